@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $HALVESTRA_BUILD_DIR). Extra arguments go to CMake.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${HALVESTRA_BUILD_DIR:-$here/build}
+# Let a fresh clone in another folder reuse the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
+jobs=${HALVESTRA_JOBS:-$(nproc)}
+cmake --build "$build" -j "$jobs"
