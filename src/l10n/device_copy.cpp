@@ -1,5 +1,6 @@
 #include "l10n/device_copy.h"
 
+#include "core/platform_capabilities.h"
 #include "l10n/app_localizations.h"
 #include "l10n/placeholders.h"
 
@@ -10,6 +11,13 @@ DeviceCopy::DeviceCopy(const AppLocalizations &l10n, bool desktop)
     , m_desktop(desktop)
     , m_polish(dynamic_cast<const AppLocalizationsPl *>(&l10n) != nullptr)
 {}
+
+// The running system decides, read at each call; a capabilities value given to the provider
+// container (as tests do for layouts) does not change the wording.
+DeviceCopy AppLocalizations::onDevice() const
+{
+    return DeviceCopy(*this, PlatformCapabilities::current().isDesktop());
+}
 
 QString DeviceCopy::pick(QStringView computerEn, QStringView phoneEn, QStringView computerPl,
                          QStringView phonePl) const

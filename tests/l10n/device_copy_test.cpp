@@ -1,5 +1,8 @@
+#include "app/providers/provider_container.h"
+#include "core/platform_capabilities.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
+#include "support/running_system.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,38 @@ TEST(DeviceCopy, ArgumentsAreInsertedAsGiven)
     EXPECT_EQ(DeviceCopy(en(), true).pairLinkReplaces(QStringLiteral("{new}"), QStringLiteral("7")),
               u"This computer is connected to number {new}. Connect it to 7? The previous "
               u"connection will be replaced.");
+}
+
+TEST(DeviceCopy, OnDeviceFollowsTheRunningSystem)
+{
+    {
+        RunningSystem system("macos");
+        EXPECT_TRUE(en().onDevice().desktop());
+        EXPECT_EQ(en().onDevice().devicesError(), u"Could not read the list of devices.");
+    }
+    {
+        RunningSystem system("windows");
+        EXPECT_TRUE(pl().onDevice().desktop());
+        EXPECT_EQ(pl().onDevice().devicesError(), u"Nie udało się odczytać listy urządzeń.");
+    }
+    {
+        RunningSystem system("ios");
+        EXPECT_FALSE(en().onDevice().desktop());
+        EXPECT_EQ(en().onDevice().devicesError(),
+                  u"Could not read the list of phones and computers.");
+        EXPECT_EQ(&pl().onDevice().l10n(), &pl());
+    }
+}
+
+TEST(DeviceCopy, ReplacedCapabilitiesInTheContainerDoNotChangeTheWording)
+{
+    RunningSystem system("macos");
+    ProviderContainer container(
+        {platformCapabilitiesProvider.overrideWithValue({halvestra::AppOs::android})});
+    ASSERT_TRUE(container.read(platformCapabilitiesProvider).isMobile());
+    EXPECT_EQ(en().onDevice().offlineBody(),
+              u"This computer cannot see the PBX. When the connection is back, calls and new "
+              u"messages appear by themselves.");
 }
 
 // Every member in all four forms: none empty, no placeholder left, and the Polish and English,
