@@ -1,18 +1,17 @@
 #include "l10n/locale_controller.h"
 
 #include "core/async/unawaited.h"
+#include "core/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_resolution.h"
 
 #include <QTimer>
 
-#include <stdexcept>
-
 namespace halvestra {
 
-LanguageChoiceStorage::~LanguageChoiceStorage() = default;
+const QString localeStorageKey = QStringLiteral("halvestra.locale");
 
-LocaleController::LocaleController(std::shared_ptr<LanguageChoiceStorage> storage, QObject *parent)
+LocaleController::LocaleController(std::shared_ptr<SecureKeyValueStorage> storage, QObject *parent)
     : StateController<LocaleState>(LocaleState{}, parent)
     , m_storage(std::move(storage))
 {
@@ -28,8 +27,8 @@ LocaleController::~LocaleController() = default;
 
 QCoro::Task<void> LocaleController::restore(AliveGuard guard)
 {
-    const std::shared_ptr<LanguageChoiceStorage> storage = m_storage;
-    const std::optional<QString> stored = co_await storage->read();
+    const std::shared_ptr<SecureKeyValueStorage> storage = m_storage;
+    const std::optional<QString> stored = co_await storage->read(localeStorageKey);
     if (!guard || !stored)
         co_return;
     setState(LocaleState{languageCodeOf(*stored)});
@@ -42,11 +41,11 @@ QCoro::Task<void> LocaleController::select(std::optional<QString> locale)
     const std::optional<QString> code =
         locale ? std::optional<QString>(languageCodeOf(*locale)) : std::nullopt;
     setState(LocaleState{code});
-    const std::shared_ptr<LanguageChoiceStorage> storage = m_storage;
+    const std::shared_ptr<SecureKeyValueStorage> storage = m_storage;
     if (code)
-        co_await storage->write(*code);
+        co_await storage->write(localeStorageKey, *code);
     else
-        co_await storage->clear();
+        co_await storage->remove(localeStorageKey);
 }
 
 const AppLocalizations &LocaleController::localizations() const
@@ -67,41 +66,9 @@ const AppLocalizations &localizationsOutsideViews(const LocaleState &state,
         resolveLanguageOutsideViews(state.languageCode, systemPrimaryLocale));
 }
 
-namespace {
-
-// Stands in until the secure key-value storage is wired in: behaves like storage that is
-// unavailable, so the system language applies and a choice lasts for this run only.
-class UnavailableLanguageChoiceStorage final : public LanguageChoiceStorage
-{
-public:
-    QCoro::Task<std::optional<QString>> read() override
-    {
-        throw std::runtime_error("no secure storage for the language choice");
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> write(QString) override
-    {
-        throw std::runtime_error("no secure storage for the language choice");
-        co_return;
-    }
-    QCoro::Task<void> clear() override
-    {
-        throw std::runtime_error("no secure storage for the language choice");
-        co_return;
-    }
-};
-
-} // namespace
-
-const Provider<std::shared_ptr<LanguageChoiceStorage>> languageChoiceStorageProvider(
-    [](Ref &) -> std::shared_ptr<LanguageChoiceStorage> {
-        return std::make_shared<UnavailableLanguageChoiceStorage>();
-    },
-    {false, "languageChoiceStorageProvider"});
-
 const ControllerProvider<LocaleController> localeControllerProvider(
     [](Ref &ref) {
-        return std::make_unique<LocaleController>(ref.read(languageChoiceStorageProvider));
+        return std::make_unique<LocaleController>(ref.read(secureKeyValueStorageProvider));
     },
     {false, "localeControllerProvider"});
 

@@ -13,17 +13,11 @@
 namespace halvestra {
 
 class AppLocalizations;
+class SecureKeyValueStorage;
 
-// Where the user's language choice is kept between runs: one stored language code, absent when
-// the system language applies. Failures are exceptions and reach the caller.
-class LanguageChoiceStorage
-{
-public:
-    virtual ~LanguageChoiceStorage();
-    virtual QCoro::Task<std::optional<QString>> read() = 0;
-    virtual QCoro::Task<void> write(QString languageCode) = 0;
-    virtual QCoro::Task<void> clear() = 0;
-};
+// The secure-storage key of the language choice: a language code, absent when the system
+// language applies. It survives sign-out.
+extern const QString localeStorageKey;
 
 struct LocaleState
 {
@@ -40,7 +34,7 @@ class LocaleController : public StateController<LocaleState>
 {
     Q_OBJECT
 public:
-    explicit LocaleController(std::shared_ptr<LanguageChoiceStorage> storage,
+    explicit LocaleController(std::shared_ptr<SecureKeyValueStorage> storage,
                               QObject *parent = nullptr);
     ~LocaleController() override;
 
@@ -56,7 +50,7 @@ public:
 private:
     QCoro::Task<void> restore(AliveGuard guard);
 
-    std::shared_ptr<LanguageChoiceStorage> m_storage;
+    std::shared_ptr<SecureKeyValueStorage> m_storage;
 };
 
 // The localisation for a state: the chosen language, else the first supported system language,
@@ -69,8 +63,6 @@ const AppLocalizations &localizationsFor(const LocaleState &state,
 const AppLocalizations &localizationsOutsideViews(const LocaleState &state,
                                                   const QString &systemPrimaryLocale);
 
-// The stored choice; tests override it with an in-memory or gated storage.
-extern const Provider<std::shared_ptr<LanguageChoiceStorage>> languageChoiceStorageProvider;
 // One controller for the run; the root view watches its state.
 extern const ControllerProvider<LocaleController> localeControllerProvider;
 

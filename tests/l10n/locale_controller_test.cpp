@@ -1,3 +1,5 @@
+#include "core/storage/in_memory_secure_key_value_storage.h"
+#include "core/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 
@@ -45,7 +47,8 @@ private:
     std::vector<std::coroutine_handle<>> m_waiting;
 };
 
-class TestStorage : public LanguageChoiceStorage
+// Secure storage holding only the language key, with reads and writes the test can hold back.
+class TestStorage : public SecureKeyValueStorage
 {
 public:
     std::optional<QString> value;
@@ -59,8 +62,9 @@ public:
     Gate readGate;
     Gate writeGate;
 
-    QCoro::Task<std::optional<QString>> read() override
+    QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        EXPECT_EQ(key, u"halvestra.locale");
         ++reads;
         // The answer is what was stored when the read began; a held read delivers it late.
         const std::optional<QString> answer = value;
@@ -68,21 +72,23 @@ public:
         if (holdReads)
             co_await readGate.wait();
         if (fail)
-            throw std::runtime_error("secure storage unavailable");
+            throw SecureStorageUnavailableException();
         co_return answer;
     }
-    QCoro::Task<void> write(QString languageCode) override
+    QCoro::Task<void> write(QString key, QString languageCode) override
     {
+        EXPECT_EQ(key, u"halvestra.locale");
         if (holdWrites)
             co_await writeGate.wait();
         if (failWrite)
-            throw std::runtime_error("write refused");
+            throw SecureStorageException(-1, QStringLiteral("write refused"));
         ++writes;
         value = languageCode;
         co_return;
     }
-    QCoro::Task<void> clear() override
+    QCoro::Task<void> remove(QString key) override
     {
+        EXPECT_EQ(key, u"halvestra.locale");
         ++clears;
         value.reset();
         co_return;
@@ -103,7 +109,7 @@ protected:
     LocaleController *makeController()
     {
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            languageChoiceStorageProvider.overrideWithValue(storage)});
+            secureKeyValueStorageProvider.overrideWithValue(storage)});
         return container->read(localeControllerProvider);
     }
     // The stored choice is read on the next turn of the event loop.
@@ -214,7 +220,7 @@ TEST_F(LocaleControllerTest, FailedWriteKeepsTheSwitchAndReachesTheCaller)
     storage->failWrite = true;
     LocaleController *controller = makeController();
     letRestoreRun();
-    EXPECT_THROW(runSync(controller->select(code("en"))), std::runtime_error);
+    EXPECT_THROW(runSync(controller->select(code("en"))), SecureStorageException);
     EXPECT_EQ(controller->state().languageCode, code("en"));
 }
 
@@ -251,6 +257,26 @@ TEST_F(LocaleControllerTest, StoredUnsupportedLanguageResolvesToPolish)
     letRestoreRun();
     EXPECT_EQ(controller->state().languageCode, code("de"));
     EXPECT_EQ(localizationsFor(controller->state(), {QStringLiteral("en-US")}).localeName(), u"pl");
+}
+
+TEST(LocaleControllerRestart, TheChoiceSurvivesARestartInSecureStorage)
+{
+    auto storage = std::make_shared<InMemorySecureKeyValueStorage>();
+    {
+        ProviderContainer firstRun({secureKeyValueStorageProvider.overrideWithValue(storage)});
+        LocaleController *controller = firstRun.read(localeControllerProvider);
+        ASSERT_TRUE(waitUntil([&] { return !storage->calls.isEmpty(); }));
+        runSync(controller->select(QStringLiteral("en")));
+    }
+    EXPECT_EQ(storage->values.value(QStringLiteral("halvestra.locale")), u"en");
+
+    ProviderContainer secondRun({secureKeyValueStorageProvider.overrideWithValue(storage)});
+    LocaleController *controller = secondRun.read(localeControllerProvider);
+    ASSERT_TRUE(waitUntil([&] { return controller->state().languageCode.has_value(); }));
+    EXPECT_EQ(controller->state().languageCode, QStringLiteral("en"));
+    EXPECT_EQ(storage->calls, QStringList({QStringLiteral("read halvestra.locale"),
+                                           QStringLiteral("write halvestra.locale"),
+                                           QStringLiteral("read halvestra.locale")}));
 }
 
 TEST(LocaleResolutionForState, ViewsAndOutsideViews)
