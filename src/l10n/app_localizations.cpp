@@ -6,6 +6,8 @@
 #include "l10n/plural_rules.h"
 
 #include <QLocale>
+#include <QObject>
+#include <QVariant>
 
 #include <stdexcept>
 
@@ -32,6 +34,28 @@ QString AppLocalizations::plural(double count, const PluralForms &forms, QString
     const QString countText = formatPluralCount(count);
     return fillPlaceholders(selectPluralForm(m_localeName, count, forms),
                             {{u"count", countText}, {u"size", size}});
+}
+
+namespace {
+
+// The scope keeps only the locale name; the localisation objects themselves live for the run.
+constexpr const char *scopeProperty = "halvestraLocalizationScope";
+
+} // namespace
+
+const AppLocalizations &AppLocalizations::of(const QObject *view)
+{
+    for (const QObject *at = view; at; at = at->parent()) {
+        const QVariant scope = at->property(scopeProperty);
+        if (scope.isValid())
+            return lookupAppLocalizations(scope.toString());
+    }
+    throw std::logic_error("AppLocalizations::of: the view has no localisation scope above it");
+}
+
+void setLocalizationScope(QObject *view, const AppLocalizations &l10n)
+{
+    view->setProperty(scopeProperty, l10n.localeName());
 }
 
 bool isSupportedLocale(QStringView localeName)

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 class QLocale;
+class QObject;
 
 namespace halvestra {
 
@@ -19,6 +20,11 @@ public:
     virtual ~AppLocalizations();
     AppLocalizations(const AppLocalizations &) = delete;
     AppLocalizations &operator=(const AppLocalizations &) = delete;
+
+    // The localisation of the nearest localisation scope above a view (see
+    // setLocalizationScope). The root view always sets one, so a view outside any scope is a
+    // programming error: throws std::logic_error.
+    static const AppLocalizations &of(const QObject *view);
 
     // Canonical locale name: "en" or "pl".
     const QString &localeName() const { return m_localeName; }
@@ -139,6 +145,10 @@ public:
     QString phoneErrorWakeCallLost() const override;
     QString phoneErrorPbxUnreachable() const override;
 };
+
+// Makes the view a localisation scope: it and every view below it find these texts through
+// AppLocalizations::of. Setting it again (the user switched language) replaces them.
+void setLocalizationScope(QObject *view, const AppLocalizations &l10n);
 
 // True for a locale whose language code is "en" or "pl" (region and script do not matter).
 bool isSupportedLocale(QStringView localeName);

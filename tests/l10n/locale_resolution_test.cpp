@@ -2,6 +2,7 @@
 #include "l10n/locale_resolution.h"
 
 #include <QLocale>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,23 @@ TEST(Localizations, LookupByLanguageCodeOnly)
     EXPECT_THROW(lookupAppLocalizations(u""), std::invalid_argument);
     EXPECT_TRUE(isSupportedLocale(u"en-US"));
     EXPECT_FALSE(isSupportedLocale(u"de-DE"));
+}
+
+TEST(Localizations, ViewsFindTheNearestScope)
+{
+    QWidget root;
+    QWidget page(&root);
+    QWidget label(&page);
+    EXPECT_THROW(AppLocalizations::of(&label), std::logic_error);
+
+    setLocalizationScope(&root, lookupAppLocalizations(u"pl"));
+    EXPECT_EQ(AppLocalizations::of(&label).localeName(), u"pl");
+    // A nearer scope wins; switching the root's language reaches views below it.
+    setLocalizationScope(&page, lookupAppLocalizations(u"en"));
+    EXPECT_EQ(AppLocalizations::of(&label).localeName(), u"en");
+    EXPECT_EQ(AppLocalizations::of(&root).localeName(), u"pl");
+    setLocalizationScope(&root, lookupAppLocalizations(u"en"));
+    EXPECT_EQ(AppLocalizations::of(&root).cancel(), u"Cancel");
 }
 
 TEST(Localizations, FixedTextsAndLocaleFormats)
