@@ -9,8 +9,6 @@
 
 namespace halvestra {
 
-const QString localeStorageKey = QStringLiteral("halvestra.locale");
-
 LocaleController::LocaleController(std::shared_ptr<SecureKeyValueStorage> storage, QObject *parent)
     : StateController<LocaleState>(LocaleState{}, parent)
     , m_storage(std::move(storage))
@@ -28,7 +26,7 @@ LocaleController::~LocaleController() = default;
 QCoro::Task<void> LocaleController::restore(AliveGuard guard)
 {
     const std::shared_ptr<SecureKeyValueStorage> storage = m_storage;
-    const std::optional<QString> stored = co_await storage->read(localeStorageKey);
+    const std::optional<QString> stored = co_await storage->read(localeStorageKey.toString());
     if (!guard || !stored)
         co_return;
     setState(LocaleState{languageCodeOf(*stored)});
@@ -43,9 +41,9 @@ QCoro::Task<void> LocaleController::select(std::optional<QString> locale)
     setState(LocaleState{code});
     const std::shared_ptr<SecureKeyValueStorage> storage = m_storage;
     if (code)
-        co_await storage->write(localeStorageKey, *code);
+        co_await storage->write(localeStorageKey.toString(), *code);
     else
-        co_await storage->remove(localeStorageKey);
+        co_await storage->remove(localeStorageKey.toString());
 }
 
 const AppLocalizations &LocaleController::localizations() const

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@ class SecureKeyValueStorage;
 
 // The secure-storage key of the language choice: a language code, absent when the system
 // language applies. It survives sign-out.
-extern const QString localeStorageKey;
+inline constexpr QStringView localeStorageKey = u"halvestra.locale";
 
 struct LocaleState
 {
