@@ -148,6 +148,30 @@ TEST(WholeHeaders, ContactListsWithStarAndSeveralEntries)
     EXPECT_EQ(entry(2).getParam("reg-id"), "1");
 }
 
+// Long lists from a peer are read entry by entry, without running out of stack or repeating work.
+TEST(WholeHeaders, LongListsAreReadCompletely)
+{
+    std::string contacts;
+    for (int i = 0; i < 1000; ++i)
+        contacts += (i ? ", " : "") + ("<sip:u" + std::to_string(i) + "@h.example.com>;q=0.5");
+    const GValue list = Grammar::parse(contacts, "Contact");
+    ASSERT_EQ(list.list().size(), 1000u);
+    EXPECT_EQ(list.list()[999].map().find("raw")->str(), "<sip:u999@h.example.com>;q=0.5");
+
+    std::string via;
+    for (int i = 0; i < 1000; ++i)
+        via += (i ? "," : "") +
+               ("SIP/2.0/WSS h" + std::to_string(i) + ".invalid;branch=b" + std::to_string(i));
+    EXPECT_EQ(Grammar::parse(via, "Via").parsedData()->branch, "b999");
+
+    std::string name;
+    for (int i = 0; i < 5000; ++i)
+        name += "w ";
+    const GValue header = Grammar::parse(name + "<sip:a@b.com>", "Name_Addr_Header");
+    ASSERT_TRUE(header.isNameAddrHeader());
+    EXPECT_EQ(header.nameAddrHeader()->display_name()->size(), 2u * 5000 - 1);
+}
+
 TEST(WholeHeaders, FailedParsePrintsTwoLinesAndThrows)
 {
     std::vector<std::string> lines;
