@@ -179,8 +179,8 @@ std::vector<std::optional<std::string>> GrammarParser::expectedNames() const
 bool GrammarParser::memoEnabled(std::string_view rule) const
 {
     const int index = m_grammar.ruleIndex(rule);
-    return index >= 0 && m_grammar.rule(index).memoSlot >= 0
-           && m_memo[m_grammar.rule(index).memoSlot].enabled;
+    return index >= 0 && m_grammar.rule(index).memoSlot >= 0 &&
+           m_memo[m_grammar.rule(index).memoSlot].enabled;
 }
 
 std::vector<GrammarParserError> GrammarParser::errors() const
