@@ -172,6 +172,28 @@ TEST(WholeHeaders, LongListsAreReadCompletely)
     EXPECT_EQ(header.nameAddrHeader()->display_name()->size(), 2u * 5000 - 1);
 }
 
+// Display names of colleagues are often not ASCII; they are kept as UTF-8 text.
+TEST(WholeHeaders, NonAsciiDisplayNames)
+{
+    const GValue from =
+        Grammar::parse("\"\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w\" <sip:l@b.pl>;tag=1", "From");
+    ASSERT_TRUE(from.isNameAddrHeader());
+    EXPECT_EQ(from.nameAddrHeader()->display_name(), "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w");
+
+    // Unquoted, a non-ASCII name is no token: the value is refused, the byte shown as Latin-1.
+    const auto refused = talvenet::testing::probe("From", "\xc5\x81ukasz <sip:l@b.pl>");
+    EXPECT_FALSE(refused.matched);
+    EXPECT_EQ(refused.error, "Expected <, uri_scheme but found '\xc3\x85'");
+
+    // An overlong form passes the byte classes but not the strict decoding of the name: the
+    // decoding error reaches the caller instead of a "no match", and nothing is printed.
+    std::vector<std::string> lines;
+    Grammar::setOutputSink([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_THROW(Grammar::parse("\"\xc0\x80\" <sip:a@b.com>", "From"), talvenet::FormatException);
+    Grammar::setOutputSink(nullptr);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(WholeHeaders, FailedParsePrintsTwoLinesAndThrows)
 {
     std::vector<std::string> lines;
