@@ -1,0 +1,186 @@
+#pragma once
+
+#include "talvenet/event_manager/error_cause.h"
+#include "talvenet/event_manager/event_manager.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace talvenet {
+
+class IncomingRequest;
+class IncomingResponse;
+class OutgoingRequest;
+
+// The events the stack's layers exchange. Payload-free events are pure signals.
+
+struct EventNewTransaction final : EventType
+{
+    TALVENET_EVENT(EventNewTransaction)
+};
+
+struct EventTransactionDestroyed final : EventType
+{
+    TALVENET_EVENT(EventTransactionDestroyed)
+};
+
+struct EventStateChanged final : EventType
+{
+    TALVENET_EVENT(EventStateChanged)
+};
+
+struct EventOnReceiveResponse final : EventType
+{
+    TALVENET_EVENT(EventOnReceiveResponse)
+    std::shared_ptr<IncomingResponse> response;
+};
+
+struct EventOnRequestTimeout final : EventType
+{
+    TALVENET_EVENT(EventOnRequestTimeout)
+};
+
+struct EventOnTransportError final : EventType
+{
+    TALVENET_EVENT(EventOnTransportError)
+};
+
+struct EventOnAuthenticated final : EventType
+{
+    TALVENET_EVENT(EventOnAuthenticated)
+    std::shared_ptr<OutgoingRequest> request; // the re-sent request
+};
+
+struct EventOnSuccessResponse final : EventType
+{
+    TALVENET_EVENT(EventOnSuccessResponse)
+    std::shared_ptr<IncomingResponse> response;
+};
+
+struct EventOnErrorResponse final : EventType
+{
+    TALVENET_EVENT(EventOnErrorResponse)
+    std::shared_ptr<IncomingResponse> response;
+};
+
+struct EventOnDialogError final : EventType
+{
+    TALVENET_EVENT(EventOnDialogError)
+};
+
+struct EventSucceeded final : EventType
+{
+    TALVENET_EVENT(EventSucceeded)
+    std::shared_ptr<IncomingResponse> response;
+};
+
+struct EventSending final : EventType
+{
+    TALVENET_EVENT(EventSending)
+    std::shared_ptr<OutgoingRequest> request;
+};
+
+struct EventSdp final : EventType
+{
+    TALVENET_EVENT(EventSdp)
+};
+
+struct EventIceCandidate final : EventType
+{
+    TALVENET_EVENT(EventIceCandidate)
+};
+
+struct EventGetUserMediaFailed final : EventType
+{
+    TALVENET_EVENT(EventGetUserMediaFailed)
+};
+
+struct EventCreateOfferFailed final : EventType
+{
+    TALVENET_EVENT(EventCreateOfferFailed)
+};
+
+struct EventCreateAnswerFialed final : EventType
+{
+    TALVENET_EVENT(EventCreateAnswerFialed)
+};
+
+struct EventSetLocalDescriptionFailed final : EventType
+{
+    TALVENET_EVENT(EventSetLocalDescriptionFailed)
+};
+
+struct EventSetRemoteDescriptionFailed final : EventType
+{
+    TALVENET_EVENT(EventSetRemoteDescriptionFailed)
+};
+
+struct EventPeerConnection final : EventType
+{
+    TALVENET_EVENT(EventPeerConnection)
+    QPointer<QObject> peerConnection; // the call's WebRTC peer connection
+};
+
+struct EventFailedUnderScore final : EventType
+{
+    TALVENET_EVENT(EventFailedUnderScore)
+    ErrorCause cause;
+};
+
+struct EventReInvite final : EventType
+{
+    TALVENET_EVENT(EventReInvite)
+    std::shared_ptr<IncomingRequest> request;
+    bool hasAudio = false;
+    bool hasVideo = false;
+    std::function<void(const QVariantMap &options)> callback; // accept
+    std::function<void(const QVariantMap &options)> reject;
+};
+
+struct EventUpdate final : EventType
+{
+    TALVENET_EVENT(EventUpdate)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventNewInfo final : EventType
+{
+    TALVENET_EVENT(EventNewInfo)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventNewDTMF final : EventType
+{
+    TALVENET_EVENT(EventNewDTMF)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventReplaces final : EventType
+{
+    TALVENET_EVENT(EventReplaces)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventOnNewSubscribe final : EventType
+{
+    TALVENET_EVENT(EventOnNewSubscribe)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventSipEvent final : EventType
+{
+    TALVENET_EVENT(EventSipEvent)
+    std::shared_ptr<IncomingRequest> request;
+};
+
+struct EventOnFialed final : EventType
+{
+    TALVENET_EVENT(EventOnFialed)
+};
+
+} // namespace talvenet

@@ -1,0 +1,140 @@
+#include "talvenet/logger.h"
+#include "talvenet/timers.h"
+
+#include "support/talvenet/log_capture.h"
+#include "support/talvenet/manual_timer_service.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace talvenet;
+using talvenet::testing::LogCapture;
+using talvenet::testing::ManualTimerService;
+
+TEST(ManualClock, FiresInDueOrderAtTheirTimes)
+{
+    ManualTimerService clock;
+    std::vector<std::pair<std::string, std::int64_t>> fired;
+    Timer b = setTimeout([&] { fired.push_back({"B", clock.now()}); }, 32000);
+    Timer d = setTimeout([&] { fired.push_back({"D", clock.now()}); }, 0);
+    Timer r = setInterval([&] { fired.push_back({"R", clock.now()}); }, 60000);
+    clock.advance(0);
+    EXPECT_EQ(fired, (decltype(fired){{"D", 0}}));
+    clock.advance(31999);
+    EXPECT_EQ(fired.size(), 1u);
+    clock.advance(1);
+    clock.advance(120000 - 32000);
+    EXPECT_EQ(fired, (decltype(fired){{"D", 0}, {"B", 32000}, {"R", 60000}, {"R", 120000}}));
+    EXPECT_FALSE(b.isActive());
+    EXPECT_TRUE(r.isActive());
+    clearTimeout(r);
+    EXPECT_FALSE(r.isActive());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST(ManualClock, HandleCancelsOnDestructionAndReassignment)
+{
+    ManualTimerService clock;
+    int fired = 0;
+    {
+        Timer scoped = setTimeout([&] { ++fired; }, 10);
+    }
+    Timer rearmed = setTimeout([&] { fired += 100; }, 10);
+    rearmed = setTimeout([&] { fired += 1000; }, 20); // replacing cancels the old one
+    Timer cleared = setTimeout([&] { ++fired; }, 5);
+    clearTimeout(cleared);
+    clearTimeout(cleared); // twice: no effect
+    Timer empty;
+    clearTimeout(empty);
+    clock.advance(100);
+    EXPECT_EQ(fired, 1000);
+    clearTimeout(rearmed); // already fired: no effect
+}
+
+TEST(ManualClock, CallbackMayCancelAndStartTimers)
+{
+    ManualTimerService clock;
+    std::vector<int> order;
+    Timer second;
+    Timer chained;
+    Timer first = setTimeout(
+        [&] {
+            order.push_back(1);
+            clearTimeout(second);
+            chained = setTimeout([&] { order.push_back(3); }, 0);
+        },
+        10);
+    second = setTimeout([&] { order.push_back(2); }, 10);
+    clock.advance(10);
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST(ManualClock, ThrowingCallbackIsLogged)
+{
+    LogCapture logs;
+    ManualTimerService clock;
+    Timer t = setTimeout([] { throw std::runtime_error("timer failed"); }, 1);
+    clock.advance(1);
+    EXPECT_EQ(logs.messages(LogLevel::error), std::vector<std::string>{"timer failed"});
+}
+
+TEST(ManualClock, HandleOutlivingTheServiceIsHarmless)
+{
+    Timer survivor;
+    {
+        ManualTimerService clock;
+        survivor = setTimeout([] {}, 10);
+    }
+    EXPECT_FALSE(survivor.isActive());
+    survivor.cancel();
+}
+
+TEST(EventLoopTimers, OneShotAndInterval)
+{
+    int once = 0;
+    int repeated = 0;
+    Timer a = setTimeout([&] { ++once; }, 0);
+    Timer b = setInterval([&] { ++repeated; }, 1);
+    ASSERT_TRUE(waitUntil([&] { return once == 1 && repeated >= 3; }));
+    clearTimeout(b);
+    const int stopped = repeated;
+    Timer c = setTimeout([&] { ++once; }, 5);
+    ASSERT_TRUE(waitUntil([&] { return once == 2; }));
+    EXPECT_EQ(repeated, stopped);
+    EXPECT_FALSE(a.isActive());
+}
+
+TEST(Logger, ListenersInOrderWithLevelsAndNoPrinting)
+{
+    std::vector<std::string> seen;
+    auto first = logger().addListener([&](const LogEvent &e) { seen.push_back("1:" + e.message); });
+    auto second =
+        logger().addListener([&](const LogEvent &e) { seen.push_back("2:" + toString(e.level)); });
+    logger().debug("d");
+    logger().warning("w");
+    logger().error("e", std::make_exception_ptr(std::runtime_error("why")));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1:d", "2:debug", "1:w", "2:warning", "1:e", "2:error"}));
+    logger().removeListener(first);
+    seen.clear();
+    logger().info("i");
+    EXPECT_EQ(seen, std::vector<std::string>{"2:info"});
+    logger().removeListener(second);
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    logger().error("silent");
+    logger().debug("silent");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Logger, ErrorCarriesItsText)
+{
+    LogCapture logs;
+    logger().error("failed", std::make_exception_ptr(std::runtime_error("cause")));
+    ASSERT_EQ(logs.events().size(), 1u);
+    EXPECT_EQ(logs.events()[0].errorText, "cause");
+}
