@@ -150,13 +150,22 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
+    if (progress)
+        request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     QNetworkReply *reply = body ? m_manager->sendCustomRequest(request, method, *body)
                                 : m_manager->sendCustomRequest(request, method);
     auto transfer = std::make_shared<Transfer>(reply, std::move(cancelToken), m_timeouts.connect);
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::uploadProgress, transfer.get(), progress);
+    if (progress) {
+        // Qt closes an upload with a (0, 0) report, which would read as a reset to nothing sent.
+        const bool hasBody = body && !body->isEmpty();
+        QObject::connect(reply, &QNetworkReply::uploadProgress, transfer.get(),
+                         [progress, hasBody](qint64 sent, qint64 total) {
+                             if (!(hasBody && sent == 0 && total == 0))
+                                 progress(sent, total);
+                         });
+    }
     while (!transfer->finished && !(streaming && transfer->headReceived))
-        co_await qCoro(transfer.get(), &detail::StreamReply::changed);
+        co_await transfer->nextChange();
     co_return transfer;
 }
 
@@ -263,8 +272,7 @@ ApiClient::openStream(QString path, std::optional<CancelToken> cancelToken, Head
                 throw report(ApiException::canceled());
             if (transfer->finished)
                 break;
-            co_await qCoro(static_cast<detail::StreamReply *>(transfer.get()),
-                           &detail::StreamReply::changed);
+            co_await transfer->nextChange();
         }
         throw report(mapStreamErrorBody(status, body));
     }
@@ -291,7 +299,7 @@ QCoro::Task<std::optional<QByteArray>> ApiByteStream::next()
             }
             co_return std::nullopt;
         }
-        co_await qCoro(watch.get(), &detail::StreamReply::changed);
+        co_await watch->nextChange();
     }
 }
 

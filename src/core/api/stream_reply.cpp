@@ -26,18 +26,18 @@ StreamReply::StreamReply(QNetworkReply *networkReply, std::optional<CancelToken>
     connect(networkReply, &QNetworkReply::metaDataChanged, this, [this] {
         m_connectTimer.stop();
         headReceived = true;
-        Q_EMIT changed();
+        wake();
     });
-    connect(networkReply, &QNetworkReply::readyRead, this, &StreamReply::changed);
+    connect(networkReply, &QNetworkReply::readyRead, this, [this] { wake(); });
     connect(networkReply, &QNetworkReply::finished, this, [this] {
         m_connectTimer.stop();
         finished = true;
-        Q_EMIT changed();
+        wake();
     });
     // The client (and its manager) may go first; a vanished reply is a finished, failed one.
     connect(networkReply, &QObject::destroyed, this, [this] {
         finished = true;
-        Q_EMIT changed();
+        wake();
     });
     if (m_token) {
         m_cancelId = m_token->onCancel([this] {
@@ -57,6 +57,15 @@ StreamReply::~StreamReply()
         reply->abort();
         reply->deleteLater();
     }
+}
+
+void StreamReply::wake()
+{
+    if (!m_waiter)
+        return;
+    const std::coroutine_handle<> handle = std::exchange(m_waiter, {});
+    QMetaObject::invokeMethod(
+        this, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 bool StreamReply::hasStatus() const

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <coroutine>
 #include <optional>
 
 namespace halvestra::detail {
@@ -33,10 +34,21 @@ public:
     bool hasStatus() const;
     QNetworkReply::NetworkError error() const;
 
-Q_SIGNALS:
-    void changed();
+    // Awaits the next fact. The coroutine is resumed from the event loop, never from inside
+    // the reply's own signal, and only once per wait however many facts arrive together.
+    struct Change
+    {
+        StreamReply *watch;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { watch->m_waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    Change nextChange() { return Change{this}; }
 
 private:
+    void wake();
+
+    std::coroutine_handle<> m_waiter;
     std::optional<CancelToken> m_token;
     int m_cancelId = 0;
     QTimer m_connectTimer;

@@ -107,6 +107,13 @@ HttpResponse HttpResponse::notFound()
     return error(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Not found."));
 }
 
+HttpResponse HttpResponse::ofMode(Mode mode)
+{
+    HttpResponse response;
+    response.mode = mode;
+    return response;
+}
+
 HttpResponse HttpResponse::bytes(const QByteArray &body, const QByteArray &contentType)
 {
     HttpResponse response;
@@ -239,6 +246,9 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
         m_requests.append(request);
+        if (qEnvironmentVariableIsSet("FAKE_HTTP_DEBUG"))
+            qInfo() << "fake http:" << request.method << request.path << request.query
+                    << request.headers;
         answer(socket, request);
         if (!m_buffers.contains(socket))
             return;

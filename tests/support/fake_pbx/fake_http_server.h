@@ -57,6 +57,7 @@ struct HttpResponse
     static HttpResponse json(const QJsonValue &value, int status = 200);
     static HttpResponse error(int status, const QString &code, const QString &message);
     static HttpResponse notFound();
+    static HttpResponse ofMode(Mode mode);
     static HttpResponse bytes(const QByteArray &body, const QByteArray &contentType);
     HttpResponse &withHeader(const QByteArray &name, const QByteArray &value);
 };

@@ -38,7 +38,7 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 
 // Signs a certificate for the subject with the issuer's key (self-signed when issuer is null).
 Made make(const char *commonName, const Made *issuer, bool ca, long notBeforeDays,
-          long notAfterDays)
+          long notAfterDays, const char *names = "DNS:localhost,IP:127.0.0.1")
 {
     static long serial = 1;
     Made made;
@@ -59,7 +59,7 @@ Made make(const char *commonName, const Made *issuer, bool ca, long notBeforeDay
         addExtension(made.cert, issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         addExtension(made.cert, issuerCert, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(made.cert, issuerCert, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        addExtension(made.cert, issuerCert, NID_subject_alt_name, names);
         addExtension(made.cert, issuerCert, NID_ext_key_usage, "serverAuth");
     }
     addExtension(made.cert, issuerCert, NID_subject_key_identifier, "hash");
@@ -103,13 +103,15 @@ const TestPki &TestPki::instance()
         Made leafB = make("localhost", &caB, false, -1, 30);
         Made expired = make("localhost", &caA, false, -10, -1);
         Made self = make("localhost", nullptr, false, -1, 30);
+        Made elsewhere = make("elsewhere.test", &caA, false, -1, 30, "DNS:elsewhere.test");
         result.caA = toIdentity(caA);
         result.caB = toIdentity(caB);
         result.leafA = toIdentity(leafA);
         result.leafB = toIdentity(leafB);
         result.expiredA = toIdentity(expired);
         result.selfSigned = toIdentity(self);
-        for (Made *made : {&caA, &caB, &leafA, &leafB, &expired, &self})
+        result.otherNameA = toIdentity(elsewhere);
+        for (Made *made : {&caA, &caB, &leafA, &leafB, &expired, &self, &elsewhere})
             release(*made);
         return result;
     }();

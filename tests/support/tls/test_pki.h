@@ -25,6 +25,7 @@ struct TestPki
     TestIdentity leafB;      // issued by caB for the same names
     TestIdentity expiredA;   // issued by caA, validity ended a day ago
     TestIdentity selfSigned; // a leaf for the same names that signs itself
+    TestIdentity otherNameA; // issued by caA for elsewhere.test only
 
     static const TestPki &instance();
 };
