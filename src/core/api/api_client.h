@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/api/api_exception.h"
-#include "core/api/cancel_token.h"
-#include "core/json/format_exception.h"
+#include "core/async/cancel_token.h"
+#include "core/format_exception.h"
 #include "core/json/ordered_json.h"
 
 #include <QByteArray>

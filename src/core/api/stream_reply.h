@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/cancel_token.h"
+#include "core/async/cancel_token.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -50,7 +50,7 @@ private:
 
     std::coroutine_handle<> m_waiter;
     std::optional<CancelToken> m_token;
-    int m_cancelId = 0;
+    quint64 m_cancelId = 0;
     QTimer m_connectTimer;
 };
 
