@@ -1,0 +1,314 @@
+#include "core/account/account_api.h"
+#include "core/account/account_models.h"
+#include "core/api/api_client.h"
+#include "core/api/pbx_authority.h"
+#include "core/api/pbx_tls.h"
+#include "core/api/pbx_tls_providers.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/push_registrations.h"
+#include "core/link/pbx_link_providers.h"
+#include "core/session/secure_session_store.h"
+#include "core/storage/in_memory_secure_key_value_storage.h"
+
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/run_sync.h"
+#include "support/wait_until.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApiUrl = QStringLiteral("halvestra.session.api_url");
+const QString kToken = QStringLiteral("halvestra.session.access_token");
+const QString kIdentity = QStringLiteral("halvestra.session.identity");
+const QString kPin = QStringLiteral("halvestra.session.tls_pin");
+const QString kAuthority = QStringLiteral("halvestra.session.tls_authority");
+const QString kFirstUse = QStringLiteral("halvestra.session.tls_first_use");
+
+// A storage whose reads break in a way the session store does not expect.
+class BrokenStorage final : public SecureKeyValueStorage
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        throw std::logic_error("broken storage");
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+} // namespace
+
+class AuthControllerTest : public ::testing::Test
+{
+protected:
+    FakePbx pbx;
+    std::shared_ptr<InMemorySecureKeyValueStorage> storage =
+        std::make_shared<InMemorySecureKeyValueStorage>();
+    std::unique_ptr<ProviderContainer> container;
+    int wipes = 0;
+
+    void SetUp() override { ASSERT_NE(pbx.server().port(), 0); }
+    void TearDown() override { container.reset(); }
+
+    // A new run of the application over the same secure storage.
+    AuthController *start(std::shared_ptr<SecureKeyValueStorage> over = nullptr)
+    {
+        container.reset();
+        AuthorityDownloadLimits limits;
+        limits.timeout = 1s;
+        limits.httpPort = 9; // nothing listens there on loopback
+        limits.httpsPort = 9;
+        std::vector<ProviderOverride> overrides{
+            secureKeyValueStorageProvider.overrideWithValue(over ? over : storage),
+            secureStorageRetryDelayProvider.overrideWithValue(1ms),
+            pbxAuthorityFetcherProvider.overrideWithValue(
+                std::make_shared<const HttpPbxAuthorityFetcher>(limits)),
+            pbxGatewayAuthorityFetcherProvider.overrideWithValue(nullptr),
+            deviceIdentityProvider.overrideWithValue([]() -> QCoro::Task<DeviceIdentity> {
+                co_return DeviceIdentity{QStringLiteral("Test desk"), DevicePlatform::macos,
+                                         QStringLiteral("0.1.0")};
+            }),
+            collaborationWipeProvider.overrideWithValue([this]() -> QCoro::Task<void> {
+                ++wipes;
+                co_return;
+            }),
+        };
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        return container->read(authControllerProvider);
+    }
+
+    AuthState settled(AuthController *auth)
+    {
+        EXPECT_TRUE(waitUntil([&] { return auth->state().kind != AuthKind::loading; }, 10s));
+        return auth->state();
+    }
+
+    // Signs in by pairing and returns the controller of that run.
+    AuthController *paired()
+    {
+        pbx.pairingCodes.insert(QStringLiteral("code-1"), FakePbx::PairingCode::valid);
+        AuthController *auth = start();
+        settled(auth);
+        runSync(auth->pair(pbx.apiUrl(), QStringLiteral("code-1"), std::nullopt));
+        return auth;
+    }
+};
+
+TEST_F(AuthControllerTest, WholeRoadPairRestartAndRejection)
+{
+    AuthController *auth = start();
+    EXPECT_EQ(auth->state().kind, AuthKind::loading);
+    EXPECT_EQ(settled(auth), AuthState::signedOut(false));
+    EXPECT_TRUE(pbx.server().requests().isEmpty());
+
+    pbx.pairingCodes.insert(QStringLiteral("code-1"), FakePbx::PairingCode::valid);
+    runSync(auth->pair(pbx.apiUrl(), QStringLiteral("code-1"), std::nullopt));
+    ASSERT_EQ(auth->state().kind, AuthKind::signedIn);
+    EXPECT_EQ(auth->state().identity->id, QStringLiteral("101"));
+    EXPECT_TRUE(auth->state().trust->firstUse);
+    EXPECT_EQ(storage->values.value(kApiUrl), pbx.apiUrl());
+    EXPECT_EQ(storage->values.value(kToken), QStringLiteral("token-1"));
+    EXPECT_EQ(storage->values.value(kPin), *certificatePin(TestPki::instance().caA.pem()));
+    EXPECT_EQ(storage->values.value(kFirstUse), QStringLiteral("true"));
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    EXPECT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/pair")).last().jsonKeys(),
+              (QStringList{"token", "deviceName", "platform", "appVersion"}));
+    EXPECT_EQ(wipes, 1);
+    EXPECT_TRUE(storage->calls.contains(QStringLiteral("delete halvestra.push.synced_token")));
+
+    // A new run with the same storage: restored and signed in, the session checked with the PBX.
+    pbx.server().clearRequests();
+    auth = start();
+    EXPECT_EQ(settled(auth).kind, AuthKind::signedIn);
+    EXPECT_TRUE(waitUntil([&] {
+        return !pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).isEmpty();
+    }));
+    EXPECT_EQ(pbx.server()
+                  .requestsTo(QStringLiteral("/api/v1/mobile/session"))
+                  .first()
+                  .header("authorization"),
+              QByteArray("Bearer token-1"));
+
+    // The PBX ends the session: the signed-in client's 401 signs out and clears the keys.
+    pbx.rejectSessions = true;
+    std::shared_ptr<ApiClient> client = container->read(authenticatedClientProvider);
+    ASSERT_NE(client, nullptr);
+    EXPECT_THROW(runSync(AccountApi(client).devices()), ApiException);
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::signedOut; }));
+    EXPECT_TRUE(auth->state().sessionEnded);
+    EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
+    EXPECT_EQ(container->read(authenticatedClientProvider), nullptr);
+}
+
+TEST_F(AuthControllerTest, LoginSendsThePreviousTokenOnlyToTheSamePbx)
+{
+    AuthController *auth = start();
+    settled(auth);
+    const PbxLink link = runSync(container->read(pbxLinkResolverProvider)->resolve(pbx.apiUrl()));
+    runSync(auth->login(link, QStringLiteral("101"), QStringLiteral("app-password")));
+    ASSERT_EQ(auth->state().kind, AuthKind::signedIn);
+    EXPECT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/login")).last().jsonKeys(),
+              (QStringList{"number", "password", "deviceName", "platform", "appVersion"}));
+
+    // Signed in to this PBX: the next sign-in carries the previous token.
+    runSync(auth->login(link, QStringLiteral("101"), QStringLiteral("app-password")));
+    const QJsonObject second =
+        pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/login")).last().json().toObject();
+    EXPECT_EQ(second.value(QStringLiteral("previousAccessToken")).toString(),
+              QStringLiteral("token-1"));
+
+    // Wrong password: the caller hears it, nothing changes.
+    const AuthState before = auth->state();
+    EXPECT_THROW(runSync(auth->login(link, QStringLiteral("101"), QStringLiteral("wrong"))),
+                 ApiException);
+    EXPECT_EQ(auth->state(), before);
+
+    // Another PBX (here: the same one under another host name) gets no previous token.
+    PbxLink other = link;
+    other.baseUrl = pbx.apiUrl(QStringLiteral("localhost"));
+    runSync(auth->login(other, QStringLiteral("101"), QStringLiteral("app-password")));
+    EXPECT_FALSE(pbx.server()
+                     .requestsTo(QStringLiteral("/api/v1/mobile/login"))
+                     .last()
+                     .json()
+                     .toObject()
+                     .contains(QStringLiteral("previousAccessToken")));
+
+    EXPECT_TRUE(samePbxAddress(QStringLiteral(" HTTPS://PBX.lan:443/api// "),
+                               QStringLiteral("https://pbx.lan/api")));
+    EXPECT_FALSE(samePbxAddress(QStringLiteral("https://pbx.lan/api"),
+                                QStringLiteral("http://pbx.lan/api")));
+    EXPECT_FALSE(samePbxAddress(QStringLiteral("https://pbx.lan/api"),
+                                QStringLiteral("https://pbx2.lan/api")));
+    EXPECT_FALSE(samePbxAddress(QStringLiteral("https://pbx.lan:8443/api"),
+                                QStringLiteral("https://pbx.lan/api")));
+}
+
+TEST_F(AuthControllerTest, RestartWhileThePbxIsDown)
+{
+    paired();
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    pbx.down = true;
+
+    // With a cached identity the device stays signed in.
+    AuthController *auth = start();
+    EXPECT_EQ(settled(auth).kind, AuthKind::signedIn);
+    EXPECT_EQ(auth->state().identity->label, pbx.subscriber.label);
+    EXPECT_TRUE(waitUntil([&] {
+        return !pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).isEmpty();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(auth->state().kind, AuthKind::signedIn);
+
+    // Without one it is offline, with no particular trust problem.
+    storage->values.remove(kIdentity);
+    auth = start();
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }));
+    EXPECT_EQ(auth->state().failure, std::nullopt);
+}
+
+TEST_F(AuthControllerTest, LogoutTellsThePbxAndStillSignsOutWhenItIsDown)
+{
+    AuthController *auth = paired();
+    runSync(auth->logout());
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    EXPECT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/logout")).size(), 1);
+    EXPECT_TRUE(pbx.sessions.isEmpty());
+
+    pbx.pairingCodes.insert(QStringLiteral("code-2"), FakePbx::PairingCode::valid);
+    runSync(auth->pair(pbx.apiUrl(), QStringLiteral("code-2"), std::nullopt));
+    pbx.down = true;
+    runSync(auth->logout());
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
+}
+
+TEST_F(AuthControllerTest, ChangedCertificate)
+{
+    paired();
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    const QMap<QString, QString> signedInKeys = storage->values;
+
+    // The PBX now shows a certificate of another CA: the pinned link refuses it.
+    FakePbx replaced(TestPki::instance().leafB);
+    replaced.sessions = pbx.sessions;
+    replaced.devices = pbx.devices;
+    const QString newUrl = replaced.apiUrl();
+    storage->values.insert(kApiUrl, newUrl);
+    AuthController *auth = start();
+    EXPECT_EQ(settled(auth).kind, AuthKind::signedIn); // the cached identity is kept
+    storage->values.remove(kIdentity);
+    auth = start();
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }));
+    EXPECT_EQ(auth->state().failure, PbxLinkFailure::certificateRejected);
+    EXPECT_TRUE(replaced.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).isEmpty());
+
+    // A stored CA that no longer hashes to its pin, and a PBX serving another CA: changed.
+    storage->values = signedInKeys;
+    storage->values.insert(kApiUrl, newUrl);
+    storage->values.insert(kAuthority, TestPki::instance().caB.pem());
+    replaced.authorityPem = TestPki::instance().caB.certificatePem;
+    auth = start();
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }));
+    EXPECT_EQ(auth->state().failure, PbxLinkFailure::certificateChanged);
+    EXPECT_EQ(storage->values.value(kToken),
+              QStringLiteral("token-1")); // "Try again" can repeat the check
+}
+
+TEST_F(AuthControllerTest, PairingPinMustMatch)
+{
+    AuthController *auth = start();
+    settled(auth);
+    pbx.pairingCodes.insert(QStringLiteral("code-1"), FakePbx::PairingCode::valid);
+    try {
+        runSync(auth->pair(pbx.apiUrl(), QStringLiteral("code-1"), QString(64, u'a')));
+        ADD_FAILURE() << "paired";
+    } catch (const PbxLinkException &e) {
+        EXPECT_EQ(e.failure(), PbxLinkFailure::certificateChanged);
+    }
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    EXPECT_TRUE(storage->values.isEmpty());
+
+    runSync(auth->pair(pbx.apiUrl(), QStringLiteral("code-1"),
+                       *certificatePin(TestPki::instance().caA.pem())));
+    ASSERT_EQ(auth->state().kind, AuthKind::signedIn);
+    EXPECT_FALSE(auth->state().trust->firstUse);
+    EXPECT_EQ(storage->values.value(kFirstUse), QStringLiteral("false"));
+}
+
+TEST_F(AuthControllerTest, StorageProblemsAtStart)
+{
+    storage->failReads = true;
+    AuthController *auth = start();
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }, 20s));
+    EXPECT_EQ(storage->calls.count(QStringLiteral("read halvestra.session.api_url")), 60);
+
+    // An unexpected failure ends offline too, so "Try again" is offered instead of a lasting
+    // splash.
+    auth = start(std::make_shared<BrokenStorage>());
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }));
+    EXPECT_EQ(auth->state().failure, std::nullopt);
+}
+
+TEST_F(AuthControllerTest, IdentityUpdatesAndRevocation)
+{
+    AuthController *auth = start();
+    settled(auth);
+    auto identity = std::make_shared<const MobileIdentity>();
+    auth->updateIdentity(identity);
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+
+    auth = paired();
+    auth->updateIdentity(identity);
+    EXPECT_EQ(auth->state().identity, identity);
+    runSync(auth->sessionRevokedByUser());
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
+}
