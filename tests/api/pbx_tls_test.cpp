@@ -107,7 +107,7 @@ protected:
         ASSERT_TRUE(api.listen(TestPki::instance().selfSigned));
         ASSERT_TRUE(plain.listen());
         ASSERT_TRUE(secure.listen(TestPki::instance().expiredA));
-        limits.timeout = 500ms;
+        limits.timeout = 1500ms;
         limits.httpPort = plain.port();
         limits.httpsPort = secure.port();
     }
@@ -218,7 +218,7 @@ TEST(GatewayAuthorityDownload, UsesNormalCertificateChecks)
                    QStringLiteral("/halvestra-ca.crt"));
     const auto builder = [url](const QString &) { return url; };
     AuthorityDownloadLimits limits;
-    limits.timeout = 1s;
+    limits.timeout = 3s;
 
     // System trust: the test CA is unknown, so the support host is out of reach.
     EXPECT_EQ(

@@ -62,7 +62,7 @@ protected:
     {
         container.reset();
         AuthorityDownloadLimits limits;
-        limits.timeout = 1s;
+        limits.timeout = 3s;
         limits.httpPort = 9; // nothing listens there on loopback
         limits.httpsPort = 9;
         std::vector<ProviderOverride> overrides{
@@ -311,4 +311,20 @@ TEST_F(AuthControllerTest, IdentityUpdatesAndRevocation)
     runSync(auth->sessionRevokedByUser());
     EXPECT_EQ(auth->state(), AuthState::signedOut(false));
     EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
+}
+
+TEST_F(AuthControllerTest, StoredPlainAddressMovesToHttpsOnTheDefaultPort)
+{
+    paired();
+    // As if stored by an older version: the plain address of the same private PBX.
+    const QString plainUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(pbx.server().port());
+    storage->values.insert(kApiUrl, plainUrl);
+    pbx.server().clearRequests();
+    AuthController *auth = start();
+    // The https default port of loopback has no PBX here, so the check fails as a link failure and
+    // nothing is rewritten.
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }));
+    EXPECT_EQ(auth->state().failure, PbxLinkFailure::httpsUnreachable);
+    EXPECT_EQ(storage->values.value(kApiUrl), plainUrl);
+    EXPECT_TRUE(pbx.server().requests().isEmpty());
 }

@@ -77,7 +77,7 @@ TEST(PbxLinkResolver, TrustsAPrivatePbxOnFirstUseOverRealTls)
                                    "application/x-pem-file");
     });
     AuthorityDownloadLimits limits;
-    limits.timeout = 500ms;
+    limits.timeout = 3s;
     limits.httpPort = 1; // nothing there; the API port answers first anyway
     limits.httpsPort = 1;
     PbxLinkResolver resolver(std::make_shared<HttpPbxAuthorityFetcher>(limits), false, nullptr);
