@@ -289,6 +289,10 @@ TEST_F(AuthControllerTest, StorageProblemsAtStart)
     AuthController *auth = start();
     EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::offline; }, 20s));
     EXPECT_EQ(storage->calls.count(QStringLiteral("read halvestra.session.api_url")), 60);
+    // "Try again" makes a fresh round of attempts.
+    runSync(auth->restore());
+    EXPECT_EQ(auth->state(), AuthState::offline(std::nullopt));
+    EXPECT_EQ(storage->calls.count(QStringLiteral("read halvestra.session.api_url")), 120);
 
     // An unexpected failure ends offline too, so "Try again" is offered instead of a lasting
     // splash.
@@ -327,4 +331,17 @@ TEST_F(AuthControllerTest, StoredPlainAddressMovesToHttpsOnTheDefaultPort)
     EXPECT_EQ(auth->state().failure, PbxLinkFailure::httpsUnreachable);
     EXPECT_EQ(storage->values.value(kApiUrl), plainUrl);
     EXPECT_TRUE(pbx.server().requests().isEmpty());
+}
+
+TEST_F(AuthControllerTest, SessionCheckRejectedAtStart)
+{
+    paired();
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    pbx.rejectSessions = true;
+    wipes = 0;
+    AuthController *auth = start();
+    // Shown from the cache first, then ended by the PBX's answer.
+    EXPECT_TRUE(waitUntil([&] { return auth->state() == AuthState::signedOut(true); }));
+    EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
+    EXPECT_EQ(wipes, 1);
 }
