@@ -345,3 +345,30 @@ TEST_F(AuthControllerTest, SessionCheckRejectedAtStart)
     EXPECT_TRUE(waitUntil([&] { return storage->values.isEmpty(); }));
     EXPECT_EQ(wipes, 1);
 }
+
+TEST_F(AuthControllerTest, SignInWinsOverARestoreStillChecking)
+{
+    paired();
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    storage->values.remove(kIdentity);
+    const QJsonObject oldIdentity = pbx.identityJson(pbx.devices.first());
+    pbx.server().route("GET", "/api/v1/mobile/session", [](const HttpRequest &) {
+        return HttpResponse::ofMode(HttpResponse::Mode::hold);
+    });
+    AuthController *auth = start();
+    ASSERT_TRUE(waitUntil([&] { return pbx.server().heldCount() == 1; }));
+    EXPECT_EQ(auth->state().kind, AuthKind::loading);
+
+    const PbxLink link = runSync(container->read(pbxLinkResolverProvider)->resolve(pbx.apiUrl()));
+    runSync(auth->login(link, QStringLiteral("101"), QStringLiteral("app-password")));
+    const AuthState signedIn = auth->state();
+    ASSERT_EQ(signedIn.kind, AuthKind::signedIn);
+    EXPECT_EQ(signedIn.session->accessToken, QStringLiteral("token-2"));
+
+    // The old check answers late; its result is dropped.
+    EXPECT_EQ(pbx.server().releaseHeld(HttpResponse::json(oldIdentity)), 1);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(auth->state(), signedIn);
+    EXPECT_EQ(storage->values.value(kToken), QStringLiteral("token-2"));
+}

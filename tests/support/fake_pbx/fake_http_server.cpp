@@ -274,6 +274,25 @@ void FakeHttpServer::answer(QTcpSocket *socket, const HttpRequest &request)
 {
     const HttpHandler handler = find(request);
     const HttpResponse response = handler ? handler(request) : HttpResponse::notFound();
+    if (response.mode == HttpResponse::Mode::hold) {
+        m_held.append(socket);
+        return;
+    }
+    write(socket, response);
+}
+
+int FakeHttpServer::releaseHeld(const HttpResponse &response)
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &socket : held) {
+        if (socket)
+            write(socket, response);
+    }
+    return int(held.size());
+}
+
+void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
+{
     if (response.mode == HttpResponse::Mode::silent)
         return;
     if (response.mode == HttpResponse::Mode::close) {

@@ -44,6 +44,7 @@ struct HttpResponse
         silent,        // never answers
         headThenStall, // sends the head (with a Content-Length) and nothing more
         close,         // closes the connection without answering
+        hold,          // keeps the request until the test calls releaseHeld()
     };
 
     int status = 200;
@@ -90,11 +91,15 @@ public:
     int connectionCount() const { return m_connections; }
     // Sockets the server still has open (streams kept open by a response).
     void closeAllConnections();
+    // Answers every held request with the response; returns how many there were.
+    int releaseHeld(const HttpResponse &response);
+    int heldCount() const { return int(m_held.size()); }
 
 private:
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpRequest &request);
+    void write(QTcpSocket *socket, const HttpResponse &response);
     HttpHandler find(const HttpRequest &request) const;
 
     QTcpServer *m_server = nullptr;
@@ -110,6 +115,7 @@ private:
     QList<HttpRequest> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
+    QList<QPointer<QTcpSocket>> m_held;
     int m_connections = 0;
 };
 
