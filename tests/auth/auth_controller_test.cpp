@@ -43,6 +43,20 @@ public:
     QCoro::Task<void> remove(QString) override { co_return; }
 };
 
+// A gateway support host answering from the test.
+class ScriptedGatewayFetcher final : public PbxGatewayAuthorityFetcher
+{
+public:
+    QCoro::Task<PbxAuthorityResult> fetch(QString) const override
+    {
+        ++*calls;
+        co_return *result;
+    }
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    std::shared_ptr<PbxAuthorityResult> result =
+        std::make_shared<PbxAuthorityResult>(PbxAuthorityResult::missing());
+};
+
 } // namespace
 
 class AuthControllerTest : public ::testing::Test
@@ -58,7 +72,8 @@ protected:
     void TearDown() override { container.reset(); }
 
     // A new run of the application over the same secure storage.
-    AuthController *start(std::shared_ptr<SecureKeyValueStorage> over = nullptr)
+    AuthController *start(std::shared_ptr<SecureKeyValueStorage> over = nullptr,
+                          std::shared_ptr<const PbxGatewayAuthorityFetcher> gateway = nullptr)
     {
         container.reset();
         AuthorityDownloadLimits limits;
@@ -70,7 +85,7 @@ protected:
             secureStorageRetryDelayProvider.overrideWithValue(1ms),
             pbxAuthorityFetcherProvider.overrideWithValue(
                 std::make_shared<const HttpPbxAuthorityFetcher>(limits)),
-            pbxGatewayAuthorityFetcherProvider.overrideWithValue(nullptr),
+            pbxGatewayAuthorityFetcherProvider.overrideWithValue(gateway),
             deviceIdentityProvider.overrideWithValue([]() -> QCoro::Task<DeviceIdentity> {
                 co_return DeviceIdentity{QStringLiteral("Test desk"), DevicePlatform::macos,
                                          QStringLiteral("0.1.0")};
@@ -371,4 +386,40 @@ TEST_F(AuthControllerTest, SignInWinsOverARestoreStillChecking)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(auth->state(), signedIn);
     EXPECT_EQ(storage->values.value(kToken), QStringLiteral("token-2"));
+}
+
+TEST_F(AuthControllerTest, GatewayRecheckAdoptsTheSupportHostsCa)
+{
+    // A PBX reached through a gateway name (it does not resolve here, so every request fails
+    // without an answer), signed in with a cached identity and the system trust.
+    const QString gatewayUrl = QStringLiteral("https://abcdefgh2345.gw.invalid/api");
+    paired();
+    EXPECT_TRUE(waitUntil([&] { return storage->values.contains(kIdentity); }));
+    storage->values.insert(kApiUrl, gatewayUrl);
+    for (const QString &key : {kPin, kAuthority, kFirstUse})
+        storage->values.remove(key);
+    auto gateway = std::make_shared<ScriptedGatewayFetcher>();
+    AuthController *auth = start(nullptr, gateway);
+    EXPECT_TRUE(waitUntil([&] { return auth->state().kind == AuthKind::signedIn; }, 30s));
+    EXPECT_EQ(*gateway->calls, 1); // learned at restore: nothing there yet
+    EXPECT_EQ(auth->state().trust, nullptr);
+
+    // A certificate rejection re-checks once, however many arrive while it runs.
+    *gateway->result = PbxAuthorityResult::found(TestPki::instance().caA.pem());
+    auto first = auth->recheckGatewayLink();
+    auto second = auth->recheckGatewayLink();
+    runSync(std::move(second));
+    runSync(std::move(first));
+    EXPECT_EQ(*gateway->calls, 2);
+    // The gateway is out of reach: signed in as before, now with the gateway's CA as trust.
+    ASSERT_EQ(auth->state().kind, AuthKind::signedIn);
+    ASSERT_NE(auth->state().trust, nullptr);
+    EXPECT_EQ(auth->state().trust->publicHost, QStringLiteral("abcdefgh2345.gw.invalid"));
+    EXPECT_EQ(storage->values.value(kPin), *certificatePin(TestPki::instance().caA.pem()));
+    EXPECT_EQ(storage->values.value(QStringLiteral("halvestra.session.tls_public_host")),
+              QStringLiteral("abcdefgh2345.gw.invalid"));
+
+    // A pinned link is never re-checked.
+    runSync(auth->recheckGatewayLink());
+    EXPECT_EQ(*gateway->calls, 2);
 }
