@@ -6,6 +6,7 @@
 #include "support/tls/test_pki.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -290,6 +291,22 @@ TEST_F(ApiClientTest, TransportFailures)
         failureOf(client(shortTimeouts)->get(QStringLiteral("/v1/slow"), identityParse));
     EXPECT_EQ(timedOut.code(), QStringLiteral("API_UNAVAILABLE"));
     EXPECT_FALSE(timedOut.isCanceled());
+
+    // A server that takes the connection but never finishes the TLS handshake: the connect limit
+    // ends the wait long before the receive limit would.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    ApiTimeouts connectOnly;
+    connectOnly.connect = 300ms;
+    connectOnly.receive = 60s;
+    ApiClient stalled(QStringLiteral("https://127.0.0.1:%1/api").arg(mute.serverPort()), nullptr,
+                      noToken(), {}, connectOnly);
+    QElapsedTimer clock;
+    clock.start();
+    const ApiException handshake =
+        failureOf(stalled.get(QStringLiteral("/v1/runtime"), identityParse));
+    EXPECT_EQ(handshake.code(), QStringLiteral("API_UNAVAILABLE"));
+    EXPECT_LT(clock.elapsed(), 10000);
 
     // A connection closed without an answer.
     server.route("GET", "/api/v1/cut", [](const HttpRequest &) {
