@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using namespace webrtc_test;
 
 namespace {
@@ -47,6 +49,20 @@ TEST(WebRtcCall, EachSideDecodesTheOtherSidesTone)
     std::printf("[ figures ] negotiation %lld ms, first audio at A %lld ms, at B %lld ms after "
                 "the offer was asked for\n",
                 qint64(negotiated), qint64(a.firstAudioMs), qint64(b.firstAudioMs));
+
+    // Processor time of the whole process (both ends of the call) over two seconds of media.
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer wall;
+    wall.start();
+    energyOver(a, 2000);
+    getrusage(RUSAGE_SELF, &after);
+    auto micros = [](const rusage &r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec +
+               r.ru_stime.tv_usec;
+    };
+    std::printf("[ figures ] both ends of an audio call: %.1f %% of one core\n",
+                100.0 * double(micros(after) - micros(before)) / (1000.0 * double(wall.elapsed())));
 
     // Look at the last half second: the tone of the other side, not our own, and not noise.
     const size_t fromA = a.received.size() - 24000;
@@ -305,4 +321,37 @@ TEST(WebRtcEngineCheck, UserMediaNeedsADeviceOrAllowedTestSource)
     EXPECT_TRUE(waitUntil([&] { return renderer.framesRendered() > 2; }, std::chrono::seconds(5)));
     stream->stop();
     EXPECT_FALSE(stream->videoTracks().front()->isLive());
+}
+
+TEST(WebRtcCall, RejectedSectionInARemoteOfferIsAcceptedAndAnsweredWithPortZero)
+{
+    CallSide a(440), b(880);
+    a.addMicrophone();
+    b.addMicrophone();
+    a.pc->addTransceiver(MediaKind::video, TransceiverDirection::recvonly);
+    auto offer = runSync(a.pc->createOffer());
+    runSync(a.pc->setLocalDescription(offer));
+    runSync(a.pc->waitForGathering());
+
+    // What a peer that knows nothing of ICE or DTLS for a disabled stream sends: port 0 and no
+    // transport attributes and no mid.
+    SdpDocument doc = SdpDocument::parse(finalizeSdpForSip(a.pc->localDescription()->sdp));
+    ASSERT_EQ(doc.media.size(), 2);
+    doc.media[1].setPort(0);
+    for (const char *name :
+         {"ice-ufrag", "ice-pwd", "fingerprint", "setup", "mid", "candidate", "end-of-candidates"})
+        doc.media[1].removeAttributes(QString::fromLatin1(name));
+    runSync(b.pc->setRemoteDescription({SdpType::offer, doc.toString()}));
+    auto answer = runSync(b.pc->createAnswer());
+    runSync(b.pc->setLocalDescription(answer));
+    runSync(b.pc->waitForGathering());
+    const QString wire = finalizeSdpForSip(b.pc->localDescription()->sdp);
+    EXPECT_TRUE(wire.contains(QStringLiteral("m=video 0 "))) << wire.toStdString();
+    runSync(a.pc->setRemoteDescription({SdpType::answer, wire}));
+
+    EXPECT_EQ(a.transceiverOf(MediaKind::video)->currentDirection(),
+              TransceiverDirection::inactive);
+    ASSERT_TRUE(waitUntil([&] { return a.received.size() > 9600 && b.received.size() > 9600; },
+                          std::chrono::seconds(10)));
+    EXPECT_GT(energyOver(b, 300), 0.005);
 }
