@@ -319,6 +319,9 @@ TEST(WebRtcEngineCheck, UserMediaNeedsADeviceOrAllowedTestSource)
     VideoRenderer renderer;
     renderer.setSource(stream->videoTracks().front());
     EXPECT_TRUE(waitUntil([&] { return renderer.framesRendered() > 2; }, std::chrono::seconds(5)));
+    // A test camera has no other camera to switch to.
+    EXPECT_FALSE(engine.switchCamera(stream->videoTracks().front()));
+    EXPECT_FALSE(engine.switchCamera(stream->audioTracks().front()));
     stream->stop();
     EXPECT_FALSE(stream->videoTracks().front()->isLive());
 }

@@ -291,6 +291,8 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
     }
     d->pipeline = gst_pipeline_new(nullptr);
     gst_bin_add_many(GST_BIN(d->pipeline), source, bin, nullptr);
+    d->source = source;
+    d->convert = bin;
     if (!gst_element_link(source, bin)) {
         throw WebRtcError("cannot link capture source");
     }
@@ -305,6 +307,25 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
     if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw WebRtcError("cannot start capture from " + label.toStdString());
     return track;
+}
+
+bool MediaStreamTrackFactory::replaceSource(const MediaStreamTrackPtr &track, GstElement *source,
+                                            const QString &label)
+{
+    auto *d = track ? track->d.get() : nullptr;
+    if (!d || !d->pipeline || !d->live) {
+        gst_object_unref(gst_object_ref_sink(source));
+        return false;
+    }
+    gst_element_set_state(d->pipeline, GST_STATE_NULL);
+    gst_element_unlink(d->source, d->convert);
+    gst_bin_remove(GST_BIN(d->pipeline), d->source);
+    gst_bin_add(GST_BIN(d->pipeline), source);
+    d->source = source;
+    d->label = label;
+    const bool linked = gst_element_link(source, d->convert);
+    return linked &&
+           gst_element_set_state(d->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 MediaStreamTrackPtr MediaStreamTrackFactory::createRemote(MediaKind kind, const QString &id)

@@ -6,6 +6,7 @@
 #include "platform/webrtc/track_private.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 #include <QtCore/qloggingcategory.h>
 
@@ -389,6 +390,14 @@ QString decoderFor(const QString &encoding)
     return {};
 }
 
+// Everything of the layer belongs to the Qt thread; GStreamer threads only post to it.
+void assertOwnThread(const QObject *object)
+{
+    Q_ASSERT_X(QThread::currentThread() == object->thread(), "webrtc",
+               "the media layer is used from a thread other than its own");
+    Q_UNUSED(object);
+}
+
 constexpr int kVideoWidth = 640;
 constexpr int kVideoHeight = 480;
 constexpr int kVideoFps = 30;
@@ -621,6 +630,39 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
         }
     });
 
+    // Errors and warnings of any element arrive on streaming threads; only their text crosses.
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(d->pipeline));
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
+                GError *error = nullptr;
+                gchar *debug = nullptr;
+                if (type == GST_MESSAGE_ERROR)
+                    gst_message_parse_error(message, &error, &debug);
+                else
+                    gst_message_parse_warning(message, &error, &debug);
+                const QString text = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) +
+                                     QStringLiteral(": ") +
+                                     QString::fromUtf8(error ? error->message : "");
+                g_clear_error(&error);
+                g_free(debug);
+                auto *p = static_cast<Private *>(data);
+                PeerConnection *pc = p->owner;
+                const bool fatal = type == GST_MESSAGE_ERROR;
+                p->anchor->post([pc, text, fatal] {
+                    qCWarning(lcWebRtc) << text;
+                    if (fatal)
+                        Q_EMIT pc->mediaError(text);
+                });
+            }
+            gst_message_unref(message);
+            return GST_BUS_DROP;
+        },
+        d.get(), nullptr);
+    gst_object_unref(bus);
+
     if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw WebRtcError("the media pipeline cannot start");
 }
@@ -645,6 +687,7 @@ PeerConnection::~PeerConnection()
 
 void PeerConnection::close()
 {
+    assertOwnThread(this);
     if (m_closed)
         return;
     m_closed = true;
@@ -784,6 +827,7 @@ GstPad *PeerConnection::requestSinkPad(MediaKind kind, int index)
 
 RtpTransceiver *PeerConnection::addTransceiver(MediaKind kind, TransceiverDirection direction)
 {
+    assertOwnThread(this);
     if (m_closed)
         throw WebRtcError("the peer connection is closed");
     // Made in webrtcbin only when an offer or answer places it: a transceiver there before
@@ -1046,6 +1090,7 @@ QString PeerConnection::engineForm(const QString &wireSdp) const
 
 QCoro::Task<SessionDescription> PeerConnection::createOffer(OfferOptions options)
 {
+    assertOwnThread(this);
     if (m_closed)
         throw WebRtcError("the peer connection is closed");
     auto hasKind = [this](MediaKind kind) {
@@ -1094,6 +1139,7 @@ QCoro::Task<SessionDescription> PeerConnection::createOffer(OfferOptions options
 
 QCoro::Task<SessionDescription> PeerConnection::createAnswer()
 {
+    assertOwnThread(this);
     if (m_closed)
         throw WebRtcError("the peer connection is closed");
     if (m_signaling != SignalingState::haveRemoteOffer)
@@ -1160,6 +1206,7 @@ QCoro::Task<void> PeerConnection::waitForSenderCaps()
 
 QCoro::Task<void> PeerConnection::setLocalDescription(SessionDescription description)
 {
+    assertOwnThread(this);
     if (m_closed)
         throw WebRtcError("the peer connection is closed");
     const QString engineSdp = engineForm(description.sdp);
@@ -1196,6 +1243,7 @@ QCoro::Task<void> PeerConnection::setLocalDescription(SessionDescription descrip
 
 QCoro::Task<void> PeerConnection::setRemoteDescription(SessionDescription description)
 {
+    assertOwnThread(this);
     if (m_closed)
         throw WebRtcError("the peer connection is closed");
     QStringList localMids;
@@ -1337,6 +1385,7 @@ std::optional<SessionDescription> PeerConnection::remoteDescription() const
 
 void PeerConnection::addIceCandidate(const IceCandidate &candidate)
 {
+    assertOwnThread(this);
     if (m_closed)
         return;
     QString text = candidate.candidate;
@@ -1664,6 +1713,7 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
 
 QCoro::Task<RtcStatsReport> PeerConnection::getStats()
 {
+    assertOwnThread(this);
     if (m_closed)
         co_return RtcStatsReport{};
     Completion<RtcStatsReport> done;

@@ -168,6 +168,8 @@ Q_SIGNALS:
     // An RFC 4733 event received from the other side (digit 0-15, duration in milliseconds),
     // reported once per event when its end arrives.
     void telephoneEventReceived(int event, int durationMs);
+    // An element of the media path failed (the call's media may have stopped).
+    void mediaError(const QString &text);
 
 private:
     friend class RtpSender;

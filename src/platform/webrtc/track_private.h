@@ -35,6 +35,8 @@ struct MediaStreamTrack::Private
 
     // Local capture.
     GstElement *pipeline = nullptr;
+    GstElement *source = nullptr;  // owned by the pipeline
+    GstElement *convert = nullptr; // the bin behind the source, owned by the pipeline
     std::mutex consumersMutex;
     std::map<int, std::function<void(GstBuffer *)>> consumers;
     int nextConsumer = 1;
@@ -59,6 +61,10 @@ public:
     static MediaStreamTrackPtr createLocal(MediaKind kind, const QString &label, GstElement *source,
                                            int width = 640, int height = 480, int fps = 30);
     static MediaStreamTrackPtr createRemote(MediaKind kind, const QString &id);
+    // Puts another source (the next camera) in front of a live local track; its senders and
+    // renderers keep going without renegotiation.
+    static bool replaceSource(const MediaStreamTrackPtr &track, GstElement *source,
+                              const QString &label);
 };
 
 } // namespace halvestra::webrtc

@@ -165,7 +165,14 @@ MediaStreamTrackPtr WebRtcEngine::openVideo(const QString &deviceId, int width, 
     QString label;
     if (!m_settings.testVideoInput) {
         source = elementForDevice(QStringLiteral("videoinput"), deviceId);
-        label = deviceId.isEmpty() ? QStringLiteral("Camera") : deviceId;
+        label = deviceId;
+        if (source && label.isEmpty()) {
+            // The first camera: its id names the track, so a switch knows where it stands.
+            GList *devices = devicesOf(QStringLiteral("videoinput"));
+            if (devices)
+                label = deviceIdOf(GST_DEVICE(devices->data));
+            g_list_free_full(devices, gst_object_unref);
+        }
     }
     if (!source && (m_settings.testVideoInput || m_settings.testSourcesWhenNoDevice)) {
         source = gst_element_factory_make("videotestsrc", nullptr);
@@ -208,18 +215,23 @@ MediaStreamPtr WebRtcEngine::getUserMedia(const QVariantMap &constraints)
 
 bool WebRtcEngine::switchCamera(const MediaStreamTrackPtr &track)
 {
-    if (!track || track->kind() != MediaKind::video || track->isRemote())
+    if (!track || track->kind() != MediaKind::video || track->isRemote() || !track->isLive())
         return false;
     GList *devices = devicesOf(QStringLiteral("videoinput"));
     QStringList ids;
     for (GList *it = devices; it; it = it->next)
         ids.append(deviceIdOf(GST_DEVICE(it->data)));
     g_list_free_full(devices, gst_object_unref);
-    if (ids.size() < 2)
-        return false;
     const int at = ids.indexOf(track->label());
-    m_settings.videoInputId = ids.at((at + 1) % ids.size());
-    return true;
+    // A test source or a single camera has nothing to switch to.
+    if (at < 0 || ids.size() < 2)
+        return false;
+    const QString next = ids.at((at + 1) % ids.size());
+    GstElement *source = elementForDevice(QStringLiteral("videoinput"), next);
+    if (!source)
+        return false;
+    m_settings.videoInputId = next;
+    return MediaStreamTrackFactory::replaceSource(track, source, next);
 }
 
 std::unique_ptr<PeerConnection>
