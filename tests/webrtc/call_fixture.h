@@ -30,7 +30,7 @@ struct CallSide
     qint64 firstAudioMs = -1;                // since `clock` started
     std::vector<std::pair<int, int>> events; // received telephone events
 
-    explicit CallSide(double toneHz)
+    explicit CallSide(double toneHz, const QString &audioCodec = QStringLiteral("opus"))
     {
         engine = std::make_unique<WebRtcEngine>();
         MediaSettings settings;
@@ -38,6 +38,7 @@ struct CallSide
         settings.testVideoInput = true;
         settings.testToneHz = toneHz;
         settings.audioOutput = QStringLiteral("capture");
+        settings.audioCodec = audioCodec;
         engine->setSettings(settings);
         PeerConnectionConfig config;
         config.loopbackOnly = true;

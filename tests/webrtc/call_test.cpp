@@ -358,3 +358,31 @@ TEST(WebRtcCall, RejectedSectionInARemoteOfferIsAcceptedAndAnsweredWithPortZero)
                           std::chrono::seconds(10)));
     EXPECT_GT(energyOver(b, 300), 0.005);
 }
+
+TEST(WebRtcCall, AnswerSendsTheOfferedG711AndEventsOnItsClock)
+{
+    CallSide a(440, QStringLiteral("pcmu")), b(880);
+    a.addMicrophone();
+    b.addMicrophone();
+    const Negotiation n = negotiate(a, b);
+    EXPECT_TRUE(n.offer.contains(QStringLiteral("PCMU/8000"))) << n.offer.toStdString();
+    EXPECT_FALSE(n.offer.contains(QStringLiteral("OPUS")));
+    EXPECT_TRUE(n.offer.contains(QStringLiteral("telephone-event/8000")));
+    EXPECT_TRUE(n.answer.contains(QStringLiteral("PCMU/8000"))) << n.answer.toStdString();
+    EXPECT_TRUE(n.answer.contains(QStringLiteral("telephone-event/8000")));
+
+    ASSERT_TRUE(waitUntil([&] { return a.received.size() > 24000 && b.received.size() > 24000; },
+                          std::chrono::seconds(10)));
+    const size_t fromA = a.received.size() - 12000;
+    const size_t fromB = b.received.size() - 12000;
+    EXPECT_GT(tonePower(a.received, fromA, 880), 50 * tonePower(a.received, fromA, 440));
+    EXPECT_GT(tonePower(b.received, fromB, 440), 50 * tonePower(b.received, fromB, 880));
+
+    ASSERT_TRUE(b.transceiverOf(MediaKind::audio)
+                    ->sender()
+                    ->dtmf()
+                    ->insertDtmf(QStringLiteral("7"), 120, 70));
+    ASSERT_TRUE(waitUntil([&] { return !a.events.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(a.events.front().first, 7);
+    EXPECT_NEAR(a.events.front().second, 120, 40);
+}

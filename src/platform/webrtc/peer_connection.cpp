@@ -42,6 +42,7 @@ struct SenderBranch
     std::atomic<bool> flowing{false};
     MediaStreamTrackPtr track;
     int consumerKey = 0;
+    int clockRate = 48000;
 
     // Silence or a black frame in the sender's raw format.
     void pushBlank()
@@ -496,7 +497,7 @@ void RtpTransceiver::updateFlow()
 // ---------------------------------------------------------------------------------------------
 
 PeerConnection::PeerConnection(const PeerConnectionConfig &config, QObject *parent)
-    : PeerConnection(config, Options{QStringLiteral("auto")}, parent)
+    : PeerConnection(config, Options{QStringLiteral("auto"), QStringLiteral("opus")}, parent)
 {}
 
 PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options options, QObject *parent)
@@ -740,29 +741,102 @@ RtpTransceiver *PeerConnection::wrapTransceiver(GstWebRTCRTPTransceiver *gst, Me
     return raw;
 }
 
-void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *requested)
+namespace {
+
+// The encoder and payloader of one codec that webrtcbin can carry.
+struct SendCodec
+{
+    QString encoding; // "opus", "pcmu", "pcma", "vp8"
+    int payloadType = 111;
+    int clockRate = 48000;
+};
+
+std::optional<SendCodec> codecByName(const QString &name, int payloadType)
+{
+    if (name == QLatin1String("opus/48000"))
+        return SendCodec{QStringLiteral("opus"), payloadType, 48000};
+    if (name == QLatin1String("pcmu/8000"))
+        return SendCodec{QStringLiteral("pcmu"), payloadType, 8000};
+    if (name == QLatin1String("pcma/8000"))
+        return SendCodec{QStringLiteral("pcma"), payloadType, 8000};
+    if (name == QLatin1String("vp8/90000"))
+        return SendCodec{QStringLiteral("vp8"), payloadType, 90000};
+    return std::nullopt;
+}
+
+// The first codec of an offered m-line this side can send, on the offered payload type.
+std::optional<SendCodec> codecForOffer(const RemoteMedia &remote)
+{
+    for (const auto &[pt, name] : remote.codecs) {
+        if (auto codec = codecByName(name, pt))
+            return codec;
+    }
+    return std::nullopt;
+}
+
+SendCodec defaultCodec(MediaKind kind, const QString &preferredAudio)
+{
+    if (kind == MediaKind::video)
+        return SendCodec{QStringLiteral("vp8"), 96, 90000};
+    if (preferredAudio == QLatin1String("pcmu"))
+        return SendCodec{QStringLiteral("pcmu"), 0, 8000};
+    if (preferredAudio == QLatin1String("pcma"))
+        return SendCodec{QStringLiteral("pcma"), 8, 8000};
+    return SendCodec{QStringLiteral("opus"), 111, 48000};
+}
+
+QString encoderFor(const SendCodec &codec)
+{
+    const QString pt = QString::number(codec.payloadType);
+    if (codec.encoding == QLatin1String("pcmu"))
+        return QStringLiteral("audioresample ! audio/x-raw,rate=8000 ! mulawenc ! rtppcmupay "
+                              "name=pay pt=") +
+               pt;
+    if (codec.encoding == QLatin1String("pcma"))
+        return QStringLiteral("audioresample ! audio/x-raw,rate=8000 ! alawenc ! rtppcmapay "
+                              "name=pay pt=") +
+               pt;
+    if (codec.encoding == QLatin1String("vp8"))
+        return QStringLiteral("vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 "
+                              "target-bitrate=800000 ! rtpvp8pay name=pay picture-id-mode=15-bit "
+                              "pt=") +
+               pt;
+    return QStringLiteral("opusenc frame-size=20 ! rtpopuspay name=pay pt=") + pt;
+}
+
+} // namespace
+
+void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *requested,
+                                        const RemoteMedia *offered)
 {
     auto branch = std::make_shared<SenderBranch>();
     branch->kind = t->m_kind;
+    SendCodec codec = defaultCodec(t->m_kind, m_options.audioCodec);
+    if (offered) {
+        if (auto matching = codecForOffer(*offered))
+            codec = *matching;
+    }
+    branch->clockRate = codec.clockRate;
     QString description;
     if (t->m_kind == MediaKind::audio) {
-        description =
-            QStringLiteral("appsrc name=src is-live=true format=time do-timestamp=true caps=\"%1\" "
-                           "! queue max-size-time=200000000 leaky=downstream ! audioconvert "
-                           "! opusenc frame-size=20 ! rtpopuspay name=pay pt=111 "
-                           "! rtpdtmfmux name=mux ! queue "
-                           // No caps until the first event: webrtcbin would take them for the
-                           // codec of the m-line.
-                           "appsrc name=dtmf is-live=true format=time do-timestamp=true ! mux.")
-                .arg(audioTrackCaps());
+        description = QStringLiteral("appsrc name=src is-live=true format=time do-timestamp=true "
+                                     "caps=\"") +
+                      audioTrackCaps() +
+                      QStringLiteral("\" ! queue max-size-time=200000000 leaky=downstream ! "
+                                     "audioconvert ! ") +
+                      encoderFor(codec) +
+                      QStringLiteral(" ! rtpdtmfmux name=mux ! queue "
+                                     // No caps until the first event: webrtcbin would take
+                                     // them for the codec of the m-line.
+                                     "appsrc name=dtmf is-live=true format=time "
+                                     "do-timestamp=true ! mux.");
     } else {
-        description =
-            QStringLiteral("appsrc name=src is-live=true format=time do-timestamp=true caps=\"%1\" "
-                           "! queue max-size-buffers=2 leaky=downstream ! videoconvert "
-                           "! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 "
-                           "target-bitrate=800000 ! rtpvp8pay name=pay pt=96 "
-                           "picture-id-mode=15-bit ! queue")
-                .arg(videoTrackCaps(kVideoWidth, kVideoHeight, kVideoFps));
+        description = QStringLiteral("appsrc name=src is-live=true format=time do-timestamp=true "
+                                     "caps=\"") +
+                      videoTrackCaps(kVideoWidth, kVideoHeight, kVideoFps) +
+                      QStringLiteral("\" ! queue max-size-buffers=2 leaky=downstream ! "
+                                     "videoconvert ! ") +
+                      encoderFor(codec) + QStringLiteral(" ! queue");
     }
     GError *error = nullptr;
     branch->bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
@@ -850,7 +924,7 @@ RtpTransceiver *PeerConnection::createTransceiver(MediaKind kind, TransceiverDir
     return raw;
 }
 
-void PeerConnection::materialize(RtpTransceiver *t, int index)
+void PeerConnection::materialize(RtpTransceiver *t, int index, const RemoteMedia *offered)
 {
     if (t->m_gst)
         return;
@@ -870,7 +944,7 @@ void PeerConnection::materialize(RtpTransceiver *t, int index)
     t->m_gst = gst; // keeps the reference
     // webrtcbin's own direction stays sendrecv for good (see RtpTransceiver).
     g_object_set(gst, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
-    attachSenderBranch(t, sink);
+    attachSenderBranch(t, sink, offered);
     if (MediaStreamTrackPtr track = t->m_sender->m_track)
         t->m_sender->replaceTrack(track);
     t->updateFlow();
@@ -939,10 +1013,11 @@ std::vector<RtpSender *> PeerConnection::senders() const
 
 int RtpTransceiver::mlineIndex() const
 {
-    gint mline = -1;
+    // An unassociated transceiver reports G_MAXUINT.
+    guint mline = G_MAXUINT;
     if (m_gst)
         g_object_get(m_gst, "mlineindex", &mline, nullptr);
-    return mline == G_MAXUINT || mline < 0 ? -1 : mline;
+    return mline > guint(G_MAXINT) ? -1 : int(mline);
 }
 
 void PeerConnection::coverOfferedMedia()
@@ -974,7 +1049,7 @@ void PeerConnection::coverOfferedMedia()
             // Made by the other side's offer: it receives until a track is added to it.
             match = createTransceiver(*kind, TransceiverDirection::recvonly);
         }
-        materialize(match, i);
+        materialize(match, i, &remote);
         used.insert(match);
     }
 }
@@ -1000,7 +1075,9 @@ void PeerConnection::syncTransceivers()
             kind = parseMediaKind(m_remoteMedia.at(mline).kind).value_or(MediaKind::audio);
         RtpTransceiver *t = wrapTransceiver(gst, kind);
         t->m_direction = TransceiverDirection::recvonly;
-        attachSenderBranch(t, nullptr);
+        const RemoteMedia *offered =
+            mline >= 0 && mline < m_remoteMedia.size() ? &m_remoteMedia.at(mline) : nullptr;
+        attachSenderBranch(t, nullptr, offered);
         t->updateFlow();
     }
     g_array_unref(list);
@@ -1059,7 +1136,8 @@ QString PeerConnection::wireForm(const QString &engineSdp, SdpType type, bool) c
         m.setDirection(remote ? answerDirection(local, remote->direction) : local);
         if (m.kind() == QLatin1String("audio") && !telephoneEventOf(m, 48000)) {
             if (!remote)
-                addTelephoneEvent(m, 48000);
+                addTelephoneEvent(m, t && t->m_sender->m_branch ? t->m_sender->m_branch->clockRate
+                                                                : 48000);
             else if (remote->telephoneEvent)
                 addTelephoneEvent(m, remote->telephoneEvent->clockRate,
                                   remote->telephoneEvent->payloadType);

@@ -116,6 +116,9 @@ public:
         // Where remote audio goes: "auto" (the system output), a device id, "none" or "capture"
         // (decoded samples through MediaStreamTrack::audioSamples).
         QString audioOutput;
+        // The audio codec of this side's offers: "opus", "pcmu" or "pcma". Answers send the
+        // first codec of the offer that is one of these.
+        QString audioCodec = QStringLiteral("opus");
     };
 
     explicit PeerConnection(const PeerConnectionConfig &config, QObject *parent = nullptr);
@@ -176,13 +179,14 @@ private:
     friend class RtpTransceiver;
     friend class DtmfSender;
     RtpTransceiver *wrapTransceiver(GstWebRTCRTPTransceiver *gst, MediaKind kind);
-    void attachSenderBranch(RtpTransceiver *transceiver, GstPad *requested);
+    void attachSenderBranch(RtpTransceiver *transceiver, GstPad *requested,
+                            const RemoteMedia *offered);
     QCoro::Task<void> waitForSenderCaps();
     GstPad *requestSinkPad(MediaKind kind, int index);
     void syncTransceivers();
     void coverOfferedMedia();
     RtpTransceiver *createTransceiver(MediaKind kind, TransceiverDirection direction);
-    void materialize(RtpTransceiver *transceiver, int index);
+    void materialize(RtpTransceiver *transceiver, int index, const RemoteMedia *offered = nullptr);
     void onPadAdded(GstPad *pad, unsigned long blockingProbe);
     void onGatheringState();
     void onIceState();

@@ -265,6 +265,24 @@ NormalizedRemote normalizeRemoteSdp(const QString &sdp, const QStringList &local
         info.port = m.port();
         info.direction = doc.effectiveDirection(i);
         info.telephoneEvent = telephoneEventOf(m, 48000);
+        for (const QString &format : m.formats()) {
+            const QString prefix = QStringLiteral("a=rtpmap:") + format + QLatin1Char(' ');
+            for (const QString &line : m.lines) {
+                if (line.startsWith(prefix)) {
+                    info.codecs.append(
+                        {format.toInt(),
+                         line.mid(prefix.size()).section(QLatin1Char('/'), 0, 1).toLower()});
+                    break;
+                }
+            }
+            // Static payload types may come without rtpmap.
+            if (format == QLatin1String("0") &&
+                (info.codecs.isEmpty() || info.codecs.last().first != 0))
+                info.codecs.append({0, QStringLiteral("pcmu/8000")});
+            if (format == QLatin1String("8") &&
+                (info.codecs.isEmpty() || info.codecs.last().first != 8))
+                info.codecs.append({8, QStringLiteral("pcma/8000")});
+        }
 
         QString mid = m.attribute(QStringLiteral("mid"));
         if (mid.isEmpty()) {

@@ -63,6 +63,8 @@ struct RemoteMedia
     int port = 0;
     TransceiverDirection direction = TransceiverDirection::sendrecv;
     std::optional<TelephoneEvent> telephoneEvent;
+    // (payload type, "encoding/rate" in lower case) in the order offered.
+    QList<QPair<int, QString>> codecs;
 };
 
 struct NormalizedRemote

@@ -244,6 +244,7 @@ WebRtcEngine::createPeerConnection(const PeerConnectionConfig &config, QObject *
                               .toStdString());
     PeerConnection::Options options;
     options.audioOutput = m_settings.audioOutput;
+    options.audioCodec = m_settings.audioCodec;
     return std::make_unique<PeerConnection>(config, options, parent);
 }
 

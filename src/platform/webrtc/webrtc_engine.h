@@ -32,6 +32,7 @@ struct MediaSettings
     QString audioInputId;                         // empty: the system default
     QString videoInputId;                         // empty: the first camera
     QString audioOutput = QStringLiteral("auto"); // "auto", a device id, "none" or "capture"
+    QString audioCodec = QStringLiteral("opus");  // of offers: "opus", "pcmu" or "pcma"
     int videoWidth = 640;
     int videoHeight = 480;
     int videoFps = 30;
