@@ -278,12 +278,13 @@ TEST(WebRtcCall, GatheringIsCappedWhenAServerDoesNotAnswer)
     QObject::connect(pc.get(), &PeerConnection::iceCandidate, pc.get(),
                      [&](const IceCandidate &c) { endOfCandidates |= c.candidate.isEmpty(); });
     pc->addTransceiver(MediaKind::audio);
+    auto offer = runSync(pc->createOffer());
     QElapsedTimer t;
     t.start();
-    auto offer = runSync(pc->createOffer());
     runSync(pc->setLocalDescription(offer));
     runSync(pc->waitForGathering());
-    EXPECT_LT(t.elapsed(), 1500);
+    // Uncapped, the dead server holds gathering for about two seconds more.
+    EXPECT_LT(t.elapsed(), 1200);
     EXPECT_EQ(pc->iceGatheringState(), IceGatheringState::complete);
     EXPECT_TRUE(endOfCandidates);
     EXPECT_TRUE(pc->localDescription()->sdp.contains(QStringLiteral("a=candidate:")));
