@@ -387,3 +387,40 @@ TEST(WebRtcCall, AnswerSendsTheOfferedG711AndEventsOnItsClock)
     EXPECT_EQ(a.events.front().first, 7);
     EXPECT_NEAR(a.events.front().second, 120, 40);
 }
+
+TEST(WebRtcCall, TrickledCandidatesConnectWithoutWaitingForGathering)
+{
+    CallSide a(440), b(880);
+    a.addMicrophone();
+    b.addMicrophone();
+    // Candidates wait until the other side has a remote description to add them to.
+    std::vector<IceCandidate> toA, toB;
+    auto relay = [](PeerConnection *to, std::vector<IceCandidate> &held) {
+        return [to, &held](const IceCandidate &c) {
+            if (to->remoteDescription())
+                to->addIceCandidate(c);
+            else
+                held.push_back(c);
+        };
+    };
+    QObject::connect(a.pc.get(), &PeerConnection::iceCandidate, a.pc.get(), relay(b.pc.get(), toB));
+    QObject::connect(b.pc.get(), &PeerConnection::iceCandidate, b.pc.get(), relay(a.pc.get(), toA));
+
+    auto offer = runSync(a.pc->createOffer());
+    runSync(a.pc->setLocalDescription(offer));
+    EXPECT_FALSE(offer.sdp.contains(QStringLiteral("a=candidate:")));
+    runSync(b.pc->setRemoteDescription(offer));
+    for (const auto &c : std::exchange(toB, {}))
+        b.pc->addIceCandidate(c);
+    auto answer = runSync(b.pc->createAnswer());
+    runSync(b.pc->setLocalDescription(answer));
+    runSync(a.pc->setRemoteDescription(answer));
+    for (const auto &c : std::exchange(toA, {}))
+        a.pc->addIceCandidate(c);
+
+    ASSERT_TRUE(waitUntil([&] { return a.received.size() > 9600 && b.received.size() > 9600; },
+                          std::chrono::seconds(10)));
+    EXPECT_GT(tonePower(b.received, b.received.size() - 4800, 440), 1e-4);
+    EXPECT_TRUE(
+        waitUntil([&] { return a.pc->connectionState() == PeerConnectionState::connected; }));
+}
