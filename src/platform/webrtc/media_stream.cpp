@@ -89,6 +89,8 @@ void MediaStreamTrack::stop()
     d->live = false;
     if (d->pipeline)
         gst_element_set_state(d->pipeline, GST_STATE_NULL);
+    if (d->volume)
+        g_object_set(d->volume, "mute", TRUE, nullptr); // an ended remote track is not heard
     {
         std::lock_guard lock(d->consumersMutex);
         d->consumers.clear();
