@@ -90,7 +90,6 @@ inline Negotiation negotiate(CallSide &offerer, CallSide &answerer)
     runSync(offerer.pc->setLocalDescription(offer));
     runSync(offerer.pc->waitForGathering());
     n.offer = finalizeSdpForSip(offerer.pc->localDescription()->sdp);
-    std::printf("OFFER\n%s\n", qPrintable(n.offer));
     runSync(answerer.pc->setRemoteDescription({SdpType::offer, n.offer}));
     auto answer = runSync(answerer.pc->createAnswer());
     runSync(answerer.pc->setLocalDescription(answer));
