@@ -1,0 +1,70 @@
+#pragma once
+
+// Engine-internal side of MediaStreamTrack: the GStreamer parts and the senders it feeds.
+
+#include "platform/webrtc/gst_support.h"
+#include "platform/webrtc/media_stream.h"
+
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace halvestra::webrtc {
+
+// Raw formats between a local track and its senders: fixed, so a sender's encoder never
+// renegotiates when its track is replaced.
+QString audioTrackCaps();
+QString videoTrackCaps(int width, int height, int fps);
+
+struct MediaStreamTrack::Private
+{
+    QString id;
+    QString label;
+    MediaKind kind = MediaKind::audio;
+    bool remote = false;
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> live{true};
+    std::atomic<quint64> frames{0};
+    std::atomic<int> renderers{0};
+    std::shared_ptr<LoopAnchor> anchor;
+    QObject *anchorTarget = nullptr;
+
+    // Local capture.
+    GstElement *pipeline = nullptr;
+    GstElement *source = nullptr;  // owned by the pipeline
+    GstElement *convert = nullptr; // the bin behind the source, owned by the pipeline
+    std::mutex consumersMutex;
+    std::map<int, std::function<void(GstBuffer *)>> consumers;
+    int nextConsumer = 1;
+    GstVideoInfo videoInfo{};
+    bool videoInfoKnown = false;
+
+    // Remote playback.
+    GstElement *volume = nullptr;
+    bool captureAudio = false;
+
+    int addConsumer(std::function<void(GstBuffer *)> consumer);
+    void removeConsumer(int id);
+    void deliverCaptured(GstSample *sample);
+    void deliverRgbFrame(GstSample *sample);
+    void deliverAudio(GstSample *sample);
+};
+
+class MediaStreamTrackFactory
+{
+public:
+    // A local track capturing from `source` (an element not yet in any bin).
+    static MediaStreamTrackPtr createLocal(MediaKind kind, const QString &label, GstElement *source,
+                                           int width = 640, int height = 480, int fps = 30);
+    static MediaStreamTrackPtr createRemote(MediaKind kind, const QString &id);
+    // Puts another source (the next camera) in front of a live local track; its senders and
+    // renderers keep going without renegotiation.
+    static bool replaceSource(const MediaStreamTrackPtr &track, GstElement *source,
+                              const QString &label);
+};
+
+} // namespace halvestra::webrtc
