@@ -1,6 +1,7 @@
 #include "channels/channel_hub.h"
 #include "channels/host_interface.h"
 #include "host/main_window.h"
+#include "host/single_instance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,13 @@ int main(int argc, char **argv)
     // The app keeps running with its window closed or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start brings the running instance's window back and ends.
+    const QString socketPath = SingleInstance::defaultSocketPath();
+    const bool background = QCoreApplication::arguments().contains(QStringLiteral("--background"));
+    if (SingleInstance::notifyRunning(socketPath, !background))
+        return 0;
+    SingleInstance instance(socketPath);
+
     // Declared before the window so it outlives the channel ends the window owns.
     ChannelHub hub;
     QLibrary library(findAppLibrary());
@@ -46,6 +54,15 @@ int main(int argc, char **argv)
         qCritical("Cannot load the application library: %s", qPrintable(library.errorString()));
         return 1;
     }
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &window, [&window] {
+        // With the window visible, a reopen changes nothing.
+        if (window.isVisible() && !window.isMinimized())
+            return;
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     const HvHost host{hostAbiVersion, exportMessenger(hub.libraryEnd()), &window, argc, argv};
     if (const int failed = entry(&host))
         return failed;

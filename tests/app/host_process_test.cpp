@@ -1,9 +1,11 @@
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,16 @@ class HostProcessTest : public ::testing::Test
 {
 protected:
     QProcess app;
+    // Each test's instance is alone in its own runtime folder (one instance per session).
+    QTemporaryDir runtime;
+
+    QProcessEnvironment environment() const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        return env;
+    }
 
     void SetUp() override
     {
@@ -33,9 +45,9 @@ protected:
 
     void start(const QStringList &arguments)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        app.setProcessEnvironment(env);
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        app.setProcessEnvironment(environment());
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), arguments);
         ASSERT_TRUE(app.waitForStarted(10000));
@@ -90,9 +102,25 @@ TEST_F(HostProcessTest, InTheBackgroundNoWindowIsMapped)
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+TEST_F(HostProcessTest, ASecondStartBringsTheHiddenWindowBack)
+{
+    start({"--background"});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(runtime.filePath("halvestra.socket")); },
+                          std::chrono::seconds(20)));
+    EXPECT_TRUE(mappedWindow().isEmpty());
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !mappedWindow().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
 TEST_F(HostProcessTest, FailsClearlyWithoutTheLibrary)
 {
-    auto env = QProcessEnvironment::systemEnvironment();
+    auto env = environment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HALVESTRA_APP_LIBRARY", "/nonexistent/libApp.so");
     app.setProcessEnvironment(env);
