@@ -254,6 +254,13 @@ QByteArray codec::encode(const QVariant &value)
     return w.bytes;
 }
 
+std::optional<qint64> codec::integer(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    return std::nullopt;
+}
+
 QVariant codec::decode(const QByteArray &bytes)
 {
     Reader r(bytes);

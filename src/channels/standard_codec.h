@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <stdexcept>
 
 namespace halvestra {
@@ -38,6 +39,8 @@ enum Tag : unsigned char {
 };
 
 QByteArray encode(const QVariant &value);
+// An integer of either width as qint64; nullopt for anything else (bool, double, text, null).
+std::optional<qint64> integer(const QVariant &value);
 // Throws CodecException when the bytes are not exactly one value.
 QVariant decode(const QByteArray &bytes);
 

@@ -58,6 +58,15 @@ TEST(StandardCodec, IntegersUseTheSmallestOfTheTwoWidths)
     EXPECT_EQ(codec::encode(uint(4000000000u)), hex("0400286bee00000000"));
 }
 
+TEST(StandardCodec, IntegerReadersAcceptBothWidthsAndNothingElse)
+{
+    EXPECT_EQ(codec::integer(codec::decode(codec::encode(5))), 5);
+    EXPECT_EQ(codec::integer(codec::decode(codec::encode(qlonglong(1) << 40))), qlonglong(1) << 40);
+    EXPECT_EQ(codec::integer(codec::decode(codec::encode(qlonglong(-3)))), -3);
+    for (const QVariant &other : {QVariant(true), QVariant(2.0), QVariant("7"), QVariant()})
+        EXPECT_EQ(codec::integer(other), std::nullopt) << other.toString().toStdString();
+}
+
 TEST(StandardCodec, KnownBytes)
 {
     EXPECT_EQ(codec::encode(QVariant()), hex("00"));
