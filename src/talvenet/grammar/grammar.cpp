@@ -1,0 +1,82 @@
+#include "talvenet/grammar/grammar.h"
+
+#include "talvenet/exceptions.h"
+#include "talvenet/grammar/grammar_parser.h"
+#include "talvenet/grammar/parser_error.h"
+
+#include <cstdio>
+#include <string>
+
+namespace talvenet {
+
+namespace {
+
+Grammar::OutputSink &outputSink()
+{
+    static Grammar::OutputSink sink;
+    return sink;
+}
+
+// Control bytes other than tab become visible escapes; everything else is kept as it is.
+std::string printable(std::string_view line)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void printLine(std::string_view line)
+{
+    const std::string safe = printable(line);
+    if (const Grammar::OutputSink &sink = outputSink()) {
+        sink(safe);
+        return;
+    }
+    std::fwrite(safe.data(), 1, safe.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void Grammar::setOutputSink(OutputSink sink)
+{
+    outputSink() = std::move(sink);
+}
+
+GValue Grammar::parse(std::string_view text, std::string_view startRule)
+{
+    GrammarParser parser;
+    GValue value = parser.parse(text, startRule);
+    if (parser.success)
+        return value;
+
+    std::vector<ParserErrorMessage> messages;
+    for (const GrammarParserError &error : parser.errors())
+        messages.emplace_back(error.message, error.start, error.position);
+    const std::vector<std::string> lines = ParserErrorFormatter::format(messages);
+
+    printLine("input => " + std::string(text) + ", rule => " + std::string(startRule));
+    if (lines.empty())
+        printLine("");
+    for (const std::string &line : lines)
+        printLine(line);
+    throw FormatException();
+}
+
+} // namespace talvenet
