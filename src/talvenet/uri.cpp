@@ -1,6 +1,7 @@
 #include "talvenet/uri.h"
 
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/grammar.h"
 #include "talvenet/utils.h"
 
 namespace talvenet {
@@ -41,11 +42,13 @@ URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std
 
 std::optional<URI> URI::parse(std::string_view text)
 {
-    const Parser &parser = installedParser();
-    if (!parser)
-        return std::nullopt;
     try {
-        return parser(text);
+        if (const Parser &parser = installedParser())
+            return parser(text);
+        const GValue value = Grammar::parse(text, "SIP_URI");
+        if (value.isUri() && value.uri())
+            return *value.uri();
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
