@@ -3,6 +3,7 @@
 #include "talvenet/event_manager/event_manager.h"
 #include "talvenet/uri.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,8 @@ public:
     virtual UAStatus status() const = 0;
     virtual SocketTransport *transport() const = 0;
 
-    virtual void newTransaction(TransactionBase *transaction) = 0;
+    // The user agent keeps the transaction in its bag until destroyTransaction.
+    virtual void newTransaction(const std::shared_ptr<TransactionBase> &transaction) = 0;
     virtual void destroyTransaction(TransactionBase *transaction) = 0;
     virtual void newDialog(Dialog *dialog) = 0;
     virtual void destroyDialog(Dialog *dialog) = 0;

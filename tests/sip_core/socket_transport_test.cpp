@@ -5,6 +5,7 @@
 #include "support/talvenet/log_capture.h"
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/scripted_random_source.h"
+#include "support/talvenet/scripted_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -12,45 +13,9 @@ using namespace talvenet;
 using talvenet::testing::LogCapture;
 using talvenet::testing::ManualTimerService;
 using talvenet::testing::ScriptedRandomSource;
+using talvenet::testing::ScriptedSocket;
 
 namespace {
-
-// A socket whose network side the test plays by hand.
-class ScriptedSocket final : public TalvenetSocketInterface
-{
-public:
-    explicit ScriptedSocket(std::string name)
-        : name(std::move(name))
-    {}
-    std::string name;
-    int connects = 0;
-    int disconnects = 0;
-    std::vector<std::string> sent;
-
-    std::string via_transport() const override { return "WSS"; }
-    std::string url() const override { return "wss://" + name; }
-    std::string sip_uri() const override { return "sip:" + name + ";transport=wss"; }
-    void connect() override { ++connects; }
-    void disconnect() override
-    {
-        ++disconnects;
-        // A real socket reports its own close; the transport must not hear it.
-        if (ondisconnect)
-            ondisconnect(this, false, 0, "Client send disconnect");
-    }
-    bool send(const std::string &message) override
-    {
-        sent.push_back(message);
-        return true;
-    }
-    bool isConnecting() const override { return false; }
-
-    void open() { onconnect(); }
-    void closeByServer(int code, const std::string &reason)
-    {
-        ondisconnect(this, false, code, reason);
-    }
-};
 
 struct Fixture
 {

@@ -15,14 +15,14 @@ TestUserAgent::TestUserAgent()
     settings.user_agent = "Halvestra test";
 }
 
-void TestUserAgent::newTransaction(TransactionBase *transaction)
+void TestUserAgent::newTransaction(const std::shared_ptr<TransactionBase> &transaction)
 {
     transactions.push_back(transaction);
 }
 
 void TestUserAgent::destroyTransaction(TransactionBase *transaction)
 {
-    std::erase(transactions, transaction);
+    std::erase_if(transactions, [&](const auto &held) { return held.get() == transaction; });
 }
 
 void TestUserAgent::newDialog(Dialog *dialog)

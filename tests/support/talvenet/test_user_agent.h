@@ -2,6 +2,7 @@
 
 #include "talvenet/user_agent_interface.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
     UAStatus currentStatus = UAStatus::ready;
     SocketTransport *currentTransport = nullptr;
 
-    std::vector<TransactionBase *> transactions;
+    std::vector<std::shared_ptr<TransactionBase>> transactions; // the bag, in order
     std::vector<Dialog *> dialogs;
     std::vector<std::pair<std::string, std::string>> setCalls;
 
@@ -28,7 +29,7 @@ public:
     UAStatus status() const override { return currentStatus; }
     SocketTransport *transport() const override { return currentTransport; }
 
-    void newTransaction(TransactionBase *transaction) override;
+    void newTransaction(const std::shared_ptr<TransactionBase> &transaction) override;
     void destroyTransaction(TransactionBase *transaction) override;
     void newDialog(Dialog *dialog) override;
     void destroyDialog(Dialog *dialog) override;
