@@ -3,6 +3,8 @@
 #include "talvenet/exceptions.h"
 #include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/grammar/parser_error.h"
+#include "talvenet/grammar/uri_parser.h"
+#include "talvenet/uri.h"
 
 #include <cstdio>
 #include <string>
@@ -10,6 +12,9 @@
 namespace talvenet {
 
 namespace {
+
+// URI::parse reads through the grammar wherever the grammar is linked in.
+const bool uriParserInstalled = (URI::setParser(&parseSipUri), true);
 
 Grammar::OutputSink &outputSink()
 {

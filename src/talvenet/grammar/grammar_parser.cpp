@@ -241,6 +241,13 @@ std::string GrammarParser::text() const
     return std::string(bytes);
 }
 
+void GrammarParser::requireUtf8(std::string_view bytes)
+{
+    const int bad = invalidUtf8At(bytes);
+    if (bad >= 0)
+        throw FormatException("Invalid UTF-8 byte at offset " + std::to_string(bad));
+}
+
 std::int64_t GrammarParser::parseInt(std::string_view text)
 {
     if (text.empty())

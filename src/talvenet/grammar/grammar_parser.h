@@ -59,6 +59,8 @@ public:
 
     // The matched input of the running sequence, decoded strictly as UTF-8.
     std::string text() const;
+    // Throws FormatException unless bytes are well-formed UTF-8.
+    static void requireUtf8(std::string_view bytes);
     // The raw bytes of the running sequence's match.
     std::string_view matchedBytes() const;
 

@@ -10,6 +10,8 @@
 
 namespace talvenet {
 
+enum class SipMethod;
+
 // One entry of a list-valued header (a Contact address, a Record-Route entry): the text as
 // received and what the grammar made of it.
 struct HeaderEntry
@@ -60,6 +62,9 @@ struct ParsedData
         : uri_params(GMap())
         , params(GMap())
     {}
+
+    // The method for method_text, compared case-insensitively; none for an extension method.
+    std::optional<SipMethod> method() const;
 };
 
 } // namespace talvenet

@@ -9,8 +9,13 @@ class RuleSet;
 
 namespace rules {
 
-void defineLexicalRules(RuleSet &rules); // rules_lexical.cpp
-void defineMethodRules(RuleSet &rules);  // rules_methods.cpp
+void defineLexicalRules(RuleSet &rules);    // rules_lexical.cpp
+void defineMethodRules(RuleSet &rules);     // rules_methods.cpp
+void defineTextRules(RuleSet &rules);       // rules_text.cpp
+void defineHostRules(RuleSet &rules);       // rules_host.cpp
+void defineSipUriRules(RuleSet &rules);     // rules_uri.cpp
+void defineFirstLineRules(RuleSet &rules);  // rules_first_line.cpp
+void defineGenericUriRules(RuleSet &rules); // rules_first_line.cpp
 
 } // namespace rules
 } // namespace talvenet

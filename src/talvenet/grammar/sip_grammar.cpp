@@ -105,6 +105,11 @@ const CompiledGrammar &CompiledGrammar::sip()
         RuleSet rules;
         rules::defineLexicalRules(rules);
         rules::defineMethodRules(rules);
+        rules::defineTextRules(rules);
+        rules::defineHostRules(rules);
+        rules::defineSipUriRules(rules);
+        rules::defineFirstLineRules(rules);
+        rules::defineGenericUriRules(rules);
         return CompiledGrammar(rules, sipStartRuleNames(), lexemeTable());
     }();
     return grammar;
