@@ -2,6 +2,7 @@
 
 #include "talvenet/grammar/compiled_grammar.h"
 #include "talvenet/grammar/rule_families.h"
+#include "talvenet/grammar/rules_headers.h"
 
 #include <string>
 #include <utility>
@@ -110,6 +111,7 @@ const CompiledGrammar &CompiledGrammar::sip()
         rules::defineSipUriRules(rules);
         rules::defineFirstLineRules(rules);
         rules::defineGenericUriRules(rules);
+        addHeaderRules(rules);
         return CompiledGrammar(rules, sipStartRuleNames(), lexemeTable());
     }();
     return grammar;

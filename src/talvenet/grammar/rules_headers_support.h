@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers shared by the header-rule actions.
+
+#include "talvenet/grammar/rule_builder.h"
+#include "talvenet/grammar/value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvenet::header_rules {
+
+std::string lowerAscii(std::string_view text);
+std::string upperAscii(std::string_view text);
+
+// The decimal value of a digit text; 0 when it is empty, not decimal or too large for int64.
+std::int64_t decimalValue(std::string_view digits);
+
+// The text form in which a parameter value is written into a header: texts as they are,
+// integers in decimal, reals with at least one decimal ("0.5", "0.0", "0.333").
+std::optional<std::string> parameterText(const GValue &value);
+
+// The result record of the running parse, as a value.
+GValue recordValue(const Match &m);
+
+// A name-address header from the record's uri, display_name and params; none when the record
+// has no URI (or the header cannot be made).
+GValue buildNameAddr(const Match &m);
+
+// The record's header entries as a list of {raw, parsed} maps.
+GValue headerEntriesValue(const Match &m);
+
+// Adds an entry for the address the rule just matched and, when the header could be made,
+// clears uri, display_name and params for the next address of the list.
+void appendHeaderEntry(const Match &m);
+
+} // namespace talvenet::header_rules
