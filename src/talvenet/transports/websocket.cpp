@@ -164,9 +164,12 @@ TalvenetWebSocket::TalvenetWebSocket(std::string url, WebSocketSettings settings
         logger().error("invalid WebSocket URI scheme: " + scheme);
         throw TypeError("Invalid argument: " + m_url);
     }
-    m_sipUri = "sip:" + parsed.host().toStdString() +
-               (parsed.port() >= 0 ? ":" + std::to_string(parsed.port()) : std::string()) +
-               ";transport=" + scheme;
+    m_sipUri = "sip:" + parsed.host().toStdString();
+    if (parsed.port() >= 0) {
+        m_sipUri += ':';
+        m_sipUri += std::to_string(parsed.port());
+    }
+    m_sipUri += ";transport=" + scheme;
     logger().debug("SIP URI: " + m_sipUri);
     m_viaTransport = scheme == "wss" ? "WSS" : "WS";
 }
