@@ -1,6 +1,7 @@
 #include "talvenet/uri.h"
 
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/grammar.h"
 #include "talvenet/utils.h"
 
 namespace talvenet {
@@ -41,11 +42,13 @@ URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std
 
 std::optional<URI> URI::parse(std::string_view text)
 {
-    const Parser &parser = installedParser();
-    if (!parser)
-        return std::nullopt;
     try {
-        return parser(text);
+        if (const Parser &parser = installedParser())
+            return parser(text);
+        const GValue value = Grammar::parse(text, "SIP_URI");
+        if (value.isUri() && value.uri())
+            return *value.uri();
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
@@ -116,8 +119,10 @@ std::string URI::toString() const
     if (m_user)
         out += escapeUser(*m_user) + "@";
     out += m_host;
-    if (m_port)
-        out += ":" + std::to_string(*m_port);
+    if (m_port) {
+        out += ':';
+        out += std::to_string(*m_port);
+    }
     for (const auto &[key, value] : m_params) {
         out += ";" + key;
         if (value)

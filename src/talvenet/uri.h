@@ -25,7 +25,7 @@ public:
     // Parses a SIP URI with the grammar; nothing when the text is not one. Never throws.
     static std::optional<URI> parse(std::string_view text);
 
-    // The grammar installs its SIP_URI parser here; without one, parse() yields nothing.
+    // Replaces the grammar's SIP_URI rule (tests of code that only needs some URI parser).
     using Parser = std::function<std::optional<URI>(std::string_view)>;
     static void setParser(Parser parser);
 

@@ -2,6 +2,7 @@
 #include "talvenet/exceptions.h"
 #include "talvenet/name_addr_header.h"
 #include "talvenet/uri.h"
+#include "talvenet/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,52 @@ TEST(Uri, CloneIsIndependent)
     EXPECT_EQ(original.toString(), "sip:a@h;transport=ws?X=1");
 }
 
-TEST(Uri, ParseGoesThroughTheInstalledParserAndNeverThrows)
+TEST(Uri, ParseThroughTheGrammarNeverThrows)
 {
     URI::setParser(nullptr);
-    EXPECT_FALSE(URI::parse("sip:a@b"));
+    const auto uri = URI::parse("sip:Alice@Example.COM:5070;Transport=ws;lr?Call-ID=abc");
+    ASSERT_TRUE(uri);
+    EXPECT_EQ(uri->user(), "Alice");
+    EXPECT_EQ(uri->host(), "example.com");
+    EXPECT_EQ(uri->port(), 5070);
+    EXPECT_EQ(uri->getParam("transport"), "ws");
+    EXPECT_TRUE(uri->hasParam("lr"));
+    EXPECT_EQ(uri->getHeader("call_id"), std::vector<std::string>{"abc"});
+    EXPECT_EQ(uri->toString(), "sip:Alice@example.com:5070;transport=ws;lr?Call-ID=abc");
+    const auto escaped = URI::parse("sip:I%20have%20spaces@example.net");
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->user(), "I have spaces");
+    EXPECT_EQ(escaped->toString(), "sip:I%20have%20spaces@example.net");
+    for (const char *text : {"not a uri", "", "http://example.com/", "sip:"})
+        EXPECT_FALSE(URI::parse(text)) << text;
+
     URI::setParser([](std::string_view) -> std::optional<URI> { throw FormatException(); });
-    EXPECT_FALSE(URI::parse("not a uri"));
+    EXPECT_FALSE(URI::parse("sip:a@b"));
     URI::setParser(nullptr);
+}
+
+TEST(NormalizeTarget, WithTheGrammar)
+{
+    URI::setParser(nullptr);
+    const struct
+    {
+        const char *target;
+        std::optional<std::string_view> domain;
+        std::optional<std::string> uri;
+    } cases[] = {
+        {"alice", "pbx.example", "sip:alice@pbx.example"},
+        {"alice", std::nullopt, std::nullopt},
+        {"sips:bob@Other.ORG", "pbx.example", "sip:bob@other.org"},
+        {"TEL:200", "pbx.example", "sip:200@pbx.example"},
+        {"+(12).3-4", "pbx.example", "sip:+1234@pbx.example"},
+        {"(555) 123-4567", "pbx.example", "sip:(555)%20123-4567@pbx.example"},
+        {"alice", "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto uri = normalizeTarget(c.target, c.domain);
+        EXPECT_EQ(uri ? std::optional<std::string>(uri->toString()) : std::nullopt, c.uri)
+            << c.target;
+    }
 }
 
 TEST(NameAddr, TextForms)

@@ -37,7 +37,12 @@ struct EventStateChanged final : EventType
 struct EventOnReceiveResponse final : EventType
 {
     TALVENET_EVENT(EventOnReceiveResponse)
+    EventOnReceiveResponse() = default;
+    explicit EventOnReceiveResponse(std::shared_ptr<IncomingResponse> response)
+        : response(std::move(response))
+    {}
     std::shared_ptr<IncomingResponse> response;
+    ;
 };
 
 struct EventOnRequestTimeout final : EventType
@@ -53,19 +58,34 @@ struct EventOnTransportError final : EventType
 struct EventOnAuthenticated final : EventType
 {
     TALVENET_EVENT(EventOnAuthenticated)
-    std::shared_ptr<OutgoingRequest> request; // the re-sent request
+    EventOnAuthenticated() = default;
+    explicit EventOnAuthenticated(std::shared_ptr<OutgoingRequest> request)
+        : request(std::move(request))
+    {}
+    std::shared_ptr<OutgoingRequest> request;
+    ; // the re-sent request
 };
 
 struct EventOnSuccessResponse final : EventType
 {
     TALVENET_EVENT(EventOnSuccessResponse)
+    EventOnSuccessResponse() = default;
+    explicit EventOnSuccessResponse(std::shared_ptr<IncomingResponse> response)
+        : response(std::move(response))
+    {}
     std::shared_ptr<IncomingResponse> response;
+    ;
 };
 
 struct EventOnErrorResponse final : EventType
 {
     TALVENET_EVENT(EventOnErrorResponse)
+    EventOnErrorResponse() = default;
+    explicit EventOnErrorResponse(std::shared_ptr<IncomingResponse> response)
+        : response(std::move(response))
+    {}
     std::shared_ptr<IncomingResponse> response;
+    ;
 };
 
 struct EventOnDialogError final : EventType
@@ -76,13 +96,23 @@ struct EventOnDialogError final : EventType
 struct EventSucceeded final : EventType
 {
     TALVENET_EVENT(EventSucceeded)
+    EventSucceeded() = default;
+    explicit EventSucceeded(std::shared_ptr<IncomingResponse> response)
+        : response(std::move(response))
+    {}
     std::shared_ptr<IncomingResponse> response;
+    ;
 };
 
 struct EventSending final : EventType
 {
     TALVENET_EVENT(EventSending)
+    EventSending() = default;
+    explicit EventSending(std::shared_ptr<OutgoingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<OutgoingRequest> request;
+    ;
 };
 
 struct EventSdp final : EventType
@@ -123,19 +153,34 @@ struct EventSetRemoteDescriptionFailed final : EventType
 struct EventPeerConnection final : EventType
 {
     TALVENET_EVENT(EventPeerConnection)
-    QPointer<QObject> peerConnection; // the call's WebRTC peer connection
+    EventPeerConnection() = default;
+    explicit EventPeerConnection(QPointer<QObject> peerConnection)
+        : peerConnection(std::move(peerConnection))
+    {}
+    QPointer<QObject> peerConnection;
+    ; // the call's WebRTC peer connection
 };
 
 struct EventFailedUnderScore final : EventType
 {
     TALVENET_EVENT(EventFailedUnderScore)
+    EventFailedUnderScore() = default;
+    explicit EventFailedUnderScore(ErrorCause cause)
+        : cause(std::move(cause))
+    {}
     ErrorCause cause;
+    ;
 };
 
 struct EventReInvite final : EventType
 {
     TALVENET_EVENT(EventReInvite)
+    EventReInvite() = default;
+    explicit EventReInvite(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
     bool hasAudio = false;
     bool hasVideo = false;
     std::function<void(const QVariantMap &options)> callback; // accept
@@ -145,37 +190,67 @@ struct EventReInvite final : EventType
 struct EventUpdate final : EventType
 {
     TALVENET_EVENT(EventUpdate)
+    EventUpdate() = default;
+    explicit EventUpdate(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventNewInfo final : EventType
 {
     TALVENET_EVENT(EventNewInfo)
+    EventNewInfo() = default;
+    explicit EventNewInfo(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventNewDTMF final : EventType
 {
     TALVENET_EVENT(EventNewDTMF)
+    EventNewDTMF() = default;
+    explicit EventNewDTMF(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventReplaces final : EventType
 {
     TALVENET_EVENT(EventReplaces)
+    EventReplaces() = default;
+    explicit EventReplaces(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventOnNewSubscribe final : EventType
 {
     TALVENET_EVENT(EventOnNewSubscribe)
+    EventOnNewSubscribe() = default;
+    explicit EventOnNewSubscribe(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventSipEvent final : EventType
 {
     TALVENET_EVENT(EventSipEvent)
+    EventSipEvent() = default;
+    explicit EventSipEvent(std::shared_ptr<IncomingRequest> request)
+        : request(std::move(request))
+    {}
     std::shared_ptr<IncomingRequest> request;
+    ;
 };
 
 struct EventOnFialed final : EventType

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace talvenet::testing {
+
+// A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
+// the SIP stack, digest users alice/alice-secret and bob/bob-secret. Ports are picked free at
+// construction and kept across restarts.
+class KamailioFixture
+{
+public:
+    KamailioFixture();
+    ~KamailioFixture();
+
+    static bool available(); // the kamailio and openssl programs are installed
+
+    bool start(); // waits until the WSS port accepts connections
+    void stop();  // SIGTERM, then waits for every child to be gone
+    bool running() const;
+
+    int wssPort() const { return m_wssPort; }
+    int sipPort() const { return m_sipPort; }
+    std::string wssUrl() const { return "wss://localhost:" + std::to_string(m_wssPort); }
+    // PEM of the CA that signed the server certificate, and of an unrelated CA.
+    const QByteArray &caPem() const { return m_caPem; }
+    const QByteArray &otherCaPem() const { return m_otherCaPem; }
+    QByteArray log() const { return m_log; }
+
+private:
+    bool makeCertificates();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    int m_sipPort = 0;
+    int m_wssPort = 0;
+    QByteArray m_caPem;
+    QByteArray m_otherCaPem;
+    QByteArray m_log;
+};
+
+} // namespace talvenet::testing
