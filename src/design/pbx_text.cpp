@@ -328,10 +328,21 @@ void PbxText::setStyleFn(std::function<PbxTextStyle(const PbxTheme &)> fn)
     update();
 }
 
+void PbxText::setSpansFn(std::function<QList<PbxTextSpan>(const PbxTheme &)> fn)
+{
+    m_spansFn = std::move(fn);
+    sync();
+    setAccessibleName(m_block.plainText());
+    updateGeometry();
+    update();
+}
+
 void PbxText::sync() const
 {
     if (m_styleFn)
         m_block.setStyle(m_styleFn(pbxThemeOf(this)));
+    if (m_spansFn)
+        m_block.setSpans(m_spansFn(pbxThemeOf(this)));
 }
 
 void PbxText::paintEvent(QPaintEvent *)

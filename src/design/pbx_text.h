@@ -80,6 +80,8 @@ public:
     const PbxTextStyle &style() const { return m_block.style(); }
     // A style that follows the theme in effect (colours change with it).
     void setStyleFn(std::function<PbxTextStyle(const PbxTheme &)> fn);
+    // Spans whose colours follow the theme in effect.
+    void setSpansFn(std::function<QList<PbxTextSpan>(const PbxTheme &)> fn);
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
     void setScaleDown(bool on);
@@ -99,6 +101,7 @@ private:
 
     mutable PbxTextBlock m_block;
     std::function<PbxTextStyle(const PbxTheme &)> m_styleFn;
+    std::function<QList<PbxTextSpan>(const PbxTheme &)> m_spansFn;
     int m_maxLines = 0;
 };
 
