@@ -120,8 +120,9 @@ public:
             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             area->viewport()->setAutoFillBackground(false);
             area->setAutoFillBackground(false);
-            column->setAutoFillBackground(false);
             area->setWidget(column);
+            // The scroll area fills its widget with the window colour; the frame paints instead.
+            column->setAutoFillBackground(false);
             outer->addWidget(area);
         } else {
             outer->addWidget(column);
@@ -134,7 +135,8 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const int h = m_column->layout() ? m_column->layout()->heightForWidth(w) : -1;
+        // The column's own margins count too (totalHeightForWidth through the widget).
+        const int h = m_column->hasHeightForWidth() ? m_column->heightForWidth(w) : -1;
         return h > 0 ? h : m_column->sizeHint().height();
     }
     QSize sizeHint() const override { return m_column->sizeHint(); }

@@ -6,18 +6,23 @@
 #include "design/pbx_brand.h"
 #include "design/pbx_button.h"
 #include "design/pbx_cards.h"
+#include "design/pbx_dialogs.h"
 #include "design/pbx_headers.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_list_row.h"
+#include "design/pbx_overlay.h"
+#include "design/pbx_select.h"
 #include "design/pbx_selection.h"
 #include "design/pbx_step_scaffold.h"
 #include "design/pbx_text.h"
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -333,6 +338,123 @@ bool writePbxGalleryScreenshots(const QString &folder)
                                              : QStringLiteral("gallery-light.png");
         ok = page.grab().save(folder + QLatin1Char('/') + name) && ok;
     }
+    return ok;
+}
+
+} // namespace halvestra
+
+namespace halvestra {
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+QImage shot(QWidget &window, const std::function<void()> &open)
+{
+    open();
+    settle();
+    const QImage image = window.grab().toImage();
+    PbxOverlayLayer *layer = PbxOverlayLayer::of(&window);
+    while (PbxOverlayRoute *route = layer->topRoute())
+        route->dismiss();
+    settle();
+    return image;
+}
+
+} // namespace
+
+bool writePbxDialogScreenshots(const QString &folder)
+{
+    loadPbxFonts();
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray oldOs = qgetenv("HALVESTRA_OS");
+    const bool hadOs = qEnvironmentVariableIsSet("HALVESTRA_OS");
+    bool ok = true;
+    for (const PbxTheme *theme : {&PbxTheme::light(), &PbxTheme::dark()}) {
+        for (const char *os : {"macos", "ios"}) {
+            const bool phone = QByteArray(os) == "ios";
+            qputenv("HALVESTRA_OS", os);
+            QWidget window;
+            window.resize(phone ? QSize(390, 700) : QSize(720, 560));
+            setPbxTheme(&window, *theme);
+            auto *page =
+                new PbxBox([](const PbxTheme &t) { return t.colors.background; }, 0, &window);
+            page->setGeometry(window.rect());
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(20, 20, 20, 20);
+            column->addWidget(new PbxScreenIntro(QStringLiteral("Dialogs"),
+                                                 phone ? QStringLiteral("Phone form")
+                                                       : QStringLiteral("Desktop form")));
+            auto *select = new PbxSelect(QStringLiteral("Availability"),
+                                         {{QStringLiteral("Available")}}, 0, {});
+            column->addWidget(select);
+            column->addStretch(1);
+            window.show();
+            settle();
+            QList<QImage> images;
+            images << shot(window, [&] {
+                showPbxConfirm(&window, QStringLiteral("Remove Anna Kowalska?"),
+                               QStringLiteral("She will no longer see this group's messages."),
+                               QStringLiteral("Remove"), QStringLiteral("Cancel"), lucide::trash,
+                               {{lucide::messageSquare, QStringLiteral("Her messages stay.")},
+                                {lucide::users, QStringLiteral("The group keeps 4 people.")}});
+            });
+            images << shot(window, [&] {
+                PbxOptionsExtras extras;
+                extras.anchor = select->field();
+                extras.footnote = QStringLiteral("Others see this status in the team list.");
+                extras.footnoteIcon = lucide::info;
+                extras.closeLabel = QStringLiteral("Close");
+                showPbxOptionsAt(&window,
+                                 {{QStringLiteral("Available"), QStringLiteral("Calls ring")},
+                                  {QStringLiteral("Break"), QStringLiteral("Queue calls pause")},
+                                  {QStringLiteral("Offline")}},
+                                 0, QStringLiteral("Availability"), extras);
+            });
+            images << shot(window, [&] {
+                PbxActionsExtras extras;
+                extras.title = QStringLiteral("Message from Anna");
+                extras.note = QStringLiteral("Today, 12:40");
+                showPbxActionsAt(&window,
+                                 {{QStringLiteral("Copy text"), lucide::copy, false, {}},
+                                  {QStringLiteral("Forward"), lucide::messageSquare, false,
+                                   QStringLiteral("To another chat")},
+                                  {QStringLiteral("Delete"), lucide::trash, true, {}}},
+                                 extras);
+            });
+            images << shot(window, [&] {
+                showPbxTextSheet(
+                    &window, QStringLiteral("Rename file"), QStringLiteral("Name"),
+                    QStringLiteral("Rename"), QStringLiteral("Cancel"),
+                    [](QString) -> QCoro::Task<std::optional<QString>> { co_return {}; },
+                    QStringLiteral("report.pdf"));
+                showPbxSnack(&window, QStringLiteral("File renamed."), QStringLiteral("Undo"),
+                             [] {});
+            });
+            QImage sheet(window.width() * 2 + 8, window.height() * 2 + 8, QImage::Format_RGB32);
+            sheet.fill(Qt::gray);
+            QPainter painter(&sheet);
+            for (int i = 0; i < images.size(); ++i)
+                painter.drawImage(
+                    QPoint((i % 2) * (window.width() + 8), (i / 2) * (window.height() + 8)),
+                    images[i]);
+            painter.end();
+            const QString name =
+                QStringLiteral("dialogs-%1-%2.png")
+                    .arg(theme->isDark() ? QStringLiteral("dark") : QStringLiteral("light"),
+                         phone ? QStringLiteral("phone") : QStringLiteral("desktop"));
+            ok = sheet.save(folder + QLatin1Char('/') + name) && ok;
+        }
+    }
+    if (hadOs)
+        qputenv("HALVESTRA_OS", oldOs);
+    else
+        qunsetenv("HALVESTRA_OS");
     return ok;
 }
 

@@ -28,4 +28,8 @@ public:
 // Writes gallery-light.png, gallery-dark.png and gallery.png into a folder; false on failure.
 bool writePbxGalleryScreenshots(const QString &folder);
 
+// Writes dialogs-{light,dark}-{desktop,phone}.png: the confirmation, the option list, the action
+// list, the text dialog and a snack, each over a page of the theme.
+bool writePbxDialogScreenshots(const QString &folder);
+
 } // namespace halvestra

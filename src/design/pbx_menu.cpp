@@ -228,6 +228,8 @@ PbxMenu::PbxMenu(const QString &title, QList<PbxOptionView> options, int selecte
         column->insertWidget(int(m_rows.size()), divider);
     }
     m_scroll->setWidget(m_column);
+    // The scroll area fills its widget with the window colour; the frame paints instead.
+    m_column->setAutoFillBackground(false);
     // The selected option starts highlighted; no ring until a key is used.
     m_highlighted = selectedIndex >= 0 && selectedIndex < m_rows.size() ? selectedIndex : 0;
     sync();

@@ -230,7 +230,7 @@ void PbxOverlayLayer::showSnack(const QString &text, const QString &actionLabel,
         if (guard && guard == m_snack) {
             delete guard.data();
             m_cancelSnackTimer = nullptr;
-            sync();
+            snackGone();
         }
     };
     connect(snack, &PbxSnack::actionPressed, this, hideIt);
@@ -240,6 +240,24 @@ void PbxOverlayLayer::showSnack(const QString &text, const QString &actionLabel,
     sync();
     snack->show();
     snack->raise();
+}
+
+void PbxOverlayLayer::queueSnack(const QString &text)
+{
+    if (m_snack) {
+        m_queue.append(text);
+        return;
+    }
+    showSnack(text, QString(), {});
+}
+
+void PbxOverlayLayer::snackGone()
+{
+    if (!m_queue.isEmpty()) {
+        showSnack(m_queue.takeFirst(), QString(), {});
+        return;
+    }
+    sync();
 }
 
 PbxSnack::PbxSnack(const QString &text, const QString &actionLabel, std::function<void()> onAction,

@@ -96,7 +96,10 @@ public:
 
     // Shows a snack, replacing the visible one at once.
     void showSnack(const QString &text, const QString &actionLabel, std::function<void()> onAction);
+    // Shows a snack without an action after the visible one has gone.
+    void queueSnack(const QString &text);
     PbxSnack *snack() const { return m_snack; }
+    int queuedSnacks() const { return int(m_queue.size()); }
     void setScheduler(PbxScheduler scheduler) { m_scheduler = std::move(scheduler); }
     static constexpr std::chrono::milliseconds snackDuration{4000};
 
@@ -107,7 +110,10 @@ private:
     explicit PbxOverlayLayer(QWidget *window);
     void sync();
 
+    void snackGone();
+
     QPointer<PbxSnack> m_snack;
+    QStringList m_queue;
     std::function<void()> m_cancelSnackTimer;
     PbxScheduler m_scheduler;
 };

@@ -4,6 +4,7 @@
 #include "design/pbx_dialogs.h"
 #include "design/pbx_menu.h"
 #include "design/pbx_overlay.h"
+#include "design/pbx_privacy_link.h"
 #include "design/pbx_select.h"
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
@@ -662,4 +663,55 @@ TEST_F(DialogTest, LanguageMenuNamesAndChoices)
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return storage->values.value("halvestra.locale") == "en"; }));
     EXPECT_EQ(controller.state().languageCode, std::optional<QString>("en"));
+}
+
+TEST_F(DialogTest, PrivacyPolicyLinkOpensThePageOrTellsTheAddress)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(pbxPrivacyPolicyUrl(QStringLiteral("en")).toString(),
+              "https://tamor.io/privacy/#english");
+    EXPECT_EQ(pbxPrivacyPolicyUrl(QStringLiteral("pl")).toString(), "https://tamor.io/privacy/");
+
+    ManualClock clock;
+    layer()->setScheduler(clock.scheduler());
+    setLocalizationScope(window.get(), lookupAppLocalizations(u"pl"));
+    auto *link = new PrivacyPolicyLink(window.get());
+    link->setGeometry(300, 500, 240, 44);
+    link->show();
+    EXPECT_EQ(link->button()->text(), "Polityka prywatności");
+    QList<QUrl> opened;
+    bool succeed = true;
+    link->setOpener([&](const QUrl &url) {
+        opened << url;
+        return succeed;
+    });
+    link->button()->click();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0].toString(), "https://tamor.io/privacy/");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer()->snack(), nullptr);
+
+    // A failure queues behind the visible snack instead of replacing it.
+    succeed = false;
+    showPbxSnack(window.get(), QStringLiteral("Earlier."));
+    link->button()->click();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer()->snack()->text(), "Earlier.");
+    EXPECT_EQ(layer()->queuedSnacks(), 1);
+    clock.advance(4s);
+    ASSERT_NE(layer()->snack(), nullptr);
+    EXPECT_EQ(layer()->snack()->text(), "Nie udało się otworzyć polityki prywatności. Otwórz "
+                                        "tamor.io/privacy w przeglądarce.");
+    clock.advance(4s);
+    EXPECT_EQ(layer()->snack(), nullptr);
+
+    // The user left the screen before the answer: nothing is shown.
+    setLocalizationScope(window.get(), lookupAppLocalizations(u"en"));
+    link->button()->click();
+    link->hide();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 3; }));
+    EXPECT_EQ(opened[2].fragment(), "english");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer()->snack(), nullptr);
 }

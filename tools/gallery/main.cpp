@@ -14,7 +14,8 @@ int main(int argc, char **argv)
     const qsizetype at = args.indexOf(QStringLiteral("--screenshots"));
     if (at >= 0) {
         const QString folder = at + 1 < args.size() ? args.at(at + 1) : QStringLiteral(".");
-        const bool ok = halvestra::writePbxGalleryScreenshots(folder);
+        const bool ok = halvestra::writePbxGalleryScreenshots(folder) &&
+                        halvestra::writePbxDialogScreenshots(folder);
         QTextStream(stdout) << (ok ? "written to " : "failed: ") << folder << '\n';
         return ok ? 0 : 1;
     }
