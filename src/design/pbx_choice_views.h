@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/pbx_choice_records.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,7 +18,7 @@ struct PbxOptionView
     QString label;
     QString detail;
     // Builds the view shown before the label (a presence mark), when the option has one.
-    std::function<QWidget *()> leading;
+    PbxViewFactory leading;
     int badgeCount = 0;
     QString badgeLabel;
 };
@@ -28,13 +30,6 @@ struct PbxActionView
     char32_t icon = 0;
     bool destructive = false;
     QString detail;
-};
-
-// One line of the consequences a confirmation lists.
-struct PbxConfirmPoint
-{
-    char32_t icon = 0;
-    QString text;
 };
 
 // The accessible name of a row: the label, then ", " and the detail when there is one.

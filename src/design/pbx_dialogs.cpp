@@ -31,7 +31,7 @@ namespace {
 
 bool desktopChoices()
 {
-    return PlatformCapabilities::current().isDesktop();
+    return pbxDesktopChoices();
 }
 
 QString cancelText(QWidget *context)
@@ -395,7 +395,7 @@ int bottomInset()
 
 QWidget *confirmColumn(bool phone, const QString &title, const QString &body,
                        const QString &confirmLabel, const QString &cancelLabel, char32_t icon,
-                       const QList<PbxConfirmPoint> &points, PbxButton **confirm,
+                       const QList<PbxConfirmationPoint> &points, PbxButton **confirm,
                        PbxButton **cancel)
 {
     auto *column = new QWidget;
@@ -487,7 +487,7 @@ std::pair<int, int> pbxInitialTextSelection(const QString &text)
 
 QCoro::Task<bool> showPbxDesktopConfirm(QWidget *context, QString title, QString body,
                                         QString confirmLabel, QString cancelLabel, char32_t icon,
-                                        QList<PbxConfirmPoint> points)
+                                        QList<PbxConfirmationPoint> points)
 {
     PbxButton *confirm = nullptr;
     PbxButton *cancel = nullptr;
@@ -505,7 +505,7 @@ QCoro::Task<bool> showPbxDesktopConfirm(QWidget *context, QString title, QString
 
 QCoro::Task<bool> showPbxConfirm(QWidget *context, QString title, QString body,
                                  QString confirmLabel, QString cancelLabel, char32_t icon,
-                                 QList<PbxConfirmPoint> points)
+                                 QList<PbxConfirmationPoint> points)
 {
     if (desktopChoices())
         co_return co_await showPbxDesktopConfirm(context, title, body, confirmLabel, cancelLabel,
@@ -540,8 +540,8 @@ public:
         setPbxAccessibleRole(this, PbxAccessibleRole::button);
         setPbxAccessibleSelected(this, selected);
         if (option.leading) {
-            m_leading = option.leading();
-            if (m_leading)
+            m_leading = option.leading(this);
+            if (m_leading && m_leading->parent() != this)
                 m_leading->setParent(this);
         }
         const int content = 22 + (option.detail.isEmpty() ? 0 : 18);

@@ -2,6 +2,8 @@
 
 #include "design/pbx_choice_views.h"
 
+#include <utility>
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QSize>
@@ -55,7 +57,7 @@ struct PbxActionsExtras
 // call from the running system and completes when its route has closed; nothing blocks.
 QCoro::Task<bool> showPbxConfirm(QWidget *context, QString title, QString body,
                                  QString confirmLabel, QString cancelLabel, char32_t icon = 0,
-                                 QList<PbxConfirmPoint> points = {});
+                                 QList<PbxConfirmationPoint> points = {});
 QCoro::Task<std::optional<int>> showPbxOptionsAt(QWidget *context, QList<PbxOptionView> options,
                                                  int selectedIndex, QString title,
                                                  PbxOptionsExtras extras = {});
@@ -73,7 +75,7 @@ void showPbxSnack(QWidget *context, const QString &text, const QString &actionLa
 // The desktop forms, also used directly by some desktop views.
 QCoro::Task<bool> showPbxDesktopConfirm(QWidget *context, QString title, QString body,
                                         QString confirmLabel, QString cancelLabel,
-                                        char32_t icon = 0, QList<PbxConfirmPoint> points = {});
+                                        char32_t icon = 0, QList<PbxConfirmationPoint> points = {});
 QCoro::Task<std::optional<int>> showPbxDesktopActionsAt(QWidget *context,
                                                         QList<PbxActionView> actions,
                                                         PbxActionsExtras extras = {});
@@ -99,58 +101,51 @@ inline QString pbxTextOf(const std::optional<QString> &text)
     return text.value_or(QString());
 }
 
-template<typename Option>
-PbxOptionView toPbxOptionView(const Option &o)
+template<typename T>
+PbxOptionView toPbxOptionView(const PbxOption<T> &o)
 {
-    PbxOptionView v;
-    v.label = o.label;
-    v.detail = pbxTextOf(o.detail);
-    if constexpr (requires { o.leading ? 1 : 0; })
-        if (o.leading)
-            v.leading = o.leading;
-    v.badgeCount = o.badgeCount;
-    v.badgeLabel = pbxTextOf(o.badgeLabel);
-    return v;
+    return PbxOptionView{o.label, pbxTextOf(o.detail), o.leading, o.badgeCount,
+                         pbxTextOf(o.badgeLabel)};
 }
 
-template<typename Action>
-PbxActionView toPbxActionView(const Action &a)
+template<typename T>
+PbxActionView toPbxActionView(const PbxAction<T> &a)
 {
-    return PbxActionView{a.label, char32_t(a.icon), a.destructive, pbxTextOf(a.detail)};
+    return PbxActionView{a.label, a.icon, a.destructive, pbxTextOf(a.detail)};
 }
 
-// Typed forms over any option record with `value`, `label`, `detail`, `leading`, `badgeCount`,
-// `badgeLabel` (and action records with `value`, `label`, `icon`, `destructive`, `detail`).
-template<typename Option, typename Value>
-QCoro::Task<std::optional<Option>> showPbxOptions(QWidget *context, QList<Option> options,
-                                                  Value selected, QString title,
-                                                  PbxOptionsExtras extras = {})
+// The typed forms over the choice records (any list of them: QList or std::vector).
+template<typename Options, typename T = decltype(std::declval<Options>().begin()->value)>
+QCoro::Task<std::optional<PbxOption<T>>> showPbxOptions(QWidget *context, Options options,
+                                                        T selected, QString title,
+                                                        PbxOptionsExtras extras = {})
 {
     QList<PbxOptionView> views;
     int selectedIndex = -1;
-    for (int i = 0; i < options.size(); ++i) {
-        views.append(toPbxOptionView(options[i]));
-        if (selectedIndex < 0 && options[i].value == selected)
-            selectedIndex = i;
+    for (const PbxOption<T> &option : options) {
+        // The first option whose value equals the current one is the selected one.
+        if (selectedIndex < 0 && option.isSelected(selected))
+            selectedIndex = int(views.size());
+        views.append(toPbxOptionView(option));
     }
     const std::optional<int> chosen =
         co_await showPbxOptionsAt(context, views, selectedIndex, title, extras);
-    if (!chosen || *chosen < 0 || *chosen >= options.size())
+    if (!chosen || *chosen < 0 || *chosen >= int(views.size()))
         co_return std::nullopt;
-    co_return options[*chosen];
+    co_return *(options.begin() + *chosen);
 }
 
-template<typename Action>
-QCoro::Task<std::optional<decltype(Action::value)>>
-showPbxActions(QWidget *context, QList<Action> actions, PbxActionsExtras extras = {})
+template<typename Actions, typename T = decltype(std::declval<Actions>().begin()->value)>
+QCoro::Task<std::optional<T>> showPbxActions(QWidget *context, Actions actions,
+                                             PbxActionsExtras extras = {})
 {
     QList<PbxActionView> views;
-    for (const Action &a : actions)
-        views.append(toPbxActionView(a));
+    for (const PbxAction<T> &action : actions)
+        views.append(toPbxActionView(action));
     const std::optional<int> chosen = co_await showPbxActionsAt(context, views, extras);
-    if (!chosen || *chosen < 0 || *chosen >= actions.size())
+    if (!chosen || *chosen < 0 || *chosen >= int(views.size()))
         co_return std::nullopt;
-    co_return actions[*chosen].value;
+    co_return (actions.begin() + *chosen)->value;
 }
 
 template<typename T>

@@ -75,8 +75,8 @@ PbxMenuRow::PbxMenuRow(const PbxOptionView &option, bool selected, QWidget *pare
     setPbxAccessibleRole(this, PbxAccessibleRole::menuItem);
     setPbxAccessibleSelected(this, selected);
     if (option.leading) {
-        m_leading = option.leading();
-        if (m_leading)
+        m_leading = option.leading(this);
+        if (m_leading && m_leading->parent() != this)
             m_leading->setParent(this);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

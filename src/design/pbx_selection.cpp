@@ -1,7 +1,7 @@
 #include "design/pbx_selection.h"
 
-#include "core/platform_capabilities.h"
 #include "design/pbx_accessibility.h"
+#include "design/pbx_choice_records.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -445,7 +445,7 @@ PbxSheetGrabber::PbxSheetGrabber(QWidget *parent)
 
 QSize PbxSheetGrabber::sizeHint() const
 {
-    return PlatformCapabilities::current().isDesktop() ? QSize(0, 0) : QSize(36, 4);
+    return pbxDesktopChoices() ? QSize(0, 0) : QSize(36, 4);
 }
 
 void PbxSheetGrabber::paintEvent(QPaintEvent *)

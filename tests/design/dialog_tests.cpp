@@ -1,11 +1,13 @@
 #include "app/language/language_menu.h"
 #include "core/storage/in_memory_secure_key_value_storage.h"
+#include "design/pbx_avatar.h"
 #include "design/pbx_button.h"
 #include "design/pbx_dialogs.h"
 #include "design/pbx_menu.h"
 #include "design/pbx_overlay.h"
 #include "design/pbx_privacy_link.h"
 #include "design/pbx_select.h"
+#include "design/pbx_selection.h"
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
@@ -714,4 +716,51 @@ TEST_F(DialogTest, PrivacyPolicyLinkOpensThePageOrTellsTheAddress)
     EXPECT_EQ(opened[2].fragment(), "english");
     QCoreApplication::processEvents();
     EXPECT_EQ(layer()->snack(), nullptr);
+}
+
+TEST_F(DialogTest, TypedOptionsAndActionsOverTheChoiceRecords)
+{
+    enum class Level { all, mentions, none };
+    const std::vector<PbxOption<Level>> levels{
+        {Level::all, QStringLiteral("All messages")},
+        {Level::mentions, QStringLiteral("Mentions"), QStringLiteral("Only @you"),
+         [](QWidget *parent) { return new PresenceMark(PresenceShape::available, 10, parent); }},
+        {Level::none, QStringLiteral("Nothing")}};
+    for (const char *osName : {"macos", "android"}) {
+        OsOverride os(osName);
+        auto pending =
+            start(showPbxOptions(window.get(), levels, Level::mentions, QStringLiteral("Notify"),
+                                 PbxOptionsExtras{anchorButton}));
+        ASSERT_NE(top(), nullptr);
+        if (auto *menu = qobject_cast<PbxMenu *>(focused())) {
+            // An equal value (not the same object) selects its option.
+            EXPECT_TRUE(menu->row(1)->isSelectedOption());
+            EXPECT_EQ(menu->row(1)->findChildren<PresenceMark *>().size(), 1);
+            key(Qt::Key_Down);
+            key(Qt::Key_Return);
+        } else {
+            QWidget *nothing = nullptr;
+            for (QWidget *w : top()->findChildren<QWidget *>())
+                if (w->accessibleName() == "Nothing")
+                    nothing = w;
+            ASSERT_NE(nothing, nullptr);
+            QTest::mouseClick(nothing, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return pending->done; })) << osName;
+        ASSERT_TRUE(pending->value->has_value()) << osName;
+        EXPECT_EQ((*pending->value)->value, Level::none) << osName;
+    }
+    OsOverride os("macos");
+    const QList<PbxAction<int>> actions{{7, QStringLiteral("Remove"), 0xE18E, true},
+                                        {3, QStringLiteral("Edit"), 0xE1F9}};
+    auto chosen = start(showPbxActions(window.get(), actions));
+    // The ordinary action is listed (and focused) first.
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->accessibleName(), "Edit");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    EXPECT_EQ(*chosen->value, std::optional<int>(7));
+    EXPECT_EQ(pbxSelectedIndex(levels, Level::none), 2);
+    EXPECT_EQ(pbxChoiceItems(levels).at(1).label, "Mentions");
 }
