@@ -79,7 +79,7 @@ void SystemColorScheme::start()
     if (!bus.isConnected())
         return;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                this, SLOT(onSettingChanged(QDBusMessage)));
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     call << appearance << colorSchemeKey;
@@ -93,11 +93,12 @@ void SystemColorScheme::start()
     });
 }
 
-void SystemColorScheme::onSettingChanged(const QString &ns, const QString &key,
-                                         const QDBusVariant &value)
+void SystemColorScheme::onSettingChanged(const QDBusMessage &message)
 {
-    if (ns == appearance && key == colorSchemeKey)
-        setPreferred(brightnessFromColorScheme(value.variant()));
+    const QList<QVariant> args = message.arguments();
+    if (args.size() == 3 && args[0].toString() == appearance &&
+        args[1].toString() == colorSchemeKey)
+        setPreferred(brightnessFromColorScheme(args[2]));
 }
 
 void SystemColorScheme::setPreferred(std::optional<PbxBrightness> value)

@@ -10,7 +10,7 @@
 class QVariant;
 class QVariantAnimation;
 class QWidget;
-class QDBusVariant;
+class QDBusMessage;
 
 namespace halvestra {
 
@@ -40,7 +40,7 @@ Q_SIGNALS:
     void changed();
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     std::optional<PbxBrightness> m_preferred;
