@@ -116,6 +116,7 @@ public:
         if (scroll) {
             auto *area = new QScrollArea;
             area->setFrameShape(QFrame::NoFrame);
+            area->setFocusPolicy(Qt::NoFocus);
             area->setWidgetResizable(true);
             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             area->viewport()->setAutoFillBackground(false);

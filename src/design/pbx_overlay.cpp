@@ -114,6 +114,27 @@ bool PbxOverlayRoute::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool PbxOverlayRoute::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    QWidget *w = nextInFocusChain();
+    for (int guard = 0; w && w != this && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return true;
+    QWidget *current = QApplication::focusWidget();
+    qsizetype at = chain.indexOf(current);
+    if (at < 0)
+        at = next ? -1 : 0;
+    const qsizetype n = chain.size();
+    QWidget *target = chain[((at + (next ? 1 : -1)) % n + n) % n];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 PbxScheduler pbxTimerScheduler()
 {
     return [](std::chrono::milliseconds delay, std::function<void()> fn) {

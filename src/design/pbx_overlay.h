@@ -65,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab cycles inside the route: the page underneath is not reachable while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::shared_ptr<PbxRouteOutcome> m_outcome;

@@ -156,6 +156,26 @@ TEST_F(DialogTest, DesktopConfirmAnswersByButtonEscapeAndOutsideClick)
     }
 }
 
+TEST_F(DialogTest, TabStaysInsideAnOpenDialog)
+{
+    OsOverride os("macos");
+    auto *pageButton = new PbxButton(PbxButtonKind::filled, QStringLiteral("Page"), window.get());
+    pageButton->setGeometry(300, 300, 100, 48);
+    pageButton->show();
+    auto pending = start(showPbxConfirm(window.get(), QStringLiteral("T"), QStringLiteral("B"),
+                                        QStringLiteral("Yes"), QStringLiteral("No")));
+    EXPECT_EQ(focused(), button(QStringLiteral("No")));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), button(QStringLiteral("Yes")));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), button(QStringLiteral("No")));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), button(QStringLiteral("Yes")));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return pending->done; }));
+    EXPECT_EQ(pending->value, false);
+}
+
 TEST_F(DialogTest, PhoneConfirmIsABottomSheet)
 {
     OsOverride os("ios");
