@@ -5,6 +5,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 "$here/scripts/check-format.sh"
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" -DHALVESTRA_TESTS=ON
 exec "$here/scripts/test-env.sh" ctest --test-dir "${HALVESTRA_BUILD_DIR:-$here/build}" \
   --output-on-failure --timeout 600 -j "${HALVESTRA_TEST_JOBS:-4}" "$@"

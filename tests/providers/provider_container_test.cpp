@@ -1,4 +1,6 @@
 #include "app/providers/provider_container.h"
+#include "core/async/sleep.h"
+#include "core/async/unawaited.h"
 
 #include "support/wait_until.h"
 
@@ -392,6 +394,66 @@ TEST_F(ProviderContainerTest, ChangesHeardDuringCreationApplyRightAfterIt)
     container.watch(nullptr, meddlingProvider, [&](int v) { seen.push_back(v); });
     EXPECT_EQ(container.read(meddlingProvider), 2);
     EXPECT_EQ(container.read(counterProvider)->state().count, 2);
+}
+
+} // namespace
+
+namespace {
+
+struct SearchState
+{
+    QString shown;
+    bool operator==(const SearchState &) const = default;
+};
+
+// The usual shape of a controller request: take a guard, await, re-check, then write.
+class SearchController : public StateController<SearchState>
+{
+public:
+    QCoro::Task<void> search(QString text, std::chrono::milliseconds latency)
+    {
+        AliveGuard guard = nextRequest();
+        co_await sleepFor(latency);
+        if (!guard)
+            co_return;
+        setState({text});
+    }
+};
+
+const ControllerProvider<SearchController> searchProvider([](Ref &) {
+    return std::make_unique<SearchController>();
+});
+
+TEST_F(ProviderContainerTest, LateResultsOfSupersededOrDisposedRequestsAreDropped)
+{
+    using namespace std::chrono_literals;
+    int finished = 0;
+    bool failed = false;
+    auto run = [&](QCoro::Task<void> request) {
+        unawaited(
+            [](QCoro::Task<void> r, int *finished) -> QCoro::Task<void> {
+                co_await std::move(r);
+                ++*finished;
+            }(std::move(request), &finished),
+            [&](std::exception_ptr) { failed = true; });
+    };
+    {
+        ProviderContainer container;
+        auto *search = container.read(searchProvider);
+        run(search->search("slow", 40ms));
+        run(search->search("fast", 1ms));
+        ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+        EXPECT_EQ(search->state().shown, "fast"); // the slow answer came last and was dropped
+    }
+    {
+        auto container = std::make_unique<ProviderContainer>();
+        QPointer<SearchController> search = container->read(searchProvider);
+        run(search->search("late", 20ms));
+        container.reset(); // the controller is deleted while its request waits
+        EXPECT_TRUE(search.isNull());
+        ASSERT_TRUE(waitUntil([&] { return finished == 3; }));
+    }
+    EXPECT_FALSE(failed);
 }
 
 } // namespace

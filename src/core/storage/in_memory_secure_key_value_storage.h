@@ -21,7 +21,7 @@ public:
     bool failReads = false;
     bool failWrites = false;
     bool failDeletes = false;
-    // Fails only the first n reads (then works), for retry tests; -1: no limit beyond failReads.
+    // Fails the next n reads, then reads work again (retry tests).
     int failingReadsLeft = 0;
 };
 
