@@ -1,0 +1,38 @@
+#pragma once
+
+#include <Qt>
+
+class QWidget;
+
+namespace halvestra {
+
+// What a custom-painted view is for assistive technology.
+enum class PbxAccessibleRole {
+    text,
+    heading,
+    button,
+    // Excluded from the accessibility tree (decorative marks).
+    hidden,
+    // One node that reads its parts together.
+    container,
+    // Announced whenever its name changes.
+    liveRegion,
+    image,
+    menu,
+    menuItem,
+    dialog,
+};
+
+void setPbxAccessibleRole(QWidget *widget, PbxAccessibleRole role);
+PbxAccessibleRole pbxAccessibleRole(const QWidget *widget);
+// Selected / checked state reported for buttons, chips, tabs and menu rows.
+void setPbxAccessibleSelected(QWidget *widget, bool selected);
+bool pbxAccessibleSelected(const QWidget *widget);
+// Focus that came from the keyboard (or from code) shows the focus highlight; focus from a
+// click or from activating the window does not.
+bool isKeyboardFocusReason(Qt::FocusReason reason);
+
+// Tells screen readers that a live region's text changed.
+void announcePbxChange(QWidget *widget);
+
+} // namespace halvestra

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "design/pbx_choice_views.h"
+
+#include <QCoroTask>
+#include <QMarginsF>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+
+namespace halvestra {
+
+// Where an option menu goes: attached under (or over) an anchor of at most 120 px, else floating
+// centred at a third of the free height.
+struct PbxMenuLayout
+{
+    QSizeF overlay;
+    QMarginsF insets;
+    std::optional<QRectF> anchor;
+    // 300 when any option has a detail, 220 otherwise.
+    qreal minWidth = 220;
+
+    bool attached() const;
+    qreal roomBelow() const;
+    qreal roomAbove() const;
+    qreal width() const;
+    qreal maxHeight() const;
+    QPointF position(const QSizeF &menu) const;
+};
+
+class PbxMenuRow;
+
+// The content of an open option menu: rows, an optional footnote, keyboard highlight.
+class PbxMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxMenu(const QString &title, QList<PbxOptionView> options, int selectedIndex,
+            const QString &footnote, char32_t footnoteIcon, QWidget *parent = nullptr);
+
+    int highlighted() const { return m_highlighted; }
+    bool keyboardMode() const { return m_keyboard; }
+    int rowCount() const { return int(m_rows.size()); }
+    PbxMenuRow *row(int index) const { return m_rows.at(index); }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The height of the content without a limit.
+    int naturalHeight() const;
+
+Q_SIGNALS:
+    void chosen(int index);
+    void cancelled();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void move(int index);
+    void hoverRow(int index);
+    void sync();
+
+    QList<PbxMenuRow *> m_rows;
+    int m_highlighted = 0;
+    bool m_keyboard = false;
+    QScrollArea *m_scroll;
+    QWidget *m_column;
+};
+
+class PbxMenuRow : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxMenuRow(const PbxOptionView &option, bool selected, QWidget *parent = nullptr);
+    void setState(bool highlighted, bool focused);
+    bool isHighlighted() const { return m_highlighted; }
+    bool isFocusedByKeyboard() const { return m_focused; }
+    bool isSelectedOption() const { return m_selected; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void hovered();
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    PbxOptionView m_option;
+    bool m_selected;
+    bool m_highlighted = false;
+    bool m_focused = false;
+    QWidget *m_leading = nullptr;
+};
+
+// Opens the option menu above everything in the anchor's window; completes with the chosen
+// index, or nothing when dismissed (Escape, a click outside).
+QCoro::Task<std::optional<int>> showPbxMenuAt(QWidget *anchor, QString title,
+                                              QList<PbxOptionView> options, int selectedIndex,
+                                              QString footnote = {}, char32_t footnoteIcon = 0);
+
+} // namespace halvestra
