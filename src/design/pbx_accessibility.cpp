@@ -1,0 +1,135 @@
+#include "design/pbx_accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace halvestra {
+
+namespace {
+
+const char *const roleProperty = "_pbx_a11y_role";
+const char *const selectedProperty = "_pbx_a11y_selected";
+
+class PbxAccessibleWidget : public QAccessibleWidget
+{
+public:
+    PbxAccessibleWidget(QWidget *w, QAccessible::Role role)
+        : QAccessibleWidget(w, role)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const PbxAccessibleRole r = pbxAccessibleRole(widget());
+        if (r == PbxAccessibleRole::hidden)
+            s.invisible = true;
+        if (r == PbxAccessibleRole::liveRegion)
+            s.active = true;
+        if (pbxAccessibleSelected(widget())) {
+            s.selected = true;
+            s.checked = true;
+            s.checkable = true;
+        }
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+
+    // One node: its parts are not read separately.
+    int childCount() const override
+    {
+        const PbxAccessibleRole r = pbxAccessibleRole(widget());
+        if (r == PbxAccessibleRole::container || r == PbxAccessibleRole::hidden ||
+            r == PbxAccessibleRole::button || r == PbxAccessibleRole::image ||
+            r == PbxAccessibleRole::liveRegion || r == PbxAccessibleRole::menuItem)
+            return 0;
+        return QAccessibleWidget::childCount();
+    }
+};
+
+QAccessible::Role toQt(PbxAccessibleRole role)
+{
+    switch (role) {
+    case PbxAccessibleRole::text:
+        return QAccessible::StaticText;
+    case PbxAccessibleRole::heading:
+        return QAccessible::Heading;
+    case PbxAccessibleRole::button:
+        return QAccessible::Button;
+    case PbxAccessibleRole::hidden:
+        return QAccessible::NoRole;
+    case PbxAccessibleRole::container:
+        return QAccessible::Grouping;
+    case PbxAccessibleRole::liveRegion:
+        return QAccessible::Notification;
+    case PbxAccessibleRole::image:
+        return QAccessible::Graphic;
+    case PbxAccessibleRole::menu:
+        return QAccessible::PopupMenu;
+    case PbxAccessibleRole::menuItem:
+        return QAccessible::RadioButton;
+    case PbxAccessibleRole::dialog:
+        return QAccessible::Dialog;
+    }
+    return QAccessible::Client;
+}
+
+QAccessibleInterface *factory(const QString &, QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w)
+        return nullptr;
+    const QVariant v = w->property(roleProperty);
+    if (!v.isValid())
+        return nullptr;
+    return new PbxAccessibleWidget(w, toQt(PbxAccessibleRole(v.toInt())));
+}
+
+void ensureFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+void setPbxAccessibleRole(QWidget *widget, PbxAccessibleRole role)
+{
+    ensureFactory();
+    widget->setProperty(roleProperty, int(role));
+}
+
+PbxAccessibleRole pbxAccessibleRole(const QWidget *widget)
+{
+    const QVariant v = widget->property(roleProperty);
+    return v.isValid() ? PbxAccessibleRole(v.toInt()) : PbxAccessibleRole::container;
+}
+
+void setPbxAccessibleSelected(QWidget *widget, bool selected)
+{
+    widget->setProperty(selectedProperty, selected);
+}
+
+bool pbxAccessibleSelected(const QWidget *widget)
+{
+    return widget->property(selectedProperty).toBool();
+}
+
+void announcePbxChange(QWidget *widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace halvestra

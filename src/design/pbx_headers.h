@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QWidget>
+
+namespace halvestra {
+
+class PbxText;
+
+// Title row of a page (headline, one line) with action views, and an optional banner under it.
+class PbxPageHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxPageHeader(const QString &title, QList<QWidget *> actions = {}, QWidget *banner = nullptr,
+                  QWidget *parent = nullptr);
+    PbxText *titleView() const { return m_title; }
+    QWidget *titleRow() const { return m_row; }
+
+private:
+    PbxText *m_title;
+    QWidget *m_row;
+};
+
+// Headline and lead paragraph at the top of step and status screens.
+class PbxScreenIntro : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxScreenIntro(const QString &title, const QString &lead, QWidget *parent = nullptr);
+};
+
+// Section label with an optional trailing view, aligned to their bottoms; one heading node.
+class PbxGroupHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxGroupHeader(const QString &label, QMargins padding, QWidget *trailing = nullptr,
+                   QWidget *parent = nullptr);
+};
+
+} // namespace halvestra
