@@ -124,6 +124,12 @@ bool pbxAccessibleSelected(const QWidget *widget)
     return widget->property(selectedProperty).toBool();
 }
 
+bool isKeyboardFocusReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
 void announcePbxChange(QWidget *widget)
 {
     if (!QAccessible::isActive())

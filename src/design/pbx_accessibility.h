@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QWidget;
 
 namespace halvestra {
@@ -26,6 +28,10 @@ PbxAccessibleRole pbxAccessibleRole(const QWidget *widget);
 // Selected / checked state reported for buttons, chips, tabs and menu rows.
 void setPbxAccessibleSelected(QWidget *widget, bool selected);
 bool pbxAccessibleSelected(const QWidget *widget);
+// Focus that came from the keyboard (or from code) shows the focus highlight; focus from a
+// click or from activating the window does not.
+bool isKeyboardFocusReason(Qt::FocusReason reason);
+
 // Tells screen readers that a live region's text changed.
 void announcePbxChange(QWidget *widget);
 

@@ -245,7 +245,7 @@ void PbxButton::keyPressEvent(QKeyEvent *event)
 
 void PbxButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }

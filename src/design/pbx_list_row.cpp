@@ -312,7 +312,7 @@ void PbxListRow::leaveEvent(QEvent *)
 
 void PbxListRow::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
     update();
 }
 
