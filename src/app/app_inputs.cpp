@@ -42,8 +42,8 @@ QCoro::Task<void> SignInStatusController::restore()
     AliveGuard guard = this->guard();
     auto store = m_container->read(secureSessionStoreProvider);
     const auto delay = m_container->read(secureStorageRetryDelayProvider);
-    auto found = co_await readStoredSessionAtStartup(store, [guard] { return bool(guard); },
-                                                     delay);
+    auto found = co_await readStoredSessionAtStartup(
+        store, [guard] { return bool(guard); }, delay);
     if (!guard || state().phase != SignInPhase::loading)
         co_return;
     if (!found || !found->session) {
@@ -61,8 +61,9 @@ QCoro::Task<void> SignInStatusController::restore()
     setState({SignInPhase::signedIn, primaryNumberOf(identity)});
 }
 
-const ControllerProvider<SignInStatusController> signInStatusProvider(
-    [](Ref &ref) { return std::make_unique<SignInStatusController>(ref.container()); });
+const ControllerProvider<SignInStatusController> signInStatusProvider([](Ref &ref) {
+    return std::make_unique<SignInStatusController>(ref.container());
+});
 
 bool PhoneSnapshot::showsCallScreen() const
 {
@@ -77,17 +78,23 @@ bool PhoneSnapshot::showsCallScreen() const
     }
 }
 
-const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider(
-    [](Ref &) { return std::make_unique<PhoneSnapshotController>(std::nullopt); });
-const ControllerProvider<CallMinimisedController> callMinimisedProvider(
-    [](Ref &) { return std::make_unique<CallMinimisedController>(false); });
-const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider(
-    [](Ref &) { return std::make_unique<PairingLinkPendingController>(false); });
-const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider(
-    [](Ref &) { return std::make_unique<CollaborationSummaryController>(); });
-const ControllerProvider<UnreadCountsController> unreadCountsProvider(
-    [](Ref &) { return std::make_unique<UnreadCountsController>(); });
-const ControllerProvider<DesktopThemeModeController> desktopThemeModeProvider(
-    [](Ref &) { return std::make_unique<DesktopThemeModeController>(ThemeMode::system); });
+const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider([](Ref &) {
+    return std::make_unique<PhoneSnapshotController>(std::nullopt);
+});
+const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
+    return std::make_unique<CallMinimisedController>(false);
+});
+const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider([](Ref &) {
+    return std::make_unique<PairingLinkPendingController>(false);
+});
+const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider([](Ref &) {
+    return std::make_unique<CollaborationSummaryController>();
+});
+const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &) {
+    return std::make_unique<UnreadCountsController>();
+});
+const ControllerProvider<DesktopThemeModeController> desktopThemeModeProvider([](Ref &) {
+    return std::make_unique<DesktopThemeModeController>(ThemeMode::system);
+});
 
 } // namespace halvestra

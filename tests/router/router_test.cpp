@@ -168,7 +168,8 @@ TEST(Router, RedirectChainsUpToTheLimitAndNoFurther)
             EXPECT_TRUE(e.error.isEmpty());
         } else {
             EXPECT_EQ(e.route, nullptr) << hops;
-            EXPECT_TRUE(e.error.contains(QStringLiteral("Too many redirects"))) << e.error.toStdString();
+            EXPECT_TRUE(e.error.contains(QStringLiteral("Too many redirects")))
+                << e.error.toStdString();
         }
     }
 }
@@ -179,7 +180,7 @@ TEST(Router, RedirectLoopIsReportedNotFollowed)
     Router router(table(), QStringLiteral("/splash"), [&calls](const RouteMatch &m) {
         ++calls;
         return std::optional<QString>(m.path == u"/splash" ? QStringLiteral("/connect")
-                                                            : QStringLiteral("/splash"));
+                                                           : QStringLiteral("/splash"));
     });
     router.start();
     EXPECT_EQ(router.entries().front().route, nullptr);
@@ -200,7 +201,8 @@ TEST(Router, RedirectSeesPathWithoutQueryAndKeepsExtra)
     router.go(QStringLiteral("/chat?q=1"), QStringLiteral("payload"));
     EXPECT_EQ(seen.mid(1), (QStringList{"/chat", "/history"}));
     EXPECT_EQ(router.location(), QStringLiteral("/history?from=chat"));
-    EXPECT_EQ(std::any_cast<QString>(router.entries().front().match.extra), QStringLiteral("payload"));
+    EXPECT_EQ(std::any_cast<QString>(router.entries().front().match.extra),
+              QStringLiteral("payload"));
 }
 
 TEST(Router, RouteLevelRedirectRunsAfterTheRouterWide)

@@ -56,8 +56,8 @@ std::optional<QString> appRedirect(const RedirectInputs &in, const QString &loca
     if (due && !in.desktop && !in.callMinimised) {
         if (onCall)
             return std::nullopt;
-        returnLocation = isCollaborationDetail(visible) ? std::optional<QString>(visible)
-                                                        : std::nullopt;
+        returnLocation =
+            isCollaborationDetail(visible) ? std::optional<QString>(visible) : std::nullopt;
         return QStringLiteral("/call");
     }
     if (onCall) {

@@ -31,14 +31,11 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
         [this](const auto &) { bump(); });
     container.select(
         this, collaborationSummaryProvider,
-        [](const CollaborationSummary &c) { return c.linkUnavailable; },
-        [this](bool) { bump(); });
+        [](const CollaborationSummary &c) { return c.linkUnavailable; }, [this](bool) { bump(); });
 
     m_router = std::make_unique<Router>(
-        std::move(routes), std::move(initialLocation),
-        [this](const RouteMatch &match) {
-            return appRedirect(inputs(), match.path, m_router->visibleLocation(),
-                               m_returnLocation);
+        std::move(routes), std::move(initialLocation), [this](const RouteMatch &match) {
+            return appRedirect(inputs(), match.path, m_router->visibleLocation(), m_returnLocation);
         });
     m_router->start();
 }
@@ -77,7 +74,8 @@ RouteTable appRoutes(ProviderContainer &container, bool desktop)
 
 const Provider<std::shared_ptr<AppRouter>> appRouterProvider([](Ref &ref) {
     const bool desktop = ref.read(platformCapabilitiesProvider).isDesktop();
-    auto router = std::make_shared<AppRouter>(ref.container(), desktop, appRoutes(ref.container(), desktop));
+    auto router =
+        std::make_shared<AppRouter>(ref.container(), desktop, appRoutes(ref.container(), desktop));
     return router;
 });
 

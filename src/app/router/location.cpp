@@ -66,7 +66,8 @@ ParsedLocation parseLocation(const QString &location)
         if (eq < 0)
             out.queryItems.append({decodeComponent(pair), QString()});
         else
-            out.queryItems.append({decodeComponent(pair.left(eq)), decodeComponent(pair.mid(eq + 1))});
+            out.queryItems.append(
+                {decodeComponent(pair.left(eq)), decodeComponent(pair.mid(eq + 1))});
     }
     return out;
 }
@@ -82,8 +83,7 @@ std::optional<QHash<QString, QString>> matchPathPattern(QStringView pattern, QSt
         if (want[i].startsWith(QLatin1Char(':'))) {
             if (have[i].isEmpty())
                 return std::nullopt;
-            params.insert(want[i].mid(1).toString(),
-                          QUrl::fromPercentEncoding(have[i].toUtf8()));
+            params.insert(want[i].mid(1).toString(), QUrl::fromPercentEncoding(have[i].toUtf8()));
         } else if (want[i] != have[i]) {
             return std::nullopt;
         }

@@ -60,7 +60,8 @@ RouteTable mobileRoutes(ProviderContainer &container)
     };
     shell.routes = {
         tab(QStringLiteral("/chat"), QStringLiteral("ChatListScreen")),
-        aboveShell(placeholder(QStringLiteral("/chat/new-group"), QStringLiteral("NewGroupScreen"))),
+        aboveShell(
+            placeholder(QStringLiteral("/chat/new-group"), QStringLiteral("NewGroupScreen"))),
         aboveShell(placeholder(QStringLiteral("/chat/c/:id"), QStringLiteral("ConversationScreen")),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
         aboveShell(placeholder(QStringLiteral("/chat/c/:id/details"),
@@ -69,9 +70,9 @@ RouteTable mobileRoutes(ProviderContainer &container)
                                QStringLiteral("ThreadScreen")),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
         tab(QStringLiteral("/files"), QStringLiteral("FilesRootScreen")),
-        aboveShell(placeholder(QStringLiteral("/files/space/:spaceId"),
-                               QStringLiteral("FolderScreen")),
-                   [](const RouteMatch &m) { return m.location; }),
+        aboveShell(
+            placeholder(QStringLiteral("/files/space/:spaceId"), QStringLiteral("FolderScreen")),
+            [](const RouteMatch &m) { return m.location; }),
         aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
                                QStringLiteral("TrashScreen"))),
         tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),

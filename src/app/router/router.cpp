@@ -200,8 +200,8 @@ void Router::apply(Kind kind, const QString &location, std::any extra)
             return;
         const RouterEntry &base = m_entries.front();
         RouterEntry again = resolve(base.match.location, base.match.extra);
-        if (again.match.location == base.match.location && again.route == base.route
-            && again.error == base.error) {
+        if (again.match.location == base.match.location && again.route == base.route &&
+            again.error == base.error) {
             return; // stays: the stack and its pages are kept
         }
         again.serial = ++m_serial;

@@ -18,12 +18,12 @@ namespace halvestra {
 // One resolved navigation: what a page builder and the redirects see.
 struct RouteMatch
 {
-    QString location;   // path and query as navigated ("/files/space/7?folder=3")
-    QString path;       // the matched location: the path without the query
-    QString pattern;    // the route's pattern; empty when no route matched
+    QString location; // path and query as navigated ("/files/space/7?folder=3")
+    QString path;     // the matched location: the path without the query
+    QString pattern;  // the route's pattern; empty when no route matched
     QHash<QString, QString> params;
     QList<QPair<QString, QString>> queryItems;
-    std::any extra;     // the object passed along with the navigation
+    std::any extra; // the object passed along with the navigation
 
     QString param(const QString &name) const { return params.value(name); }
     QString queryValue(const QString &name) const;

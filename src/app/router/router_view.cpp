@@ -57,10 +57,10 @@ void RouterView::sync()
         const RouterEntry &entry = entries[i];
         const bool inShell = entry.shell >= 0 && entry.route && !entry.route->aboveShell;
         Built *old = i < m_built.size() ? &m_built[i] : nullptr;
-        const bool samePage = old && old->page
-                              && (old->serial == entry.serial
-                                  || (old->route == entry.route && old->key == entry.pageKey
-                                      && !old->hadExtra && !entry.match.extra.has_value()));
+        const bool samePage = old && old->page &&
+                              (old->serial == entry.serial ||
+                               (old->route == entry.route && old->key == entry.pageKey &&
+                                !old->hadExtra && !entry.match.extra.has_value()));
         const int shellIndex = inShell ? entry.shell : -1;
         Built built;
         built.serial = entry.serial;

@@ -92,7 +92,8 @@ void AppShell::rebuildChrome()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const ShellTexts &t = ShellTexts::of(l10n);
-    const CollaborationSummary collaboration = m_container->read(collaborationSummaryProvider)->state();
+    const CollaborationSummary collaboration =
+        m_container->read(collaborationSummaryProvider)->state();
     const UnreadCounts unread = m_container->read(unreadCountsProvider)->state();
     const QList<AppTab> tabs = tabsOf(collaboration, unread, l10n);
     const int selected = matchingTab(tabs, m_location);
@@ -104,8 +105,8 @@ void AppShell::rebuildChrome()
     delete m_header;
     m_newConversation = nullptr;
     QList<QWidget *> actions;
-    if (m_location == u"/chat" && collaboration.statusKnown && collaboration.chatEnabled
-        && collaboration.ownActor && !collaboration.noticePending) {
+    if (m_location == u"/chat" && collaboration.statusKnown && collaboration.chatEnabled &&
+        collaboration.ownActor && !collaboration.noticePending) {
         auto *button = PbxButton::iconButton(lucide::penSquare, t.newConversation);
         button->setToolTip(t.newConversation);
         // Opens the new-conversation panel once the chat screens exist.
@@ -158,10 +159,13 @@ void AppShell::rebuildChrome()
         items.append(tab.item);
         m_tabPaths.append(tab.path);
     }
-    m_tabBar = new PbxTabBar(items, selected >= 0 ? selected : 0, [this](int index) {
-        if (index >= 0 && index < m_tabPaths.size())
-            navigate(m_tabPaths[index]);
-    }, m_tabHost);
+    m_tabBar = new PbxTabBar(
+        items, selected >= 0 ? selected : 0,
+        [this](int index) {
+            if (index >= 0 && index < m_tabPaths.size())
+                navigate(m_tabPaths[index]);
+        },
+        m_tabHost);
     m_tabHost->layout()->addWidget(m_tabBar);
 }
 

@@ -49,12 +49,13 @@ QList<AppTab> tabsOf(const CollaborationSummary &collaboration, const UnreadCoun
     if (collaboration.statusKnown && collaboration.chatEnabled) {
         const int sum = unread.chatMissedCalls + unread.chatMessages;
         // The chat's own unread wording arrives with the chat screens; until then the count.
-        tabs.append({QStringLiteral("/chat"),
-                     {lucide::messageSquare, t.chat, sum, sum >= 1 ? QString::number(sum) : QString()}});
+        tabs.append(
+            {QStringLiteral("/chat"),
+             {lucide::messageSquare, t.chat, sum, sum >= 1 ? QString::number(sum) : QString()}});
     }
-    tabs.append({historyPath,
-                 {lucide::phone, t.calls, unread.voicemail,
-                  voicemailBadgeLabel(unread.voicemail, l10n)}});
+    tabs.append(
+        {historyPath,
+         {lucide::phone, t.calls, unread.voicemail, voicemailBadgeLabel(unread.voicemail, l10n)}});
     tabs.append({QStringLiteral("/contacts"), {lucide::users, t.contacts, 0, {}}});
     if (collaboration.statusKnown && collaboration.filesEnabled)
         tabs.append({QStringLiteral("/files"), {lucide::folder, t.files, 0, {}}});

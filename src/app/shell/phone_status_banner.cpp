@@ -15,8 +15,8 @@ namespace halvestra {
 
 bool phoneGraceHolds(const PhoneSnapshot &phone, bool holdReady)
 {
-    return holdReady && !phone.error
-           && (phone.status == PhoneStatus::connecting || phone.status == PhoneStatus::idle);
+    return holdReady && !phone.error &&
+           (phone.status == PhoneStatus::connecting || phone.status == PhoneStatus::idle);
 }
 
 PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
@@ -29,9 +29,10 @@ PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
     PhoneBannerLine line;
     if (readyLine) {
         const bool signedIn = signIn.phase == SignInPhase::signedIn;
-        line.text = signedIn ? fillPlaceholders(t.readyForCallsNumber,
-                                                {{u"number", formatPhoneNumber(signIn.primaryNumber)}})
-                             : t.readyForCalls;
+        line.text = signedIn
+                        ? fillPlaceholders(t.readyForCallsNumber,
+                                           {{u"number", formatPhoneNumber(signIn.primaryNumber)}})
+                        : t.readyForCalls;
         line.tone = PbxStatusTone::ready;
         if (mobile)
             line.detail = t.readyDetail;
@@ -123,9 +124,9 @@ void PhoneStatusBanner::follow(const std::optional<PhoneSnapshot> &phone)
         return;
     }
     const bool background = QGuiApplication::applicationState() != Qt::ApplicationActive;
-    if (!phone->error && m_holdReady
-        && (phone->status == PhoneStatus::connecting
-            || (phone->status == PhoneStatus::idle && background))) {
+    if (!phone->error && m_holdReady &&
+        (phone->status == PhoneStatus::connecting ||
+         (phone->status == PhoneStatus::idle && background))) {
         if (phone->status == PhoneStatus::connecting && !m_graceTimer) {
             m_graceTimer = new QTimer(this);
             m_graceTimer->setSingleShot(true);
@@ -153,8 +154,8 @@ void PhoneStatusBanner::render()
     }
     const SignInStatus &signIn = m_container->read(signInStatusProvider)->state();
     const bool mobile = m_container->read(platformCapabilitiesProvider).isMobile();
-    PhoneBannerLine next = phoneBannerLine(*phone, m_holdReady, signIn, mobile,
-                                           AppLocalizations::of(this));
+    PhoneBannerLine next =
+        phoneBannerLine(*phone, m_holdReady, signIn, mobile, AppLocalizations::of(this));
     const bool actionChanged = next.actionLabel != m_line.actionLabel || !m_rendered;
     m_line = next;
     m_rendered = true;
@@ -196,10 +197,8 @@ void PhoneProblemBanner::refresh()
 
 void PhoneProblemBanner::sync(const std::optional<PhoneSnapshot> &phone)
 {
-    const bool quiet = !phone
-                       || (!phone->error
-                           && (phone->status == PhoneStatus::ready
-                               || phone->status == PhoneStatus::connecting));
+    const bool quiet = !phone || (!phone->error && (phone->status == PhoneStatus::ready ||
+                                                    phone->status == PhoneStatus::connecting));
     setVisible(!quiet);
 }
 
