@@ -159,6 +159,7 @@ void AppShell::rebuildChrome()
         items.append(tab.item);
         m_tabPaths.append(tab.path);
     }
+    m_selectedTab = selected >= 0 ? selected : 0;
     m_tabBar = new PbxTabBar(
         items, selected >= 0 ? selected : 0,
         [this](int index) {

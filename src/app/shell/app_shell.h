@@ -38,6 +38,7 @@ public:
     // Tab and segment paths in display order.
     QStringList tabPaths() const { return m_tabPaths; }
     QStringList segmentPaths() const { return m_segmentPaths; }
+    int selectedTab() const { return m_selectedTab; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,6 +62,7 @@ private:
     PhoneProblemBanner *m_problemBanner;
     QStringList m_tabPaths;
     QStringList m_segmentPaths;
+    int m_selectedTab = 0;
 };
 
 } // namespace halvestra
