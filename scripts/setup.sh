@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   gstreamer1.0-nice gstreamer1.0-tools libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  libgstreamer-plugins-bad1.0-dev pulseaudio pulseaudio-utils
+  libgstreamer-plugins-bad1.0-dev pulseaudio pulseaudio-utils libxcb1-dev
   kamailio kamailio-websocket-modules kamailio-tls-modules sip-tester
 )
 

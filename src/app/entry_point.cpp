@@ -1,12 +1,70 @@
-#include <QApplication>
+#include "app/app_host.h"
+#include "app/providers/provider_container.h"
+#include "app/root_view.h"
+#include "channels/host_interface.h"
+#include "core/async/unawaited.h"
+#include "desktop/desktop_window.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 
-// The library's one C entry point, called by the native host once Qt is running.
-extern "C" Q_DECL_EXPORT int halvestra_app_main(int, char **)
+namespace halvestra {
+
+namespace {
+
+void mountRoot(QWidget *window, QWidget *root)
 {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Halvestra"));
-    window.resize(1280, 800);
-    window.show();
-    return QApplication::exec();
+    auto *layout = window->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(root);
+}
+
+// The library's start-up: the window is sized, titled and shown (or kept hidden) before the
+// first page is built; then the one provider container and the root view.
+QCoro::Task<void> runApp()
+{
+    QWidget *window = AppHost::mainWindow();
+    co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
+
+    AppHost::adoptContainer(std::make_unique<ProviderContainer>());
+    ProviderContainer &container = *AppHost::container();
+
+    // Until the call presenter decides what a close request means, closing hides the window.
+    auto desktopWindow = container.read(desktopWindowProvider);
+    QObject::connect(desktopWindow.get(), &DesktopWindow::windowEvent, desktopWindow.get(),
+                     [weak = std::weak_ptr<DesktopWindow>(desktopWindow)](DesktopWindowEvent e) {
+                         if (auto w = weak.lock(); w && e == DesktopWindowEvent::closeRequested)
+                             unawaited(w->hide(), ignoreTaskError);
+                     });
+
+    mountRoot(window, new RootView(container));
+}
+
+} // namespace
+
+} // namespace halvestra
+
+// The library's one C entry point, called by the native host once Qt runs. It returns when the
+// start-up has begun; the host then runs the event loop.
+extern "C" Q_DECL_EXPORT int halvestra_app_main(const HvHost *host)
+{
+    using namespace halvestra;
+    if (!host || host->abiVersion != hostAbiVersion || !host->mainWindow)
+        return 2;
+    QStringList arguments;
+    for (int i = 0; i < host->argc; ++i)
+        arguments << QString::fromLocal8Bit(host->argv[i]);
+    AppHost::install(std::make_unique<HostMessengerClient>(host->messenger), host->mainWindow,
+                     arguments);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { AppHost::shutdown(); });
+    unawaited(runApp(), [](std::exception_ptr error) {
+        qCritical("Halvestra could not start: %s", qPrintable(describeError(error)));
+        QCoreApplication::exit(1);
+    });
+    return 0;
 }

@@ -1,16 +1,70 @@
+#include "channels/channel_hub.h"
+#include "channels/host_interface.h"
+#include "host/main_window.h"
+#include "host/single_instance.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
-// The native host: starts Qt, loads the application library and hands control to it.
+namespace {
+
+// Where libApp.so is: HALVESTRA_APP_LIBRARY, beside the executable (the build tree), or the
+// installed layout <prefix>/lib/halvestra/.
+QString findAppLibrary()
+{
+    const QString chosen = qEnvironmentVariable("HALVESTRA_APP_LIBRARY");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(QStringLiteral("libApp.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return here.filePath(QStringLiteral("../lib/halvestra/libApp.so"));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    using namespace halvestra;
     QApplication app(argc, argv);
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp.so"));
-    using EntryPoint = int (*)(int, char **);
-    auto entry = reinterpret_cast<EntryPoint>(library.resolve("halvestra_app_main"));
+    QApplication::setApplicationName(QStringLiteral("Halvestra"));
+    QApplication::setOrganizationName(QStringLiteral("Tamor"));
+    QApplication::setOrganizationDomain(QStringLiteral("tamor.io"));
+    QApplication::setDesktopFileName(QStringLiteral("io.tamor.halvestra"));
+    // The app keeps running with its window closed or hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start brings the running instance's window back and ends.
+    const QString socketPath = SingleInstance::defaultSocketPath();
+    const bool background = QCoreApplication::arguments().contains(QStringLiteral("--background"));
+    if (SingleInstance::notifyRunning(socketPath, !background))
+        return 0;
+    SingleInstance instance(socketPath);
+
+    // Declared before the window so it outlives the channel ends the window owns.
+    ChannelHub hub;
+    QLibrary library(findAppLibrary());
+    MainWindow window(hub.hostEnd());
+
+    auto entry = reinterpret_cast<HvAppMain>(library.resolve(appEntryPointName));
     if (!entry) {
         qCritical("Cannot load the application library: %s", qPrintable(library.errorString()));
         return 1;
     }
-    return entry(argc, argv);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &window, [&window] {
+        // With the window visible, a reopen changes nothing.
+        if (window.isVisible() && !window.isMinimized())
+            return;
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    const HvHost host{hostAbiVersion, exportMessenger(hub.libraryEnd()), &window, argc, argv};
+    if (const int failed = entry(&host))
+        return failed;
+    return QApplication::exec();
 }

@@ -365,3 +365,33 @@ TEST_F(ProviderContainerTest, RefListenLastsAsLongAsTheValue)
 }
 
 } // namespace
+
+namespace {
+
+int selfInvalidations = 0;
+const Provider<int> selfInvalidatingProvider([](Ref &ref) {
+    if (selfInvalidations++ == 0)
+        ref.invalidateSelf();
+    return selfInvalidations;
+});
+
+// Watches the counter, then changes it while its own value is still being made.
+const Provider<int> meddlingProvider([](Ref &ref) {
+    const int seen = ref.watch(counterProvider).count;
+    if (seen < 2)
+        ref.read(counterProvider)->add(1);
+    return seen;
+});
+
+TEST_F(ProviderContainerTest, ChangesHeardDuringCreationApplyRightAfterIt)
+{
+    ProviderContainer container;
+    EXPECT_EQ(container.read(selfInvalidatingProvider), 2);
+
+    std::vector<int> seen;
+    container.watch(nullptr, meddlingProvider, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(container.read(meddlingProvider), 2);
+    EXPECT_EQ(container.read(counterProvider)->state().count, 2);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "app/providers/provider_container.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,6 +34,12 @@ ProviderContainer::~ProviderContainer()
     nodes.clear();
     m_nodes.clear();
     flushRetired();
+}
+
+void ProviderContainer::assertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "ProviderContainer",
+               "providers are used on the thread that owns the container");
 }
 
 ProviderNode *ProviderContainer::findPlain(const void *key) const

@@ -264,6 +264,7 @@ public:
     template<typename P>
     typename P::Handle read(const P &provider)
     {
+        assertOwnThread();
         auto node = provider.nodeIn(*this);
         auto handle = node->handle();
         node->scheduleDisposeCheck();
@@ -275,6 +276,7 @@ public:
     template<typename P, typename F>
     ProviderSubscription watch(QObject *receiver, const P &provider, F onChange)
     {
+        assertOwnThread();
         auto node = provider.nodeIn(*this);
         std::weak_ptr<typename P::Node> weak = node;
         return bind(receiver, node->subscribe([weak, live = Liveness(receiver), onChange] {
@@ -287,6 +289,7 @@ public:
     template<typename P, typename F>
     ProviderSubscription listen(QObject *receiver, const P &provider, F onChange)
     {
+        assertOwnThread();
         auto node = provider.nodeIn(*this);
         std::weak_ptr<typename P::Node> weak = node;
         auto last = std::make_shared<typename P::Observed>(node->observed());
@@ -304,6 +307,7 @@ public:
     template<typename P, typename S, typename F>
     ProviderSubscription select(QObject *receiver, const P &provider, S selector, F onChange)
     {
+        assertOwnThread();
         using Selected = std::decay_t<std::invoke_result_t<S, const typename P::Observed &>>;
         auto node = provider.nodeIn(*this);
         std::weak_ptr<typename P::Node> weak = node;
@@ -345,6 +349,8 @@ public:
     template<typename Arg>
     ProviderNode *findMember(const void *family, const Arg &arg) const;
     quint64 nextCreationOrder() { return ++m_creationCounter; }
+    // Application state lives on the UI thread; other threads cross with a queued call.
+    void assertOwnThread() const;
     void retire(std::unique_ptr<QObject> object);
 
 private:

@@ -88,19 +88,35 @@ void ProviderNode::build()
     }
     m_building = false;
     m_built = true;
+    const bool pendingAfterFirst = first && m_rebuildPending;
     for (const auto &subscription : oldDependencies)
         subscription.close();
     if (first)
         m_creationOrder = m_container->nextCreationOrder();
     else if (changed)
         notifyListeners();
+    if (pendingAfterFirst) {
+        m_rebuildPending = false;
+        rebuild();
+    }
 }
 
 void ProviderNode::rebuild()
 {
     if (m_disposed)
         return;
+    // A change heard while this value is being made is applied right after, not inside.
+    if (m_building) {
+        m_rebuildPending = true;
+        return;
+    }
     build();
+    for (int rounds = 0; m_rebuildPending && !m_disposed; ++rounds) {
+        if (rounds == 100)
+            throw std::logic_error(std::string("provider keeps invalidating itself: ") + name());
+        m_rebuildPending = false;
+        build();
+    }
 }
 
 void ProviderNode::notifyListeners()

@@ -86,6 +86,7 @@ private:
     bool m_disposed = false;
     bool m_building = false;
     bool m_built = false;
+    bool m_rebuildPending = false;
     int m_subscribers = 0;
     quint64 m_nextListenerId = 1;
     quint64 m_creationOrder = 0;

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace halvestra {
+
+inline constexpr auto desktopChannelName = "io.tamor.halvestra/desktop";
+inline constexpr auto updatesChannelName = "io.tamor.halvestra/updates";
+
+} // namespace halvestra

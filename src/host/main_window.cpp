@@ -1,0 +1,19 @@
+#include "host/main_window.h"
+
+#include "host/desktop_channel.h"
+#include "host/updates_channel.h"
+
+namespace halvestra {
+
+MainWindow::MainWindow(BinaryMessenger &messenger)
+{
+    // The initial frame; the library sizes, centres and titles the window once it runs.
+    resize(1280, 800);
+    setMinimumSize(360, 480);
+    m_desktop = new DesktopChannel(messenger, this);
+    m_updates = new UpdatesChannel(messenger, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+} // namespace halvestra
