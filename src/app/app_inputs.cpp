@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 
 namespace halvestra {
@@ -28,37 +27,43 @@ QString primaryNumberOf(const std::optional<QString> &identityJson)
 SignInStatusController::SignInStatusController(ProviderContainer &container)
     : m_container(&container)
 {
-    QTimer::singleShot(0, this, [this] {
-        unawaited(restore(), [self = QPointer(this)](std::exception_ptr) {
-            // A restore that cannot finish must not leave the splash up for good.
-            if (self && self->isAlive() && self->state().phase == SignInPhase::loading)
-                self->setState({SignInPhase::offline, {}});
-        });
-    });
+    // restore() handles its own failures; the handler given here captures nothing on purpose.
+    QTimer::singleShot(0, this, [this] { unawaited(restore(), ignoreTaskError); });
 }
 
 QCoro::Task<void> SignInStatusController::restore()
 {
     AliveGuard guard = this->guard();
-    auto store = m_container->read(secureSessionStoreProvider);
-    const auto delay = m_container->read(secureStorageRetryDelayProvider);
-    auto found = co_await readStoredSessionAtStartup(
-        store, [guard] { return bool(guard); }, delay);
-    if (!guard || state().phase != SignInPhase::loading)
-        co_return;
-    if (!found || !found->session) {
-        setState({SignInPhase::signedOut, {}});
-        co_return;
-    }
+    std::optional<StartupSession> found;
     std::optional<QString> identity;
     try {
-        identity = co_await store->readIdentity();
-    } catch (const std::exception &) {
-        // The number only decorates the ready line; the session itself is what counts.
+        auto store = m_container->read(secureSessionStoreProvider);
+        const auto delay = m_container->read(secureStorageRetryDelayProvider);
+        const std::function<bool()> stillWanted = [guard] { return bool(guard); };
+        // Temporaries inside a co_await expression are destroyed twice by this compiler, so
+        // the task is made in a statement of its own.
+        auto reading = readStoredSessionAtStartup(store, stillWanted, delay);
+        found = co_await std::move(reading);
+        if (guard && found && found->session) {
+            try {
+                auto readingIdentity = store->readIdentity();
+                identity = co_await std::move(readingIdentity);
+            } catch (const std::exception &) {
+                // The number only decorates the ready line; the session itself is what counts.
+            }
+        }
+    } catch (...) {
+        // Storage that stays unavailable must not leave the splash up for good.
+        if (guard && state().phase == SignInPhase::loading)
+            setState({SignInPhase::offline, {}});
+        co_return;
     }
     if (!guard || state().phase != SignInPhase::loading)
         co_return;
-    setState({SignInPhase::signedIn, primaryNumberOf(identity)});
+    if (!found || !found->session)
+        setState({SignInPhase::signedOut, {}});
+    else
+        setState({SignInPhase::signedIn, primaryNumberOf(identity)});
 }
 
 const ControllerProvider<SignInStatusController> signInStatusProvider([](Ref &ref) {

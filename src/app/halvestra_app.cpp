@@ -23,7 +23,7 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     , m_system(new SystemColorScheme(this))
     , m_theme(new PbxThemeController(this, m_system))
 {
-    setObjectName(QStringLiteral("halvestra-app"));
+    setObjectName(QStringLiteral("halvestra-root"));
     m_theme->setDrivesApplicationTheme(true);
     m_system->start();
 

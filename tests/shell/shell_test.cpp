@@ -6,12 +6,12 @@
 #include "app/shell/phone_status_banner.h"
 #include "core/platform_capabilities.h"
 #include "core/storage/in_memory_secure_key_value_storage.h"
+#include "design/pbx_button.h"
 #include "design/pbx_headers.h"
 #include "design/pbx_selection.h"
 #include "design/pbx_text.h"
 #include "features/phone/phone_messages.h"
 #include "l10n/app_localizations.h"
-#include "design/pbx_button.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -132,31 +132,101 @@ TEST(PhoneBannerLine, TextToneActionAndBusy)
     const QString ready = QStringLiteral("Ready for calls, number +48 601 234 567");
     const Case cases[] = {
         {"ready, signed in", {S::ready, {}, false}, true, in, false, ready, T::ready, false, false},
-        {"ready, signed out", {S::ready, {}, false}, true, out, false,
-         QStringLiteral("Ready for calls"), T::ready, false, false},
-        {"ready on a phone has the detail", {S::ready, {}, false}, false, in, true, ready, T::ready,
-         false, true},
-        {"grace while connecting", {S::connecting, {}, false}, true, in, false, ready, T::ready,
-         false, false},
-        {"grace while idle", {S::idle, {}, false}, true, in, false, ready, T::ready, false, false},
-        {"connecting", {S::connecting, {}, false}, false, in, false,
-         QStringLiteral("Connecting to the PBX..."), T::pending, false, false},
-        {"off", {S::idle, {}, false}, false, in, false, QStringLiteral("Phone is off"), T::idle,
-         true, false},
-        {"status error", {S::error, {}, false}, false, in, false,
-         QStringLiteral("Connecting to the PBX..."), T::broken, true, false},
-        {"error while connecting: no action", {S::connecting, PhoneError::connectionLost, false},
-         true, in, false, phoneErrorMessage(en(), PhoneError::connectionLost), T::broken, false,
+        {"ready, signed out",
+         {S::ready, {}, false},
+         true,
+         out,
+         false,
+         QStringLiteral("Ready for calls"),
+         T::ready,
+         false,
          false},
-        {"error while idle: retry", {S::idle, PhoneError::registrationFailed, false}, true, in,
-         false, phoneErrorMessage(en(), PhoneError::registrationFailed), T::broken, true, false},
-        {"incoming", {S::incoming, {}, false}, false, in, false,
-         callProgressLabel(en(), S::incoming), T::pending, false, false},
-        {"in call", {S::inCall, {}, false}, false, in, false, QStringLiteral("Connected"),
-         T::ready, false, false},
+        {"ready on a phone has the detail",
+         {S::ready, {}, false},
+         false,
+         in,
+         true,
+         ready,
+         T::ready,
+         false,
+         true},
+        {"grace while connecting",
+         {S::connecting, {}, false},
+         true,
+         in,
+         false,
+         ready,
+         T::ready,
+         false,
+         false},
+        {"grace while idle", {S::idle, {}, false}, true, in, false, ready, T::ready, false, false},
+        {"connecting",
+         {S::connecting, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connecting to the PBX..."),
+         T::pending,
+         false,
+         false},
+        {"off",
+         {S::idle, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Phone is off"),
+         T::idle,
+         true,
+         false},
+        {"status error",
+         {S::error, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connecting to the PBX..."),
+         T::broken,
+         true,
+         false},
+        {"error while connecting: no action",
+         {S::connecting, PhoneError::connectionLost, false},
+         true,
+         in,
+         false,
+         phoneErrorMessage(en(), PhoneError::connectionLost),
+         T::broken,
+         false,
+         false},
+        {"error while idle: retry",
+         {S::idle, PhoneError::registrationFailed, false},
+         true,
+         in,
+         false,
+         phoneErrorMessage(en(), PhoneError::registrationFailed),
+         T::broken,
+         true,
+         false},
+        {"incoming",
+         {S::incoming, {}, false},
+         false,
+         in,
+         false,
+         callProgressLabel(en(), S::incoming),
+         T::pending,
+         false,
+         false},
+        {"in call",
+         {S::inCall, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connected"),
+         T::ready,
+         false,
+         false},
     };
     for (const Case &c : cases) {
-        const PhoneBannerLine line = phoneBannerLine(c.phone, c.holdReady, c.signIn, c.mobile, en());
+        const PhoneBannerLine line =
+            phoneBannerLine(c.phone, c.holdReady, c.signIn, c.mobile, en());
         EXPECT_EQ(line.text, c.text) << c.name;
         EXPECT_EQ(line.tone, c.tone) << c.name;
         EXPECT_EQ(!line.actionLabel.isEmpty(), c.action) << c.name;
@@ -224,8 +294,8 @@ TEST_F(ShellWidgets, RetryAsksThePhoneToStartAndNoPhoneShowsNothing)
     phone(PhoneStatus::idle);
     EXPECT_FALSE(banner.isHidden());
     int starts = 0;
-    QObject::connect(container.read(phoneSnapshotProvider), &PhoneSnapshotController::startRequested,
-                     [&] { ++starts; });
+    QObject::connect(container.read(phoneSnapshotProvider),
+                     &PhoneSnapshotController::startRequested, [&] { ++starts; });
     ASSERT_NE(banner.statusLine()->actionButton(), nullptr);
     banner.statusLine()->actionButton()->click();
     EXPECT_EQ(starts, 1);
@@ -288,8 +358,9 @@ TEST_F(ShellWidgets, ShellFollowsTheLocation)
     // Choosing a tab replaces the location.
     shell->tabBar()->setFocus();
     const QRectF item = shell->tabBar()->itemRect(1);
-    QMouseEvent press(QEvent::MouseButtonRelease, item.center(), shell->tabBar()->mapToGlobal(item.center()),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonRelease, item.center(),
+                      shell->tabBar()->mapToGlobal(item.center()), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(shell->tabBar(), &press);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/history"; }));
     EXPECT_FALSE(router->canPop());

@@ -45,9 +45,9 @@ class RootView : public ::testing::Test
 protected:
     void start(AppOs os)
     {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            secureKeyValueStorageProvider.overrideWithValue(storage),
-            platformCapabilitiesProvider.overrideWithValue({os})});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{secureKeyValueStorageProvider.overrideWithValue(storage),
+                                          platformCapabilitiesProvider.overrideWithValue({os})});
         app = std::make_unique<HalvestraApp>(*container);
         app->resize(480, 800);
         app->show();
@@ -55,7 +55,8 @@ protected:
     void storeSession()
     {
         SecureSessionStore store(storage);
-        runSync(store.write({QStringLiteral("https://pbx.example:8443/api"), QStringLiteral("t0k")}));
+        runSync(
+            store.write({QStringLiteral("https://pbx.example:8443/api"), QStringLiteral("t0k")}));
         runSync(store.writeIdentity(QStringLiteral(
             R"({"subscriber":{"id":"1","label":"Ala","primaryNumber":"+48601234567"}})")));
     }
@@ -103,7 +104,8 @@ TEST_F(RootView, StoredSessionRestoresIntoHistory)
     ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/history"; }));
     auto *shell = qobject_cast<AppShell *>(app->routerView()->visibleShell());
     ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(shell->page())->name(), QStringLiteral("HistoryScreen"));
+    EXPECT_EQ(qobject_cast<PlaceholderPage *>(shell->page())->name(),
+              QStringLiteral("HistoryScreen"));
     EXPECT_EQ(container->read(signInStatusProvider)->state().primaryNumber,
               QStringLiteral("+48601234567"));
     EXPECT_TRUE(app->grab().toImage().save(artefact(QStringLiteral("history.png"))));

@@ -117,7 +117,7 @@ void AppShell::rebuildChrome()
                                  callsGroup ? m_statusBanner : nullptr, m_headerHost);
     m_headerHost->layout()->addWidget(m_header);
     if (callsGroup)
-        m_statusBanner->show();
+        m_statusBanner->render();
 
     // Under the header: the segmented control in the calls group, else the problem banner.
     m_problemBanner->setParent(this);

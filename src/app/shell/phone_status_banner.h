@@ -48,10 +48,11 @@ public:
     PhoneBannerLine line() const { return m_line; }
     PbxStatusLine *statusLine() const { return m_view; }
     void setPadding(QMargins padding);
+    // Shows the line for the phone state now; hidden while there is no phone.
+    void render();
 
 private:
     void follow(const std::optional<PhoneSnapshot> &phone);
-    void render();
 
     ProviderContainer *m_container;
     std::chrono::milliseconds m_grace;
