@@ -136,7 +136,8 @@ bool near(const QColor &a, const QColor &b)
 
 } // namespace
 
-TEST_F(StartupProcess, WithoutASessionTheSplashGivesWayToTheConnectPage)
+// One test for both starts: they share the user's keychain, so they must not run side by side.
+TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
 {
     start();
     QString window;
@@ -153,21 +154,18 @@ TEST_F(StartupProcess, WithoutASessionTheSplashGivesWayToTheConnectPage)
         },
         std::chrono::seconds(20)));
     EXPECT_EQ(app.state(), QProcess::Running);
-}
+    app.kill();
+    app.waitForFinished(5000);
 
-TEST_F(StartupProcess, AStoredSessionLandsOnHistory)
-{
+    // Second start, now with a stored session.
     PlatformSecureKeyValueStorage storage;
     runSync(storage.write(QStringLiteral("halvestra.session.api_url"),
                           QStringLiteral("https://127.0.0.1:9/api")));
     runSync(storage.write(QStringLiteral("halvestra.session.access_token"), QStringLiteral("t")));
     start();
-    QString window;
     ASSERT_TRUE(
         waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, std::chrono::seconds(20)));
-    const PbxColors &colors = PbxTheme::light().colors;
     // The shell: the page colour at the top, the tab bar along the bottom.
-    QImage shot;
     ASSERT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-history.png"));
