@@ -1,6 +1,6 @@
 #include "app/app_host.h"
+#include "app/halvestra_app.h"
 #include "app/providers/provider_container.h"
-#include "app/root_view.h"
 #include "channels/host_interface.h"
 #include "core/async/unawaited.h"
 #include "desktop/desktop_window.h"
@@ -42,7 +42,7 @@ QCoro::Task<void> runApp()
                              unawaited(w->hide(), ignoreTaskError);
                      });
 
-    mountRoot(window, new RootView(container));
+    mountRoot(window, new HalvestraApp(container));
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "app/router/app_router.h"
+
+#include "app/app_inputs.h"
+#include "core/platform_capabilities.h"
+
+#include <tuple>
+
+namespace halvestra {
+
+AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable routes,
+                     QString initialLocation)
+    : m_container(&container)
+    , m_desktop(desktop)
+{
+    // Every change the redirect depends on refreshes the router; comparisons are narrowed to
+    // the part the redirect reads, so unrelated changes do not re-run it.
+    container.listen(this, signInStatusProvider,
+                     [this](const SignInStatus &, const SignInStatus &) { bump(); });
+    container.select(
+        this, phoneSnapshotProvider,
+        [](const std::optional<PhoneSnapshot> &p) { return p && p->showsCallScreen(); },
+        [this](bool) { bump(); });
+    container.listen(this, callMinimisedProvider, [this](bool, bool) { bump(); });
+    container.listen(this, pairingLinkPendingProvider, [this](bool, bool) { bump(); });
+    container.select(
+        this, collaborationSummaryProvider,
+        [](const CollaborationSummary &c) {
+            return std::make_tuple(c.statusKnown && c.chatEnabled, c.statusKnown && c.filesEnabled,
+                                   c.statusKnown && c.noticePending);
+        },
+        [this](const auto &) { bump(); });
+    container.select(
+        this, collaborationSummaryProvider,
+        [](const CollaborationSummary &c) { return c.linkUnavailable; }, [this](bool) { bump(); });
+
+    m_router = std::make_unique<Router>(
+        std::move(routes), std::move(initialLocation), [this](const RouteMatch &match) {
+            return appRedirect(inputs(), match.path, m_router->visibleLocation(), m_returnLocation);
+        });
+    m_router->start();
+}
+
+AppRouter::~AppRouter() = default;
+
+RedirectInputs AppRouter::inputs() const
+{
+    RedirectInputs in;
+    in.signIn = m_container->read(signInStatusProvider)->state().phase;
+    const auto phone = m_container->read(phoneSnapshotProvider)->state();
+    in.showsCallScreen = phone && phone->showsCallScreen();
+    in.callMinimised = m_container->read(callMinimisedProvider)->state();
+    in.pairingLinkPending = m_container->read(pairingLinkPendingProvider)->state();
+    const CollaborationSummary c = m_container->read(collaborationSummaryProvider)->state();
+    in.chatEnabled = c.statusKnown && c.chatEnabled;
+    in.filesEnabled = c.statusKnown && c.filesEnabled;
+    in.noticePending = c.statusKnown && c.noticePending;
+    in.linkUnavailable = c.linkUnavailable;
+    in.desktop = m_desktop;
+    return in;
+}
+
+void AppRouter::bump()
+{
+    ++m_refreshCount;
+    m_router->refresh();
+}
+
+RouteTable appRoutes(ProviderContainer &container, bool desktop)
+{
+    // The desktop table arrives with the desktop shell; until then both use the mobile table.
+    Q_UNUSED(desktop);
+    return mobileRoutes(container);
+}
+
+const Provider<std::shared_ptr<AppRouter>> appRouterProvider([](Ref &ref) {
+    const bool desktop = ref.read(platformCapabilitiesProvider).isDesktop();
+    auto router =
+        std::make_shared<AppRouter>(ref.container(), desktop, appRoutes(ref.container(), desktop));
+    return router;
+});
+
+} // namespace halvestra

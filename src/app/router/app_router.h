@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/providers/provider_container.h"
+#include "app/router/app_redirect.h"
+#include "app/router/router.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace halvestra {
+
+// The app's one router with the state around it: the refresh counter bumped by the watched
+// states, the return location kept around the call screen, and whether this is the desktop.
+class AppRouter : public QObject
+{
+    Q_OBJECT
+public:
+    AppRouter(ProviderContainer &container, bool desktop, RouteTable routes,
+              QString initialLocation = QStringLiteral("/splash"));
+    ~AppRouter() override;
+
+    Router *router() const { return m_router.get(); }
+    bool desktop() const { return m_desktop; }
+    int refreshCount() const { return m_refreshCount; }
+    std::optional<QString> returnLocation() const { return m_returnLocation; }
+    // The inputs of the redirect as they are now.
+    RedirectInputs inputs() const;
+
+private:
+    void bump();
+
+    ProviderContainer *m_container;
+    bool m_desktop;
+    int m_refreshCount = 0;
+    std::optional<QString> m_returnLocation;
+    std::unique_ptr<Router> m_router;
+};
+
+// The route table: the mobile table now; the desktop shell brings its own table.
+RouteTable mobileRoutes(ProviderContainer &container);
+RouteTable appRoutes(ProviderContainer &container, bool desktop);
+
+// Created once per container: it reads the platform capabilities and watches nothing.
+extern const Provider<std::shared_ptr<AppRouter>> appRouterProvider;
+
+} // namespace halvestra

@@ -1,0 +1,104 @@
+#include "app/pages/placeholder_page.h"
+#include "app/pages/splash_screen.h"
+#include "app/router/app_router.h"
+#include "app/shell/app_shell.h"
+
+namespace halvestra {
+
+namespace {
+
+// A route whose screen arrives with its own feature; until then a placeholder names it.
+GoRoute placeholder(const QString &path, const QString &screen)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [screen](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new PlaceholderPage(screen, match.location, parent);
+    };
+    return route;
+}
+
+GoRoute tab(const QString &path, const QString &screen)
+{
+    GoRoute route = placeholder(path, screen);
+    route.noTransition = true;
+    return route;
+}
+
+GoRoute aboveShell(GoRoute route, std::function<QString(const RouteMatch &)> key = {})
+{
+    route.aboveShell = true;
+    route.pageKey = std::move(key);
+    return route;
+}
+
+// A page that cannot be built without the object passed along with the navigation: going there
+// without one leads back to the start of the connect flow instead of failing.
+GoRoute needsExtra(GoRoute route)
+{
+    route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
+        if (!match.extra.has_value())
+            return QStringLiteral("/connect");
+        return std::nullopt;
+    };
+    return route;
+}
+
+} // namespace
+
+RouteTable mobileRoutes(ProviderContainer &container)
+{
+    GoRoute splash;
+    splash.path = QStringLiteral("/splash");
+    splash.build = [](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new SplashScreen(parent);
+    };
+
+    ShellRoute shell;
+    shell.build = [&container](QWidget *parent) -> ShellView * {
+        return new AppShell(container, parent);
+    };
+    shell.routes = {
+        tab(QStringLiteral("/chat"), QStringLiteral("ChatListScreen")),
+        aboveShell(
+            placeholder(QStringLiteral("/chat/new-group"), QStringLiteral("NewGroupScreen"))),
+        aboveShell(placeholder(QStringLiteral("/chat/c/:id"), QStringLiteral("ConversationScreen")),
+                   [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
+        aboveShell(placeholder(QStringLiteral("/chat/c/:id/details"),
+                               QStringLiteral("ConversationDetailsScreen"))),
+        aboveShell(placeholder(QStringLiteral("/chat/c/:id/thread/:rootId"),
+                               QStringLiteral("ThreadScreen")),
+                   [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
+        tab(QStringLiteral("/files"), QStringLiteral("FilesRootScreen")),
+        aboveShell(
+            placeholder(QStringLiteral("/files/space/:spaceId"), QStringLiteral("FolderScreen")),
+            [](const RouteMatch &m) { return m.location; }),
+        aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
+                               QStringLiteral("TrashScreen"))),
+        tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
+        tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
+        tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
+        tab(QStringLiteral("/contacts"), QStringLiteral("ContactsScreen")),
+        tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
+        tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
+        tab(QStringLiteral("/account"), QStringLiteral("AccountScreen")),
+    };
+
+    return {
+        splash,
+        placeholder(QStringLiteral("/offline"), QStringLiteral("OfflineScreen")),
+        placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
+        placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
+        needsExtra(placeholder(QStringLiteral("/connect/confirm"),
+                               QStringLiteral("ConfirmPairingScreen"))),
+        placeholder(QStringLiteral("/connect/address"), QStringLiteral("AddressScreen")),
+        placeholder(QStringLiteral("/pair-link"), QStringLiteral("PairingLinkScreen")),
+        needsExtra(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
+        placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
+        placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
+        placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),
+        shell,
+    };
+}
+
+} // namespace halvestra

@@ -1,0 +1,90 @@
+#include "app/shell/app_tabs.h"
+
+#include "app/app_inputs.h"
+#include "app/shell/shell_texts.h"
+#include "design/pbx_icon.h"
+#include "l10n/app_localizations.h"
+
+namespace halvestra {
+
+namespace {
+
+const QString historyPath = QStringLiteral("/history");
+
+QString voicemailBadgeLabel(int count, const AppLocalizations &l10n)
+{
+    return count >= 1 ? l10n.voicemailUnreadCount(count) : QString();
+}
+
+} // namespace
+
+const QList<QString> &callsGroupLocations()
+{
+    static const QList<QString> locations{historyPath, QStringLiteral("/dialer"),
+                                          QStringLiteral("/conferences"),
+                                          QStringLiteral("/voicemail"), QStringLiteral("/queues")};
+    return locations;
+}
+
+bool isCallsGroup(QStringView location)
+{
+    for (const QString &l : callsGroupLocations())
+        if (location == l)
+            return true;
+    return false;
+}
+
+bool AppTab::matches(QStringView location) const
+{
+    if (path == historyPath)
+        return isCallsGroup(location);
+    return location.startsWith(path);
+}
+
+QList<AppTab> tabsOf(const CollaborationSummary &collaboration, const UnreadCounts &unread,
+                     const AppLocalizations &l10n)
+{
+    const ShellTexts &t = ShellTexts::of(l10n);
+    QList<AppTab> tabs;
+    if (collaboration.statusKnown && collaboration.chatEnabled) {
+        const int sum = unread.chatMissedCalls + unread.chatMessages;
+        // The chat's own unread wording arrives with the chat screens; until then the count.
+        tabs.append(
+            {QStringLiteral("/chat"),
+             {lucide::messageSquare, t.chat, sum, sum >= 1 ? QString::number(sum) : QString()}});
+    }
+    tabs.append(
+        {historyPath,
+         {lucide::phone, t.calls, unread.voicemail, voicemailBadgeLabel(unread.voicemail, l10n)}});
+    tabs.append({QStringLiteral("/contacts"), {lucide::users, t.contacts, 0, {}}});
+    if (collaboration.statusKnown && collaboration.filesEnabled)
+        tabs.append({QStringLiteral("/files"), {lucide::folder, t.files, 0, {}}});
+    tabs.append({QStringLiteral("/account"), {lucide::user, t.account, 0, {}}});
+    return tabs;
+}
+
+int matchingTab(const QList<AppTab> &tabs, QStringView location)
+{
+    for (int i = 0; i < tabs.size(); ++i)
+        if (tabs[i].matches(location))
+            return i;
+    return -1;
+}
+
+QList<CallsOption> callsOptions(const UnreadCounts &unread, QStringView location,
+                                const AppLocalizations &l10n)
+{
+    const ShellTexts &t = ShellTexts::of(l10n);
+    QList<CallsOption> options{
+        {historyPath, {t.history, 0, {}}},
+        {QStringLiteral("/dialer"), {t.keypad, 0, {}}},
+        {QStringLiteral("/conferences"), {t.conferences, 0, {}}},
+        {QStringLiteral("/voicemail"),
+         {t.voicemail, unread.voicemail, voicemailBadgeLabel(unread.voicemail, l10n)}},
+    };
+    if (unread.hasQueues || location == u"/queues")
+        options.append({QStringLiteral("/queues"), {t.queues, 0, {}}});
+    return options;
+}
+
+} // namespace halvestra

@@ -1,0 +1,367 @@
+#include "app/app_inputs.h"
+#include "app/router/app_router.h"
+#include "app/router/router_view.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/app_tabs.h"
+#include "app/shell/phone_status_banner.h"
+#include "core/platform_capabilities.h"
+#include "core/storage/in_memory_secure_key_value_storage.h"
+#include "design/pbx_button.h"
+#include "design/pbx_headers.h"
+#include "design/pbx_selection.h"
+#include "design/pbx_text.h"
+#include "features/phone/phone_messages.h"
+#include "l10n/app_localizations.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+const AppLocalizations &en()
+{
+    return lookupAppLocalizations(u"en");
+}
+const AppLocalizations &pl()
+{
+    return lookupAppLocalizations(u"pl");
+}
+
+QStringList labels(const QList<AppTab> &tabs)
+{
+    QStringList out;
+    for (const auto &t : tabs)
+        out << t.item.label;
+    return out;
+}
+
+} // namespace
+
+TEST(AppTabs, WhichTabsExistAndTheirBadges)
+{
+    CollaborationSummary unknown;
+    EXPECT_EQ(labels(tabsOf(unknown, {}, en())), (QStringList{"Calls", "Contacts", "Account"}));
+    // Enabled flags without a known status count for nothing.
+    EXPECT_EQ(labels(tabsOf({false, true, true}, {}, en())),
+              (QStringList{"Calls", "Contacts", "Account"}));
+    const CollaborationSummary both{true, true, true};
+    EXPECT_EQ(labels(tabsOf(both, {}, en())),
+              (QStringList{"Chat", "Calls", "Contacts", "Files", "Account"}));
+    EXPECT_EQ(labels(tabsOf(both, {}, pl())),
+              (QStringList{"Czat", "Połączenia", "Kontakty", "Pliki", "Konto"}));
+    EXPECT_EQ(labels(tabsOf({true, false, true}, {}, en())),
+              (QStringList{"Calls", "Contacts", "Files", "Account"}));
+
+    const QList<AppTab> quiet = tabsOf(both, {}, en());
+    for (const AppTab &t : quiet) {
+        EXPECT_EQ(t.item.badgeCount, 0) << t.path.toStdString();
+        EXPECT_TRUE(t.item.badgeLabel.isEmpty()) << t.path.toStdString();
+    }
+    const QList<AppTab> unread = tabsOf(both, {2, 1, 3, false}, en());
+    EXPECT_EQ(unread[0].item.badgeCount, 3); // missed calls + messages
+    EXPECT_EQ(unread[1].item.badgeCount, 3);
+    EXPECT_EQ(unread[1].item.badgeLabel, QStringLiteral("3 not heard"));
+    EXPECT_EQ(unread[0].item.icon, 0xE117u);
+    EXPECT_EQ(unread[1].item.icon, 0xE133u);
+    EXPECT_EQ(unread[2].item.icon, 0xE1A4u);
+    EXPECT_EQ(unread[3].item.icon, 0xE0D7u);
+    EXPECT_EQ(unread[4].item.icon, 0xE19Fu);
+}
+
+TEST(AppTabs, MatchingLocations)
+{
+    const QList<AppTab> tabs = tabsOf({true, true, true}, {}, en());
+    struct Case
+    {
+        const char *location;
+        int tab;
+    };
+    for (const Case &c : {Case{"/history", 1}, Case{"/voicemail", 1}, Case{"/queues", 1},
+                          Case{"/dialer", 1}, Case{"/conferences", 1}, Case{"/history/x", -1},
+                          Case{"/chat", 0}, Case{"/chat/c/1", 0}, Case{"/files/space/s", 3},
+                          Case{"/contacts", 2}, Case{"/account", 4}, Case{"/elsewhere", -1}})
+        EXPECT_EQ(matchingTab(tabs, QString::fromUtf8(c.location)), c.tab) << c.location;
+}
+
+TEST(AppTabs, CallsGroupOptions)
+{
+    auto paths = [](const QList<CallsOption> &options) {
+        QStringList out;
+        for (const auto &o : options)
+            out << o.location;
+        return out;
+    };
+    EXPECT_EQ(paths(callsOptions({}, u"/history", en())),
+              (QStringList{"/history", "/dialer", "/conferences", "/voicemail"}));
+    EXPECT_EQ(paths(callsOptions({}, u"/queues", en())).size(), 5);
+    EXPECT_EQ(paths(callsOptions({0, 0, 0, true}, u"/history", en())).last(),
+              QStringLiteral("/queues"));
+    const QList<CallsOption> pol = callsOptions({0, 0, 2, true}, u"/history", pl());
+    QStringList names;
+    for (const auto &o : pol)
+        names << o.item.label;
+    EXPECT_EQ(names, (QStringList{"Historia", "Klawiatura", "Konferencje", "Poczta", "Kolejki"}));
+    EXPECT_EQ(pol[3].item.badgeCount, 2);
+    EXPECT_EQ(pol[3].item.badgeLabel, QStringLiteral("2 nieodsłuchane"));
+}
+
+TEST(PhoneBannerLine, TextToneActionAndBusy)
+{
+    const SignInStatus in{SignInPhase::signedIn, QStringLiteral("+48601234567")};
+    const SignInStatus out{SignInPhase::signedOut, {}};
+    using S = PhoneStatus;
+    using T = PbxStatusTone;
+    struct Case
+    {
+        const char *name;
+        PhoneSnapshot phone;
+        bool holdReady;
+        SignInStatus signIn;
+        bool mobile;
+        QString text;
+        T tone;
+        bool action;
+        bool detail;
+    };
+    const QString ready = QStringLiteral("Ready for calls, number +48 601 234 567");
+    const Case cases[] = {
+        {"ready, signed in", {S::ready, {}, false}, true, in, false, ready, T::ready, false, false},
+        {"ready, signed out",
+         {S::ready, {}, false},
+         true,
+         out,
+         false,
+         QStringLiteral("Ready for calls"),
+         T::ready,
+         false,
+         false},
+        {"ready on a phone has the detail",
+         {S::ready, {}, false},
+         false,
+         in,
+         true,
+         ready,
+         T::ready,
+         false,
+         true},
+        {"grace while connecting",
+         {S::connecting, {}, false},
+         true,
+         in,
+         false,
+         ready,
+         T::ready,
+         false,
+         false},
+        {"grace while idle", {S::idle, {}, false}, true, in, false, ready, T::ready, false, false},
+        {"connecting",
+         {S::connecting, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connecting to the PBX..."),
+         T::pending,
+         false,
+         false},
+        {"off",
+         {S::idle, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Phone is off"),
+         T::idle,
+         true,
+         false},
+        {"status error",
+         {S::error, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connecting to the PBX..."),
+         T::broken,
+         true,
+         false},
+        {"error while connecting: no action",
+         {S::connecting, PhoneError::connectionLost, false},
+         true,
+         in,
+         false,
+         phoneErrorMessage(en(), PhoneError::connectionLost),
+         T::broken,
+         false,
+         false},
+        {"error while idle: retry",
+         {S::idle, PhoneError::registrationFailed, false},
+         true,
+         in,
+         false,
+         phoneErrorMessage(en(), PhoneError::registrationFailed),
+         T::broken,
+         true,
+         false},
+        {"incoming",
+         {S::incoming, {}, false},
+         false,
+         in,
+         false,
+         callProgressLabel(en(), S::incoming),
+         T::pending,
+         false,
+         false},
+        {"in call",
+         {S::inCall, {}, false},
+         false,
+         in,
+         false,
+         QStringLiteral("Connected"),
+         T::ready,
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        const PhoneBannerLine line =
+            phoneBannerLine(c.phone, c.holdReady, c.signIn, c.mobile, en());
+        EXPECT_EQ(line.text, c.text) << c.name;
+        EXPECT_EQ(line.tone, c.tone) << c.name;
+        EXPECT_EQ(!line.actionLabel.isEmpty(), c.action) << c.name;
+        if (c.action)
+            EXPECT_EQ(line.actionLabel, QStringLiteral("Retry")) << c.name;
+        EXPECT_EQ(line.busy, c.tone == T::pending) << c.name;
+        EXPECT_EQ(!line.detail.isEmpty(), c.detail) << c.name;
+    }
+    const PhoneBannerLine polish = phoneBannerLine({S::idle, {}, false}, false, in, true, pl());
+    EXPECT_EQ(polish.text, QStringLiteral("Telefon wyłączony"));
+    EXPECT_EQ(polish.actionLabel, QStringLiteral("Ponów"));
+}
+
+class ShellWidgets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setLocalizationScope(&host, en());
+        container.read(signInStatusProvider)->set({SignInPhase::signedIn, QStringLiteral("601")});
+    }
+    void phone(PhoneStatus s, std::optional<PhoneError> e = {})
+    {
+        container.read(phoneSnapshotProvider)->set(PhoneSnapshot{s, e, false});
+    }
+
+    std::shared_ptr<InMemorySecureKeyValueStorage> storage =
+        std::make_shared<InMemorySecureKeyValueStorage>();
+    ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
+                                 platformCapabilitiesProvider.overrideWithValue({AppOs::ios})}};
+    QWidget host;
+};
+
+TEST_F(ShellWidgets, StatusBannerKeepsTheReadyLineThroughAShortReconnect)
+{
+    phone(PhoneStatus::ready);
+    PhoneStatusBanner banner(container, &host, 80ms);
+    EXPECT_TRUE(banner.holdReady());
+    EXPECT_EQ(banner.line().tone, PbxStatusTone::ready);
+
+    phone(PhoneStatus::connecting);
+    EXPECT_EQ(banner.line().tone, PbxStatusTone::ready);
+    EXPECT_TRUE(banner.graceTimerRunning());
+    phone(PhoneStatus::ready);
+    EXPECT_FALSE(banner.graceTimerRunning());
+    EXPECT_EQ(banner.line().tone, PbxStatusTone::ready);
+
+    phone(PhoneStatus::connecting);
+    ASSERT_TRUE(waitUntil([&] { return banner.line().tone == PbxStatusTone::pending; }));
+    EXPECT_EQ(banner.line().text, QStringLiteral("Connecting to the PBX..."));
+    EXPECT_TRUE(banner.line().busy);
+    EXPECT_FALSE(banner.holdReady());
+
+    // An error ends the grace at once.
+    phone(PhoneStatus::ready);
+    phone(PhoneStatus::connecting, PhoneError::connectionLost);
+    EXPECT_FALSE(banner.holdReady());
+    EXPECT_EQ(banner.line().tone, PbxStatusTone::broken);
+}
+
+TEST_F(ShellWidgets, RetryAsksThePhoneToStartAndNoPhoneShowsNothing)
+{
+    PhoneStatusBanner banner(container, &host);
+    EXPECT_TRUE(banner.isHidden()); // no phone yet
+    phone(PhoneStatus::idle);
+    EXPECT_FALSE(banner.isHidden());
+    int starts = 0;
+    QObject::connect(container.read(phoneSnapshotProvider),
+                     &PhoneSnapshotController::startRequested, [&] { ++starts; });
+    ASSERT_NE(banner.statusLine()->actionButton(), nullptr);
+    banner.statusLine()->actionButton()->click();
+    EXPECT_EQ(starts, 1);
+
+    PhoneProblemBanner problems(container, QMargins(20, 4, 20, 0), &host);
+    struct Case
+    {
+        std::optional<PhoneSnapshot> phone;
+        bool shown;
+    };
+    const Case cases[] = {{std::nullopt, false},
+                          {PhoneSnapshot{PhoneStatus::ready, {}, false}, false},
+                          {PhoneSnapshot{PhoneStatus::connecting, {}, false}, false},
+                          {PhoneSnapshot{PhoneStatus::idle, {}, false}, true},
+                          {PhoneSnapshot{PhoneStatus::connecting, PhoneError::busy, false}, true},
+                          {PhoneSnapshot{PhoneStatus::error, {}, false}, true}};
+    for (const Case &c : cases) {
+        container.read(phoneSnapshotProvider)->set(c.phone);
+        EXPECT_EQ(!problems.isHidden(), c.shown);
+    }
+}
+
+TEST_F(ShellWidgets, ShellFollowsTheLocation)
+{
+    Router *router = container.read(appRouterProvider)->router();
+    RouterView view(router, &host);
+    router->go(QStringLiteral("/voicemail"));
+    auto *shell = qobject_cast<AppShell *>(view.visibleShell());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->header()->titleView()->text(), QStringLiteral("Calls"));
+    ASSERT_NE(shell->segmented(), nullptr);
+    EXPECT_EQ(shell->segmentPaths(),
+              (QStringList{"/history", "/dialer", "/conferences", "/voicemail"}));
+    EXPECT_EQ(shell->segmented()->selected(), 3);
+    EXPECT_EQ(shell->tabPaths(), (QStringList{"/history", "/contacts", "/account"}));
+    EXPECT_EQ(shell->selectedTab(), 0);
+
+    router->go(QStringLiteral("/queues"));
+    EXPECT_EQ(view.visibleShell(), shell);
+    EXPECT_EQ(shell->segmentPaths().size(), 5);
+    EXPECT_EQ(shell->segmented()->selected(), 4);
+
+    router->go(QStringLiteral("/contacts"));
+    EXPECT_EQ(shell->header()->titleView()->text(), QStringLiteral("Contacts"));
+    EXPECT_EQ(shell->segmented(), nullptr);
+    EXPECT_EQ(shell->selectedTab(), 1);
+
+    // Chat and files switched on: new tabs, and the chat list offers a new conversation.
+    container.read(collaborationSummaryProvider)->set({true, true, true, false, true, false});
+    EXPECT_EQ(shell->tabPaths(),
+              (QStringList{"/chat", "/history", "/contacts", "/files", "/account"}));
+    router->go(QStringLiteral("/chat"));
+    EXPECT_EQ(shell->header()->titleView()->text(), QStringLiteral("Chat"));
+    ASSERT_NE(shell->newConversationButton(), nullptr);
+    EXPECT_EQ(shell->newConversationButton()->toolTip(), QStringLiteral("New conversation"));
+    container.read(collaborationSummaryProvider)->set({true, true, true, true, true, false});
+    EXPECT_EQ(router->location(), QStringLiteral("/chat"));
+    EXPECT_EQ(shell->newConversationButton(), nullptr); // the notice comes first
+
+    // Choosing a tab replaces the location.
+    shell->tabBar()->setFocus();
+    const QRectF item = shell->tabBar()->itemRect(1);
+    QMouseEvent press(QEvent::MouseButtonRelease, item.center(),
+                      shell->tabBar()->mapToGlobal(item.center()), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(shell->tabBar(), &press);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/history"; }));
+    EXPECT_FALSE(router->canPop());
+}
