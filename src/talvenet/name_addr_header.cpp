@@ -55,7 +55,9 @@ std::string NameAddrHeader::toString() const
         }
         out += "\" ";
     }
-    out += "<" + m_uri.toString() + ">";
+    out += '<';
+    out += m_uri.toString();
+    out += '>';
     for (const auto &[key, value] : m_params) {
         out += ";" + key;
         if (value)

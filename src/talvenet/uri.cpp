@@ -119,8 +119,10 @@ std::string URI::toString() const
     if (m_user)
         out += escapeUser(*m_user) + "@";
     out += m_host;
-    if (m_port)
-        out += ":" + std::to_string(*m_port);
+    if (m_port) {
+        out += ':';
+        out += std::to_string(*m_port);
+    }
     for (const auto &[key, value] : m_params) {
         out += ";" + key;
         if (value)

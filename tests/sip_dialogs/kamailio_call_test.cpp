@@ -14,15 +14,20 @@
 #include "talvenet/utils.h"
 
 #include "support/kamailio/kamailio_fixture.h"
+#include "support/kamailio/sipp_runner.h"
 #include "support/wait_until.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace talvenet;
-using halvestra::testing::KamailioFixture;
-using halvestra::testing::runSipp;
+using talvenet::testing::KamailioFixture;
+using talvenet::testing::runSipp;
+using talvenet::testing::sippScenario;
 
 namespace {
 
@@ -145,15 +150,17 @@ public:
 TEST(KamailioCall, SippCallCreatesAndEndsADialog)
 {
     KamailioFixture kamailio;
-    ASSERT_TRUE(kamailio.start()) << kamailio.error().toStdString();
+    ASSERT_TRUE(KamailioFixture::available());
+    ASSERT_TRUE(kamailio.start()) << kamailio.log().toStdString();
 
     CallUserAgent ua;
     WebSocketSettings wsSettings;
-    const QSslConfiguration tls = kamailio.pinnedTls();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(kamailio.caPem()));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     wsSettings.httpClientFactory = [tls] { return std::optional<QSslConfiguration>(tls); };
     std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
-    sockets.push_back(
-        std::make_unique<TalvenetWebSocket>(kamailio.wssUrl().toStdString(), wsSettings));
+    sockets.push_back(std::make_unique<TalvenetWebSocket>(kamailio.wssUrl(), wsSettings));
     ua.socketTransport = std::make_unique<SocketTransport>(std::move(sockets));
     ua.socketTransport->ondata = [&](SocketTransport *, const std::string &text) {
         ua.onData(text);
@@ -162,7 +169,7 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     ASSERT_TRUE(
         waitUntil([&] { return ua.socketTransport->status() == TransportStatus::connected; },
                   std::chrono::seconds(10)))
-        << kamailio.output().toStdString();
+        << kamailio.log().toStdString();
 
     // Register alice over WSS; the registrar challenges once.
     auto handlers = std::make_shared<EventManager>();
@@ -180,13 +187,13 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     ASSERT_EQ(*registerCode, 200);
 
     // carol (sipp over UDP) calls alice through the proxy and hangs up.
-    const auto result = runSipp(KamailioFixture::supportFile("uac_call.xml"), kamailio.sipPort());
+    const auto result = runSipp(sippScenario("uac_call.xml"), kamailio.sipPort());
     EXPECT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString() << kamailio.output().toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString() << kamailio.log().toStdString();
     EXPECT_EQ(ua.dialogsCreated, 1);
     EXPECT_EQ(ua.dialogsEnded, 1);
     EXPECT_TRUE(ua.dialogs.empty());
-    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "BYE"})) << kamailio.output().toStdString();
+    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "BYE"})) << kamailio.log().toStdString();
     EXPECT_TRUE(ua.warnings.empty());
 
     ua.socketTransport->disconnect();

@@ -2,6 +2,9 @@
 // and the failure message for what it rejects.
 #include "sip_headers/probe.h"
 
+#include "talvenet/grammar/grammar_parser.h"
+#include "talvenet/grammar/parsed_data.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -95,6 +98,16 @@ TEST(NameAddrRules, Rejected)
         {"name_addr", "Bob sip:bob@b.com", "Expected < but found ':'"},
         {"name_addr", "<sip:bob@b.com", "Expected > but found end of file"},
     });
+}
+
+// Actions are never undone: what a rule recorded before an enclosing rule failed stays.
+TEST(NameAddrRules, RecordKeepsWhatAFailedAlternativeWrote)
+{
+    talvenet::GrammarParser parser;
+    parser.parse("Bob Smith sip:bob@b.com", "name_addr");
+    ASSERT_FALSE(parser.success);
+    EXPECT_EQ(parser.data().display_name, "Bob Smith sip");
+    EXPECT_EQ(parser.data().uri, nullptr);
 }
 
 TEST(GenericParamRules, Accepted)
@@ -418,6 +431,10 @@ TEST(ToRules, Accepted)
          "Bob <sip:bob@biloxi.com;transport=tcp>;tag=t1;x",
          {{"value", "NAH(\"Bob\" <sip:bob@biloxi.com;transport=tcp>;x;tag=t1)"}}},
         {"To", "SIP:bob@biloxi.com", {{"value", "NAH(<sip:bob@biloxi.com>)"}}},
+        // After a bare URI every parameter belongs to the header, not to the URI.
+        {"To",
+         "sip:bob@biloxi.com;transport=tcp;tag=1",
+         {{"value", "NAH(<sip:bob@biloxi.com>;transport=tcp;tag=1)"}}},
         {"To", "<SIP:bob@biloxi.com>", {{"value", "NAH(<sip:bob@biloxi.com>)"}}},
         {"To",
          "<sip:a@b.com>;tag=1;TAG=2",

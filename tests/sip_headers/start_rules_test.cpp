@@ -337,6 +337,13 @@ TEST(StartRules, SeededMutationsOfHeaderValuesStaySound)
                         }
                         return std::string("failed");
                     }
+                    // Address lists hand back pieces of the text itself.
+                    if ((rule == "Contact" || rule == "Record_Route") && value.isList()) {
+                        for (const auto &entry : value.list()) {
+                            const std::string &raw = entry.map().find("raw")->str();
+                            EXPECT_NE(text.find(raw), std::string::npos) << raw;
+                        }
+                    }
                     return talvenet::testing::renderValue(value);
                 } catch (const talvenet::FormatException &) {
                     return std::string("format exception");

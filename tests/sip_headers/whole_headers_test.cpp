@@ -148,6 +148,52 @@ TEST(WholeHeaders, ContactListsWithStarAndSeveralEntries)
     EXPECT_EQ(entry(2).getParam("reg-id"), "1");
 }
 
+// Long lists from a peer are read entry by entry, without running out of stack or repeating work.
+TEST(WholeHeaders, LongListsAreReadCompletely)
+{
+    std::string contacts;
+    for (int i = 0; i < 1000; ++i)
+        contacts += (i ? ", " : "") + ("<sip:u" + std::to_string(i) + "@h.example.com>;q=0.5");
+    const GValue list = Grammar::parse(contacts, "Contact");
+    ASSERT_EQ(list.list().size(), 1000u);
+    EXPECT_EQ(list.list()[999].map().find("raw")->str(), "<sip:u999@h.example.com>;q=0.5");
+
+    std::string via;
+    for (int i = 0; i < 1000; ++i)
+        via += (i ? "," : "") +
+               ("SIP/2.0/WSS h" + std::to_string(i) + ".invalid;branch=b" + std::to_string(i));
+    EXPECT_EQ(Grammar::parse(via, "Via").parsedData()->branch, "b999");
+
+    std::string name;
+    for (int i = 0; i < 5000; ++i)
+        name += "w ";
+    const GValue header = Grammar::parse(name + "<sip:a@b.com>", "Name_Addr_Header");
+    ASSERT_TRUE(header.isNameAddrHeader());
+    EXPECT_EQ(header.nameAddrHeader()->display_name()->size(), 2u * 5000 - 1);
+}
+
+// Display names of colleagues are often not ASCII; they are kept as UTF-8 text.
+TEST(WholeHeaders, NonAsciiDisplayNames)
+{
+    const GValue from =
+        Grammar::parse("\"\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w\" <sip:l@b.pl>;tag=1", "From");
+    ASSERT_TRUE(from.isNameAddrHeader());
+    EXPECT_EQ(from.nameAddrHeader()->display_name(), "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w");
+
+    // Unquoted, a non-ASCII name is no token: the value is refused, the byte shown as Latin-1.
+    const auto refused = talvenet::testing::probe("From", "\xc5\x81ukasz <sip:l@b.pl>");
+    EXPECT_FALSE(refused.matched);
+    EXPECT_EQ(refused.error, "Expected <, uri_scheme but found '\xc3\x85'");
+
+    // An overlong form passes the byte classes but not the strict decoding of the name: the
+    // decoding error reaches the caller instead of a "no match", and nothing is printed.
+    std::vector<std::string> lines;
+    Grammar::setOutputSink([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_THROW(Grammar::parse("\"\xc0\x80\" <sip:a@b.com>", "From"), talvenet::FormatException);
+    Grammar::setOutputSink(nullptr);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(WholeHeaders, FailedParsePrintsTwoLinesAndThrows)
 {
     std::vector<std::string> lines;

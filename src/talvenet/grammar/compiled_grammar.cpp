@@ -240,6 +240,8 @@ CompiledGrammar::CompiledGrammar(const RuleSet &rules, const std::vector<std::st
         rule.name = def.name;
         rule.body = def.body.get();
         rule.memoised = def.memoised;
+        if (def.memoised)
+            rule.memoSlot = m_memoSlots++;
         rule.maxNesting = def.maxNesting;
         rule.action = def.action;
         if (def.isLexeme) {

@@ -32,6 +32,7 @@ struct CompiledRule
     std::string name;
     const Expr *body = nullptr;
     bool memoised = false;
+    int memoSlot = -1; // index among the memoised rules
     int lexeme = -1;
     int maxNesting = 0;
     Action action;
@@ -56,6 +57,7 @@ public:
     const std::vector<std::string> &startRuleNames() const { return m_startNames; }
     const CompiledRule &rule(int index) const { return m_rules[index]; }
     int ruleCount() const { return int(m_rules.size()); }
+    int memoSlotCount() const { return m_memoSlots; }
     const DispatchTable &dispatch(int index) const { return m_dispatch[index]; }
 
     const std::vector<int> &expectList(int index) const { return m_expectLists[index]; }
@@ -89,6 +91,7 @@ private:
     std::vector<std::string> m_names;
     std::unordered_map<std::string, int> m_nameIds;
     std::vector<int> m_lexemeNames;
+    int m_memoSlots = 0;
 };
 
 // The 225 names that Grammar::parse accepts, in table order.

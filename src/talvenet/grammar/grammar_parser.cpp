@@ -123,7 +123,8 @@ GValue GrammarParser::parse(std::string_view text, std::string_view startRule)
 void GrammarParser::reset()
 {
     m_cursor = 0;
-    m_memo.assign(m_grammar.ruleCount(), MemoSlot());
+    m_memo.clear();
+    m_memo.resize(m_grammar.memoSlotCount());
     m_nesting.assign(m_grammar.ruleCount(), 0);
     m_ch = -1;
     m_expected.clear();
@@ -178,7 +179,8 @@ std::vector<std::optional<std::string>> GrammarParser::expectedNames() const
 bool GrammarParser::memoEnabled(std::string_view rule) const
 {
     const int index = m_grammar.ruleIndex(rule);
-    return index >= 0 && m_memo[index].enabled;
+    return index >= 0 && m_grammar.rule(index).memoSlot >= 0 &&
+           m_memo[m_grammar.rule(index).memoSlot].enabled;
 }
 
 std::vector<GrammarParserError> GrammarParser::errors() const
@@ -291,12 +293,12 @@ GValue GrammarParser::runRule(int index)
     const int start = m_cursor;
     MemoSlot *slot = nullptr;
     if (rule.memoised) {
-        slot = &m_memo[index];
+        slot = &m_memo[rule.memoSlot];
         if (slot->farthest < start) {
             slot->farthest = start;
         } else if (slot->enabled) {
-            auto it = slot->entries.find(start);
-            if (it != slot->entries.end()) {
+            auto it = slot->entries->find(start);
+            if (it != slot->entries->end()) {
                 restore(it->second.end);
                 success = it->second.success;
                 return it->second.value;
@@ -304,6 +306,7 @@ GValue GrammarParser::runRule(int index)
         } else {
             // Entered again at an old position: from now on the results are kept.
             slot->enabled = true;
+            slot->entries = std::make_unique<std::unordered_map<int, MemoEntry>>();
         }
     }
     if (rule.maxNesting > 0 && m_nesting[index] >= rule.maxNesting) {
@@ -335,7 +338,7 @@ GValue GrammarParser::runRule(int index)
             failure(rule.expectList);
     }
     if (slot && slot->enabled)
-        slot->entries[start] = MemoEntry{value, m_cursor, success};
+        (*slot->entries)[start] = MemoEntry{value, m_cursor, success};
     if (rule.lexeme >= 0)
         m_lexeme = -1; // not restored to an enclosing lexeme
     return value;

@@ -82,7 +82,7 @@ private:
     {
         int farthest = -1;
         bool enabled = false;
-        std::unordered_map<int, MemoEntry> entries;
+        std::unique_ptr<std::unordered_map<int, MemoEntry>> entries; // made when enabled
     };
 
     GValue runRule(int index);

@@ -1,60 +1,47 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
-#include <QSslConfiguration>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
-namespace halvestra::testing {
+namespace talvenet::testing {
 
-// A Kamailio registrar and proxy on loopback for one test: UDP for sipp, WSS (test CA, server
-// certificate for 127.0.0.1) for the stack. Ports are picked free at start.
+// A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
+// the SIP stack, digest users alice/alice-secret and bob/bob-secret. Ports are picked free at
+// construction and kept across restarts.
 class KamailioFixture
 {
 public:
     KamailioFixture();
     ~KamailioFixture();
-    KamailioFixture(const KamailioFixture &) = delete;
-    KamailioFixture &operator=(const KamailioFixture &) = delete;
 
-    // Writes the certificates, starts the server and waits for its ports. On failure the
-    // reason is in error().
-    bool start();
-    // SIGTERM, then waits for the process to end.
-    void stop();
+    static bool available(); // the kamailio and openssl programs are installed
 
-    quint16 sipPort() const { return m_sipPort; }
-    quint16 wssPort() const { return m_wssPort; }
-    const QString &error() const { return m_error; }
-    QString wssUrl() const;
-    // Trusts only the test CA.
-    QSslConfiguration pinnedTls() const;
-    // Everything the server wrote so far (for failure messages).
-    QString output() const;
+    bool start(); // waits until the WSS port accepts connections
+    void stop();  // SIGTERM, then waits for every child to be gone
+    bool running() const;
 
-    static QString supportFile(const QString &name);
+    int wssPort() const { return m_wssPort; }
+    int sipPort() const { return m_sipPort; }
+    std::string wssUrl() const { return "wss://localhost:" + std::to_string(m_wssPort); }
+    // PEM of the CA that signed the server certificate, and of an unrelated CA.
+    const QByteArray &caPem() const { return m_caPem; }
+    const QByteArray &otherCaPem() const { return m_otherCaPem; }
+    QByteArray log() const { return m_log; }
 
 private:
-    bool run(const QString &program, const QStringList &arguments);
-    bool writeCertificates();
+    bool makeCertificates();
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
-    quint16 m_sipPort = 0;
-    quint16 m_wssPort = 0;
-    QString m_error;
+    int m_sipPort = 0;
+    int m_wssPort = 0;
+    QByteArray m_caPem;
+    QByteArray m_otherCaPem;
+    QByteArray m_log;
 };
 
-// Runs one sipp scenario against the proxy over UDP, pumping the event loop while it runs.
-struct SippResult
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString output;
-};
-SippResult runSipp(const QString &scenarioFile, quint16 proxyPort, const QStringList &extra = {},
-                   int timeoutMs = 20000);
-
-} // namespace halvestra::testing
+} // namespace talvenet::testing
