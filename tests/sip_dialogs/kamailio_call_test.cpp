@@ -17,8 +17,11 @@
 #include "support/kamailio/sipp_runner.h"
 #include "support/wait_until.h"
 
+#include <QHostAddress>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -147,44 +150,56 @@ public:
 
 } // namespace
 
-TEST(KamailioCall, SippCallCreatesAndEndsADialog)
+// Starts the proxy, connects the user agent over pinned WSS and registers alice.
+struct CallFixture
 {
     KamailioFixture kamailio;
-    ASSERT_TRUE(KamailioFixture::available());
-    ASSERT_TRUE(kamailio.start()) << kamailio.log().toStdString();
-
     CallUserAgent ua;
-    WebSocketSettings wsSettings;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromData(kamailio.caPem()));
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    wsSettings.httpClientFactory = [tls] { return std::optional<QSslConfiguration>(tls); };
-    std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
-    sockets.push_back(std::make_unique<TalvenetWebSocket>(kamailio.wssUrl(), wsSettings));
-    ua.socketTransport = std::make_unique<SocketTransport>(std::move(sockets));
-    ua.socketTransport->ondata = [&](SocketTransport *, const std::string &text) {
-        ua.onData(text);
-    };
-    ua.socketTransport->connect();
-    ASSERT_TRUE(
-        waitUntil([&] { return ua.socketTransport->status() == TransportStatus::connected; },
-                  std::chrono::seconds(10)))
-        << kamailio.log().toStdString();
 
-    // Register alice over WSS; the registrar challenges once.
-    auto handlers = std::make_shared<EventManager>();
-    std::optional<std::int64_t> registerCode;
-    Listener onResponse = handlers->on<EventOnReceiveResponse>(
-        [&](const EventOnReceiveResponse &e) { registerCode = e.response->status_code; });
-    OutgoingRequestParams params;
-    params.to_uri = URI("sip", "alice", "127.0.0.1");
-    auto registration = std::make_shared<OutgoingRequest>(
-        SipMethod::REGISTER, URI("sip", std::nullopt, "127.0.0.1"), &ua, params,
-        std::vector<std::string>{ua.contactLine() + ";expires=600", "Expires: 600"});
-    RequestSender sender(&ua, registration, handlers);
-    sender.send();
-    ASSERT_TRUE(waitUntil([&] { return registerCode.has_value(); }, std::chrono::seconds(10)));
-    ASSERT_EQ(*registerCode, 200);
+    void SetUp()
+    {
+        ASSERT_TRUE(KamailioFixture::available());
+        ASSERT_TRUE(kamailio.start()) << kamailio.log().toStdString();
+        WebSocketSettings wsSettings;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromData(kamailio.caPem()));
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        wsSettings.httpClientFactory = [tls] { return std::optional<QSslConfiguration>(tls); };
+        std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
+        sockets.push_back(std::make_unique<TalvenetWebSocket>(kamailio.wssUrl(), wsSettings));
+        ua.socketTransport = std::make_unique<SocketTransport>(std::move(sockets));
+        ua.socketTransport->ondata = [this](SocketTransport *, const std::string &text) {
+            ua.onData(text);
+        };
+        ua.socketTransport->connect();
+        ASSERT_TRUE(
+            waitUntil([&] { return ua.socketTransport->status() == TransportStatus::connected; },
+                      std::chrono::seconds(10)))
+            << kamailio.log().toStdString();
+
+        // The registrar challenges once.
+        auto handlers = std::make_shared<EventManager>();
+        std::optional<std::int64_t> registerCode;
+        Listener onResponse = handlers->on<EventOnReceiveResponse>(
+            [&](const EventOnReceiveResponse &e) { registerCode = e.response->status_code; });
+        OutgoingRequestParams params;
+        params.to_uri = URI("sip", "alice", "127.0.0.1");
+        auto registration = std::make_shared<OutgoingRequest>(
+            SipMethod::REGISTER, URI("sip", std::nullopt, "127.0.0.1"), &ua, params,
+            std::vector<std::string>{ua.contactLine() + ";expires=600", "Expires: 600"});
+        RequestSender sender(&ua, registration, handlers);
+        sender.send();
+        ASSERT_TRUE(waitUntil([&] { return registerCode.has_value(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(*registerCode, 200);
+    }
+};
+
+TEST(KamailioCall, SippCallCreatesAndEndsADialog)
+{
+    CallFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.SetUp());
+    CallUserAgent &ua = f.ua;
+    KamailioFixture &kamailio = f.kamailio;
 
     // carol (sipp over UDP) calls alice through the proxy and hangs up.
     const auto result = runSipp(sippScenario("uac_call.xml"), kamailio.sipPort());
@@ -195,6 +210,92 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     EXPECT_TRUE(ua.dialogs.empty());
     EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "BYE"})) << kamailio.log().toStdString();
     EXPECT_TRUE(ua.warnings.empty());
-
     ua.socketTransport->disconnect();
+}
+
+namespace {
+
+quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
+
+} // namespace
+
+// alice calls bob (sipp over UDP, registered through the proxy); the proxy challenges the
+// INVITE once.
+TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
+{
+    struct Case
+    {
+        const char *scenario;
+        std::vector<std::int64_t> codes; // final and provisional codes alice's handlers see
+        bool cancel;
+        bool dialog;
+    };
+    for (const Case &c : {Case{"uas_answer.xml", {180, 200}, false, true}}) {
+        SCOPED_TRACE(c.scenario);
+        CallFixture f;
+        ASSERT_NO_FATAL_FAILURE(f.SetUp());
+        const QString bobPort = QString::number(freeUdpPort());
+        const auto registered =
+            runSipp(sippScenario("reg.xml"), f.kamailio.sipPort(), {"-p", bobPort});
+        ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+
+        QProcess bob;
+        bob.setProcessChannelMode(QProcess::MergedChannels);
+        bob.start("sipp", {"127.0.0.1:" + QString::number(f.kamailio.sipPort()), "-sf",
+                           sippScenario(c.scenario), "-i", "127.0.0.1", "-p", bobPort, "-m", "1",
+                           "-nostdin", "-timeout", "20s", "-timeout_error"});
+        ASSERT_TRUE(bob.waitForStarted(5000));
+
+        auto handlers = std::make_shared<EventManager>();
+        std::vector<std::int64_t> codes;
+        bool byeAnswered = false;
+        std::unique_ptr<Dialog> dialog;
+        auto byeHandlers = std::make_shared<EventManager>();
+        Listener onBye = byeHandlers->on<EventOnSuccessResponse>([&](const auto &) {
+            byeAnswered = true;
+            dialog->terminate();
+        });
+        std::shared_ptr<InitialOutgoingInviteRequest> invite;
+        Listener onResponse =
+            handlers->on<EventOnReceiveResponse>([&](const EventOnReceiveResponse &e) {
+                const std::int64_t code = *e.response->status_code;
+                if (code == 100 || (code == 200 && dialog))
+                    return; // the proxy's 100, a retransmitted 2xx
+                codes.push_back(code);
+                if (code == 180 && c.cancel)
+                    invite->cancel();
+                if (code == 200) {
+                    dialog = std::make_unique<Dialog>(&f.ua, *e.response, DialogType::UAC);
+                    dialog->sendRequest(SipMethod::ACK);
+                    dialog->sendRequest(SipMethod::BYE, DialogRequestOptions{{}, byeHandlers, {}});
+                }
+            });
+        invite = std::make_shared<InitialOutgoingInviteRequest>(
+            URI("sip", "bob", "127.0.0.1"), &f.ua, OutgoingRequestParams{},
+            std::vector<std::string>{f.ua.contactLine()});
+        RequestSender sender(&f.ua, invite, handlers);
+        sender.send();
+
+        EXPECT_TRUE(waitUntil([&] { return bob.state() == QProcess::NotRunning; },
+                              std::chrono::seconds(25)));
+        EXPECT_EQ(bob.exitCode(), 0)
+            << bob.readAll().toStdString() << f.kamailio.log().toStdString();
+        std::string dropped;
+        for (const std::string &w : f.ua.warnings)
+            dropped += w;
+        EXPECT_EQ(codes, c.codes) << dropped;
+        if (c.dialog) {
+            EXPECT_TRUE(waitUntil([&] { return byeAnswered; }));
+            EXPECT_EQ(f.ua.dialogsCreated, 1);
+            EXPECT_EQ(f.ua.dialogsEnded, 1);
+        } else {
+            EXPECT_EQ(f.ua.dialogsCreated, 0);
+        }
+        f.ua.socketTransport->disconnect();
+    }
 }
