@@ -114,6 +114,9 @@ public:
             return;
         }
         if (auto response = std::dynamic_pointer_cast<IncomingResponse>(message)) {
+            // A CANCEL shares its INVITE's branch; its own response is of no further use.
+            if (response->method == SipMethod::CANCEL)
+                return;
             for (const char *cls : {"InviteClientTransaction", "NonInviteClientTransaction"})
                 if (auto t = bag.getTransaction(cls, response->via_branch.value_or("")))
                     t->receiveResponse(int(*response->status_code), response);
@@ -226,7 +229,7 @@ quint16 freeUdpPort()
 
 // alice calls bob (sipp over UDP, registered through the proxy); the proxy challenges the
 // INVITE once.
-TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
+TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
 {
     struct Case
     {
@@ -235,7 +238,9 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
         bool cancel;
         bool dialog;
     };
-    for (const Case &c : {Case{"uas_answer.xml", {180, 200}, false, true}}) {
+    for (const Case &c : {Case{"uas_answer.xml", {180, 200}, false, true},
+                          Case{"uas_busy.xml", {486}, false, false},
+                          Case{"uas_cancelled.xml", {180, 487}, true, false}}) {
         SCOPED_TRACE(c.scenario);
         CallFixture f;
         ASSERT_NO_FATAL_FAILURE(f.SetUp());
@@ -275,6 +280,11 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
                     dialog->sendRequest(SipMethod::BYE, DialogRequestOptions{{}, byeHandlers, {}});
                 }
             });
+        // After the proxy's challenge the copy with credentials is the INVITE to cancel.
+        Listener onAuthenticated =
+            handlers->on<EventOnAuthenticated>([&](const EventOnAuthenticated &e) {
+                invite = std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(e.request);
+            });
         invite = std::make_shared<InitialOutgoingInviteRequest>(
             URI("sip", "bob", "127.0.0.1"), &f.ua, OutgoingRequestParams{},
             std::vector<std::string>{f.ua.contactLine()});
@@ -288,6 +298,8 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
         std::string dropped;
         for (const std::string &w : f.ua.warnings)
             dropped += w;
+        // sipp may end before the proxy's copy of its last response has reached the stack.
+        waitUntil([&] { return codes.size() >= c.codes.size(); });
         EXPECT_EQ(codes, c.codes) << dropped;
         if (c.dialog) {
             EXPECT_TRUE(waitUntil([&] { return byeAnswered; }));
