@@ -211,7 +211,9 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     EXPECT_EQ(ua.dialogsCreated, 1);
     EXPECT_EQ(ua.dialogsEnded, 1);
     EXPECT_TRUE(ua.dialogs.empty());
-    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "BYE"})) << kamailio.log().toStdString();
+    // The repeated ACK carries the INVITE's CSeq, which is not below the dialog's: passed on too.
+    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "ACK", "BYE"}))
+        << kamailio.log().toStdString();
     EXPECT_TRUE(ua.warnings.empty());
     ua.socketTransport->disconnect();
 }
