@@ -34,7 +34,7 @@ using talvenet::testing::sippScenario;
 
 namespace {
 
-// A small user agent over the real stack pieces: registers, answers calls with 180 and 200,
+// A small user agent over the real stack layers: registers, answers calls with 180 and 200,
 // keeps the dialog and answers BYE. It stands in for the stack's own user agent in this test.
 class CallUserAgent final : public UserAgentInterface, public DialogOwner
 {
