@@ -1,7 +1,7 @@
 #include "talvenet/settings.h"
 
 #include "talvenet/exceptions.h"
-#include "talvenet/grammar/grammar.h"
+#include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/logger.h"
 #include "talvenet/transports/socket_interface.h"
 #include "talvenet/user_agent_interface.h"
@@ -56,11 +56,13 @@ bool startsWithSip(const std::string &text)
     return text.size() >= 4 && asciiLower(text.substr(0, 4)) == "sip:";
 }
 
+// The whole text matches the rule (a matching prefix is not enough: "ab"c" is no quoted string).
 bool matches(std::string_view text, std::string_view rule)
 {
     try {
-        Grammar::parse(text, rule);
-        return true;
+        GrammarParser parser;
+        parser.parse(text, rule);
+        return parser.success && parser.cursor() == int(text.size());
     } catch (...) {
         return false;
     }
