@@ -129,46 +129,63 @@ void Registrator::sendRegister(int expires, bool unregistering, std::function<vo
     auto flight = std::make_unique<Flight>();
     std::weak_ptr<char> alive = m_alive;
     auto &handlers = *flight->handlers;
+    // A late transport error or time-out of a REGISTER that already has its final answer (its
+    // transaction lingering in the completed state) changes nothing.
+    Flight *self = flight.get();
+    auto live = [alive, self] { return !alive.expired() && !self->finished; };
+    auto finalAnswer = [self](const IncomingResponse &response) {
+        if (response.status_code.value_or(0) >= 200)
+            self->finished = true;
+    };
+    handlers.on<EventOnAuthenticated>(flight->listener, [this, live](const auto &) {
+        if (live())
+            ++m_cseq;
+    });
     if (!unregistering) {
-        handlers.on<EventOnRequestTimeout>(flight->listener, [this, alive](const auto &) {
-            if (!alive.expired())
-                registrationFailure(Answer{408, "Request Timeout"}, "Request Timeout");
-        });
-        handlers.on<EventOnTransportError>(flight->listener, [this, alive](const auto &) {
-            if (!alive.expired())
-                registrationFailure(Answer{500, "Connection Error"}, "Connection Error");
-        });
-        handlers.on<EventOnAuthenticated>(flight->listener, [this, alive](const auto &) {
-            if (!alive.expired())
-                ++m_cseq;
-        });
-        handlers.on<EventOnReceiveResponse>(flight->listener, [this, alive](const auto &event) {
-            if (!alive.expired())
-                onResponse(event.response);
-        });
-    } else {
-        handlers.on<EventOnRequestTimeout>(flight->listener, [this, alive, done](const auto &) {
-            if (alive.expired())
+        handlers.on<EventOnRequestTimeout>(flight->listener, [this, live, self](const auto &) {
+            if (!live())
                 return;
-            unregistered(std::nullopt, std::string("Request Timeout"));
-            if (done)
-                done(false);
+            self->finished = true;
+            registrationFailure(Answer{408, "Request Timeout"}, "Request Timeout");
         });
-        handlers.on<EventOnTransportError>(flight->listener, [this, alive, done](const auto &) {
-            if (alive.expired())
+        handlers.on<EventOnTransportError>(flight->listener, [this, live, self](const auto &) {
+            if (!live())
                 return;
-            unregistered(std::nullopt, std::string("Connection Error"));
-            if (done)
-                done(false);
-        });
-        handlers.on<EventOnAuthenticated>(flight->listener, [this, alive](const auto &) {
-            if (!alive.expired())
-                ++m_cseq;
+            self->finished = true;
+            registrationFailure(Answer{500, "Connection Error"}, "Connection Error");
         });
         handlers.on<EventOnReceiveResponse>(flight->listener,
-                                            [this, alive, done](const auto &event) {
-                                                if (!alive.expired())
-                                                    onUnregisterResponse(event.response, done);
+                                            [this, live, finalAnswer](const auto &event) {
+                                                if (!live())
+                                                    return;
+                                                finalAnswer(*event.response);
+                                                onResponse(event.response);
+                                            });
+    } else {
+        handlers.on<EventOnRequestTimeout>(
+            flight->listener, [this, live, self, done](const auto &) {
+                if (!live())
+                    return;
+                self->finished = true;
+                unregistered(std::nullopt, std::string("Request Timeout"));
+                if (done)
+                    done(false);
+            });
+        handlers.on<EventOnTransportError>(
+            flight->listener, [this, live, self, done](const auto &) {
+                if (!live())
+                    return;
+                self->finished = true;
+                unregistered(std::nullopt, std::string("Connection Error"));
+                if (done)
+                    done(false);
+            });
+        handlers.on<EventOnReceiveResponse>(flight->listener,
+                                            [this, live, finalAnswer, done](const auto &event) {
+                                                if (!live())
+                                                    return;
+                                                finalAnswer(*event.response);
+                                                onUnregisterResponse(event.response, done);
                                             });
     }
     flight->sender = std::make_unique<RequestSender>(m_ua, request, flight->handlers);

@@ -89,6 +89,7 @@ private:
         std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
         std::unique_ptr<RequestSender> sender;
         Listener listener;
+        bool finished = false; // the final answer, time-out or transport error has come
     };
     std::unique_ptr<Flight> m_register;
     std::unique_ptr<Flight> m_unregister;
