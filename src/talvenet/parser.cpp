@@ -47,16 +47,6 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
     return negative ? -value : value;
 }
 
-std::optional<std::string> paramText(const GMap *params, std::string_view key)
-{
-    if (!params)
-        return std::nullopt;
-    const GValue *value = params->find(key);
-    if (!value || !value->isString())
-        return std::nullopt;
-    return value->str();
-}
-
 // The entries of a Contact or Record-Route parse: one {raw, parsed} per address.
 std::vector<HeaderEntry> entriesOf(const GValue &value)
 {

@@ -181,3 +181,31 @@ TEST_F(KamailioTest, ReconnectsAfterTheServerRestarts)
     EXPECT_EQ(stack.transport->reconnectionAttempts(), 0);
     stack.transport->disconnect();
 }
+
+TEST_F(KamailioTest, InviteIsProxyChallengedAndAnsweredWithProxyAuthorization)
+{
+    Stack stack(kamailio->wssUrl(), pinnedTo(kamailio->caPem()));
+    stack.transport->connect();
+    ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
+
+    auto handlers = std::make_shared<EventManager>();
+    std::vector<std::string> events;
+    Listener onResponse = handlers->on<EventOnReceiveResponse>([&](const auto &e) {
+        events.push_back("response " + std::to_string(*e.response->status_code));
+    });
+    Listener onAuthenticated = handlers->on<EventOnAuthenticated>(
+        [&](const auto &) { events.push_back("authenticated"); });
+    // Nobody is registered as bob, so the answered INVITE ends in 404 from the proxy.
+    auto invite =
+        std::make_shared<InitialOutgoingInviteRequest>(URI("sip", "bob", "localhost"), &stack.ua);
+    RequestSender sender(&stack.ua, invite, handlers);
+    sender.send();
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::find(events.begin(), events.end(), "response 404") != events.end(); },
+        std::chrono::seconds(10)))
+        << kamailio->log().toStdString();
+    EXPECT_EQ(events.front(), "authenticated");
+    EXPECT_TRUE(sender.request()->hasHeader("proxy-authorization"));
+    EXPECT_FALSE(sender.request()->hasHeader("authorization"));
+    stack.transport->disconnect();
+}

@@ -1,6 +1,8 @@
 #include "talvenet/transports/websocket.h"
 
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/grammar.h"
+#include "talvenet/grammar/parsed_data.h"
 #include "talvenet/logger.h"
 
 #include <QNetworkRequest>
@@ -156,18 +158,27 @@ TalvenetWebSocket::TalvenetWebSocket(std::string url, WebSocketSettings settings
     , m_settings(std::move(settings))
 {
     logger().debug("new() [url:" + m_url + "]");
-    const QUrl parsed(QString::fromStdString(m_url), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
-        throw FormatException();
+    // A text that is no URI fails here with the grammar's format error.
+    const GValue value = Grammar::parse(m_url, "absoluteURI");
+    const ParsedData *data = value.isParsedData() ? value.parsedData().get() : nullptr;
+    // The scheme as written: the comparison is exact, so "WSS" is refused like any other.
     const std::string scheme = m_url.substr(0, m_url.find(':'));
     if (scheme != "wss" && scheme != "ws") {
         logger().error("invalid WebSocket URI scheme: " + scheme);
         throw TypeError("Invalid argument: " + m_url);
     }
-    m_sipUri = "sip:" + parsed.host().toStdString();
-    if (parsed.port() >= 0) {
+    const QUrl qurl(QString::fromStdString(m_url));
+    const std::string host = data && data->host ? *data->host : qurl.host().toStdString();
+    const std::optional<std::int64_t> port = data && data->port ? data->port
+                                             : qurl.port() >= 0
+                                                 ? std::optional<std::int64_t>(qurl.port())
+                                                 : std::nullopt;
+    if (host.empty())
+        throw FormatException("WebSocket URL without host: " + m_url);
+    m_sipUri = "sip:" + host;
+    if (port) {
         m_sipUri += ':';
-        m_sipUri += std::to_string(parsed.port());
+        m_sipUri += std::to_string(*port);
     }
     m_sipUri += ";transport=" + scheme;
     logger().debug("SIP URI: " + m_sipUri);
