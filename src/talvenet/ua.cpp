@@ -1,12 +1,16 @@
 #include "talvenet/ua.h"
 
+#include "talvenet/dialog/dialog.h"
 #include "talvenet/event_manager/events.h"
 #include "talvenet/event_manager/internal_events.h"
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/parsed_data.h"
+#include "talvenet/grammar/value.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/logger.h"
 #include "talvenet/parser.h"
 #include "talvenet/registrator.h"
+#include "talvenet/sanity_check.h"
 #include "talvenet/socket_transport.h"
 #include "talvenet/transactions/replies.h"
 #include "talvenet/transactions/server_transactions.h"
@@ -262,12 +266,24 @@ void UA::destroyTransaction(TransactionBase *transaction)
 
 void UA::newDialog(Dialog *dialog)
 {
-    m_dialogs.push_back(dialog);
+    m_dialogs.set(dialog->id.toString(), dialog);
 }
 
 void UA::destroyDialog(Dialog *dialog)
 {
-    std::erase(m_dialogs, dialog);
+    const std::string key = dialog->id.toString();
+    if (auto *found = m_dialogs.find(key); found && *found == dialog)
+        m_dialogs.remove(key);
+}
+
+Dialog *UA::findDialog(const std::string &callId, const std::string &fromTag,
+                       const std::string &toTag) const
+{
+    if (auto *found = m_dialogs.find(callId + fromTag + toTag))
+        return *found;
+    if (auto *found = m_dialogs.find(callId + toTag + fromTag))
+        return *found;
+    return nullptr;
 }
 
 bool UA::set(std::string_view parameter, const std::string &value)
@@ -388,9 +404,14 @@ void UA::onTransportData(SocketTransport *transport, const std::string &text)
     auto message = parseMessage(text, this);
     if (!message)
         return;
+    const bool isRequest = std::dynamic_pointer_cast<IncomingRequest>(message) != nullptr;
+    if (isRequest && m_status == UAStatus::userClosed)
+        return;
+    if (!sanityCheck(*message, *this, m_transactions, transport)) {
+        logger().warning("Incoming message did not pass sanity test, dumping it: \n\n " + text);
+        return;
+    }
     if (auto request = std::dynamic_pointer_cast<IncomingRequest>(message)) {
-        if (m_status == UAStatus::userClosed)
-            return;
         request->transport = transport;
         receiveRequest(request);
         return;
@@ -478,9 +499,19 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
     if (!hasToTag) {
         switch (method) {
         case SipMethod::INVITE:
-            // No dialog or session is known to this user agent yet: a Replaces target cannot
-            // exist, and new sessions are not taken.
-            answer(*request, request->replaces ? 481 : 405);
+            if (request->replaces && request->replaces->isParsedData()) {
+                const auto &replaces = *request->replaces->parsedData();
+                Dialog *dialog =
+                    findDialog(replaces.call_id.value_or(""), replaces.from_tag.value_or(""),
+                               replaces.to_tag.value_or(""));
+                if (!dialog)
+                    answer(*request, 481);
+                else
+                    dialog->owner->receiveRequest(request);
+            } else {
+                // This user agent takes no new call sessions yet.
+                answer(*request, 405);
+            }
             break;
         case SipMethod::BYE:
             answer(*request, 481);
@@ -501,7 +532,10 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
         return;
     }
 
-    if (method == SipMethod::NOTIFY) {
+    if (Dialog *dialog = findDialog(request->call_id.value_or(""), request->from_tag.value_or(""),
+                                    request->to_tag.value_or(""))) {
+        dialog->receiveRequest(request);
+    } else if (method == SipMethod::NOTIFY) {
         logger().debug("received NOTIFY request for a non existent subscription");
         answer(*request, 481, std::string("Subscription does not exist"));
     } else if (method != SipMethod::ACK) {

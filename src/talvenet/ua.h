@@ -2,6 +2,7 @@
 
 #include "talvenet/enums.h"
 #include "talvenet/event_manager/error_cause.h"
+#include "talvenet/ordered_map.h"
 #include "talvenet/settings.h"
 #include "talvenet/timers.h"
 #include "talvenet/transactions/transaction_bag.h"
@@ -102,6 +103,9 @@ public:
     void onTransportData(SocketTransport *transport, const std::string &text);
 
     void receiveRequest(const std::shared_ptr<IncomingRequest> &request);
+    // The dialog filed under Call-ID, From tag and To tag, or with the two tags swapped.
+    Dialog *findDialog(const std::string &callId, const std::string &fromTag,
+                       const std::string &toTag) const;
 
     const std::optional<DynamicSettings> &dynamicSettings() const { return m_dynamicSettings; }
     Registrator &registrator() { return *m_registrator; }
@@ -114,7 +118,7 @@ private:
 
     Settings m_configuration;
     std::optional<DynamicSettings> m_dynamicSettings;
-    std::vector<Dialog *> m_dialogs;
+    OrderedMap<Dialog *> m_dialogs; // by the text of their id
     std::set<Applicant *> m_applicants;
     std::unique_ptr<SocketTransport> m_transport;
     Contact m_contact;

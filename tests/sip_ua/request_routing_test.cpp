@@ -1,7 +1,9 @@
 // Requests that arrive on the transport: who answers them and with what, MESSAGE and OPTIONS
 // offered to listeners, and what is dropped after stop.
+#include "talvenet/dialog/dialog.h"
 #include "talvenet/event_manager/internal_events.h"
 #include "talvenet/incoming_message.h"
+#include "talvenet/parser.h"
 #include "talvenet/transactions/replies.h"
 
 #include "sip_ua/ua_fixture.h"
@@ -148,4 +150,78 @@ TEST(RequestRouting, AfterStopRequestsAreDroppedAndReconnectChangesNothing)
     EXPECT_EQ(f.ua->status(), UAStatus::ready);
     f.deliver(request("OPTIONS", "sip:1001@pbx.example.com"));
     EXPECT_EQ(firstLine(f.lastSent()), "SIP/2.0 200 OK");
+}
+
+namespace {
+
+// A call session as far as its dialog sees it: records what reaches it.
+struct RecordingOwner final : DialogOwner
+{
+    UA *agent = nullptr;
+    std::vector<std::string> received;
+    UserAgentInterface *ua() const override { return agent; }
+    void receiveRequest(const std::shared_ptr<IncomingRequest> &request) override
+    {
+        received.emplace_back(SipMethodHelper::getName(*request->method));
+    }
+};
+
+} // namespace
+
+TEST(RequestRouting, InDialogRequestsReachTheirDialog)
+{
+    UaFixture f(false);
+    f.startAndConnect();
+    RecordingOwner owner;
+    owner.agent = f.ua.get();
+    // The dialog of an answered incoming call: local tag "localtag", remote tag "bobtag".
+    auto invite = std::dynamic_pointer_cast<IncomingRequest>(
+        parseMessage(request("INVITE", "sip:1001@pbx.example.com", "localtag"), f.ua.get()));
+    ASSERT_TRUE(invite);
+    auto dialog = std::make_unique<Dialog>(&owner, *invite, DialogType::UAS);
+    const std::string callId = *invite->call_id;
+
+    auto inDialog = [&](const std::string &method, int cseq, const std::string &extra = "") {
+        std::string text = request(method, "sip:1001@pbx.example.com", "localtag", extra);
+        const auto start = text.find("Call-ID: ");
+        text.replace(start, text.find("\r\n", start) - start, "Call-ID: " + callId);
+        const auto cs = text.find("CSeq: 5");
+        text.replace(cs, 7, "CSeq: " + std::to_string(cseq));
+        return text;
+    };
+    f.deliver(inDialog("INFO", 6));
+    f.deliver(inDialog("BYE", 7));
+    EXPECT_EQ(owner.received, (std::vector<std::string>{"INFO", "BYE"}));
+    // MESSAGE and OPTIONS are never routed to the dialog.
+    f.deliver(inDialog("MESSAGE", 8));
+    EXPECT_EQ(firstLine(f.lastSent()), "SIP/2.0 405 Method Not Allowed");
+    EXPECT_EQ(owner.received.size(), 2u);
+
+    // INVITE with Replaces naming this dialog goes to its session.
+    Listener l = f.ua->on<EventNewRTCSession>([](const auto &) {});
+    f.deliver(request("INVITE", "sip:1001@pbx.example.com", "",
+                      "Replaces: " + callId + ";to-tag=localtag;from-tag=bobtag\r\n"));
+    EXPECT_EQ(owner.received.back(), "INVITE");
+
+    dialog->terminate();
+    dialog.reset();
+    f.deliver(inDialog("INFO", 9));
+    EXPECT_EQ(firstLine(f.lastSent()), "SIP/2.0 481 Call/Transaction Does Not Exist");
+}
+
+TEST(RequestRouting, InsaneMessagesAreDroppedWithTheirText)
+{
+    LogCapture logs;
+    UaFixture f(false);
+    f.startAndConnect();
+    // A body longer than its Content-Length says.
+    std::string text = request("OPTIONS", "sip:1001@pbx.example.com");
+    text.replace(text.find("Content-Length: 0"), 17, "Content-Length: 9");
+    f.deliver(text + "12");
+    bool dumped = false;
+    for (const auto &message : logs.messages(LogLevel::warning))
+        dumped = dumped ||
+                 message.starts_with("Incoming message did not pass sanity test, dumping it: ");
+    EXPECT_TRUE(dumped);
+    EXPECT_NE(firstLine(f.lastSent()), "SIP/2.0 200 OK");
 }
