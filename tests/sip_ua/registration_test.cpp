@@ -248,3 +248,27 @@ TEST(Registration, RestartKeepsTheInstanceAndTheRegistration)
             EXPECT_EQ(instance, firstInstance);
     }
 }
+
+TEST(Registration, RefreshGoesToAnExpiringListenerInstead)
+{
+    UaFixture f;
+    int expiring = 0;
+    Listener l = f.ua->on<EventRegistrationExpiring>([&](const auto &) { ++expiring; });
+    f.startAndConnect();
+    f.deliver(f.okTo(f.lastSent()));
+    f.clock.advance(55000);
+    EXPECT_EQ(expiring, 1);
+    EXPECT_EQ(f.socket->sent.size(), 1u);
+    EXPECT_TRUE(f.ua->isRegistered());
+}
+
+TEST(Registration, TimeoutFailsWithRequestTimeout)
+{
+    UaFixture f;
+    f.startAndConnect();
+    f.clock.advance(32000); // the non-INVITE client transaction's timer F
+    ASSERT_EQ(f.events.back(), "registrationFailed");
+    EXPECT_EQ(f.lastCause["registrationFailed"],
+              (ErrorCause{408, "Unavailable", "Request Timeout"}));
+    EXPECT_FALSE(f.ua->registrator().registering());
+}
