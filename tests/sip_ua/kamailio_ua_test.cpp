@@ -5,6 +5,7 @@
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/registrator.h"
 #include "talvenet/settings.h"
+#include "talvenet/socket_transport.h"
 #include "talvenet/transports/websocket.h"
 #include "talvenet/ua.h"
 
@@ -138,4 +139,35 @@ TEST_F(KamailioUaTest, RegistersAgainAfterTheServerRestarts)
     EXPECT_EQ(std::count(events.begin(), events.end(), "registered 200"), 2);
     ua->stop();
     ASSERT_TRUE(waitUntil([&] { return seen("unregister 200 unregistered"); }, kWait));
+}
+
+TEST_F(KamailioUaTest, SameInstanceAfterRestartKeepsOneBinding)
+{
+    // A restart makes the next user agent of the device before the server has seen the old one
+    // go (its connection is still open here, as this registrar drops the bindings of a closed
+    // connection). The same instance id lets the registrar replace the old binding.
+    std::vector<std::string> okContacts;
+    std::unique_ptr<UA> previous;
+    for (int run = 0; run < 2; ++run) {
+        makeUa(60);
+        SocketTransport *transport = ua->transport();
+        auto original = transport->ondata;
+        transport->ondata = [&okContacts, original](SocketTransport *t, const std::string &text) {
+            if (text.starts_with("SIP/2.0 200") && text.find("REGISTER") != std::string::npos)
+                okContacts.push_back(text);
+            original(t, text);
+        };
+        ua->start();
+        ASSERT_TRUE(waitUntil([&] { return ua->isRegistered(); }, kWait))
+            << kamailio->log().toStdString();
+        if (run == 0)
+            previous = std::move(ua);
+    }
+    ASSERT_GE(okContacts.size(), 2u);
+    const std::string &last = okContacts.back();
+    std::size_t bindings = 0;
+    for (auto pos = last.find("+sip.instance"); pos != std::string::npos;
+         pos = last.find("+sip.instance", pos + 1))
+        ++bindings;
+    EXPECT_EQ(bindings, 1u) << last;
 }
