@@ -3,7 +3,7 @@
 # for a bounded time over its seed corpus: scripts/fuzz.sh [seconds per target, default 30].
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${HALVESTRA_FUZZ_BUILD_DIR:-$here/build-fuzz}
+build=${HALVESTRA_FUZZ_BUILD_DIR:-$here/build-fuzz-targets}
 seconds=${1:-30}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
 export CCACHE_NOHASHDIR=1
@@ -12,6 +12,8 @@ cmake --build "$build" -j "${HALVESTRA_JOBS:-$(nproc)}"
 for target in "$build"/*_fuzz; do
   name=$(basename "$target")
   corpus_seed="$here/fuzz/corpus/${name%_fuzz}"
+  # Targets without a seed folder here have their own run script.
+  [[ -d $corpus_seed ]] || continue
   work=$(mktemp -d)
   echo "fuzz: $name for ${seconds}s"
   # New inputs go to a scratch folder; the checked-in seeds stay as they are.

@@ -34,7 +34,7 @@ using talvenet::testing::sippScenario;
 
 namespace {
 
-// A small user agent over the real stack pieces: registers, answers calls with 180 and 200,
+// A small user agent over the real stack layers: registers, answers calls with 180 and 200,
 // keeps the dialog and answers BYE. It stands in for the stack's own user agent in this test.
 class CallUserAgent final : public UserAgentInterface, public DialogOwner
 {
@@ -114,6 +114,9 @@ public:
             return;
         }
         if (auto response = std::dynamic_pointer_cast<IncomingResponse>(message)) {
+            // A CANCEL shares its INVITE's branch; its own response is of no further use.
+            if (response->method == SipMethod::CANCEL)
+                return;
             for (const char *cls : {"InviteClientTransaction", "NonInviteClientTransaction"})
                 if (auto t = bag.getTransaction(cls, response->via_branch.value_or("")))
                     t->receiveResponse(int(*response->status_code), response);
@@ -208,7 +211,9 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     EXPECT_EQ(ua.dialogsCreated, 1);
     EXPECT_EQ(ua.dialogsEnded, 1);
     EXPECT_TRUE(ua.dialogs.empty());
-    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "BYE"})) << kamailio.log().toStdString();
+    // The repeated ACK carries the INVITE's CSeq, which is not below the dialog's: passed on too.
+    EXPECT_EQ(ua.seen, (std::vector<std::string>{"ACK", "ACK", "BYE"}))
+        << kamailio.log().toStdString();
     EXPECT_TRUE(ua.warnings.empty());
     ua.socketTransport->disconnect();
 }
@@ -226,7 +231,7 @@ quint16 freeUdpPort()
 
 // alice calls bob (sipp over UDP, registered through the proxy); the proxy challenges the
 // INVITE once.
-TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
+TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
 {
     struct Case
     {
@@ -235,7 +240,9 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
         bool cancel;
         bool dialog;
     };
-    for (const Case &c : {Case{"uas_answer.xml", {180, 200}, false, true}}) {
+    for (const Case &c : {Case{"uas_answer.xml", {180, 200}, false, true},
+                          Case{"uas_busy.xml", {486}, false, false},
+                          Case{"uas_cancelled.xml", {180, 487}, true, false}}) {
         SCOPED_TRACE(c.scenario);
         CallFixture f;
         ASSERT_NO_FATAL_FAILURE(f.SetUp());
@@ -275,6 +282,11 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
                     dialog->sendRequest(SipMethod::BYE, DialogRequestOptions{{}, byeHandlers, {}});
                 }
             });
+        // After the proxy's challenge the copy with credentials is the INVITE to cancel.
+        Listener onAuthenticated =
+            handlers->on<EventOnAuthenticated>([&](const EventOnAuthenticated &e) {
+                invite = std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(e.request);
+            });
         invite = std::make_shared<InitialOutgoingInviteRequest>(
             URI("sip", "bob", "127.0.0.1"), &f.ua, OutgoingRequestParams{},
             std::vector<std::string>{f.ua.contactLine()});
@@ -288,6 +300,8 @@ TEST(KamailioCall, CallToSippIsAnsweredAndHungUp)
         std::string dropped;
         for (const std::string &w : f.ua.warnings)
             dropped += w;
+        // sipp may end before the proxy's copy of its last response has reached the stack.
+        waitUntil([&] { return codes.size() >= c.codes.size(); });
         EXPECT_EQ(codes, c.codes) << dropped;
         if (c.dialog) {
             EXPECT_TRUE(waitUntil([&] { return byeAnswered; }));

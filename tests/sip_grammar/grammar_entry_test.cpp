@@ -39,35 +39,9 @@ std::string printed(const std::string &line)
     return out;
 }
 
-class ParseFailureTest : public ::testing::TestWithParam<FailureCase>
-{};
-
-TEST_P(ParseFailureTest, PrintsTwoLinesAndThrowsAnEmptyFormatException)
+TEST(ParseFailure, PrintsTwoLinesAndThrowsAnEmptyFormatException)
 {
-    const FailureCase &c = GetParam();
-    CapturedOutput out;
-    try {
-        Grammar::parse(c.text, c.rule);
-        FAIL() << "no exception";
-    } catch (const FormatException &e) {
-        EXPECT_STREQ(e.what(), "");
-    }
-    ASSERT_EQ(out.lines.size(), 2u);
-    EXPECT_EQ(out.lines[0], printed("input => " + c.text + ", rule => " + c.rule));
-    EXPECT_EQ(out.lines[1], printed("Format exception: " + c.message));
-
-    const Outcome o = run(c.text, c.rule);
-    EXPECT_FALSE(o.success);
-    ASSERT_EQ(o.errors.size(), 1u);
-    EXPECT_EQ(o.errors[0].message, c.message);
-    EXPECT_EQ(o.errors[0].position, c.position);
-    EXPECT_EQ(o.errors[0].start, c.position);
-    EXPECT_EQ(o.errors[0].kind, c.message.rfind("Unexpected", 0) == 0 ? 4 : 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ParseFailureTest,
-    ::testing::Values(
+    const std::vector<FailureCase> cases = {
         FailureCase{";", "token", "Expected !, %, ', *, +, -, ., _, `, alphanum, ~ but found ';'",
                     0},
         FailureCase{"x", "WSP", "Expected ' ', '\\t' but found 'x'", 0},
@@ -88,7 +62,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "'\\t'",
                     0},
         FailureCase{"REGISTEX", "REGISTERm", "Expected 'REGISTER' but found 'R'", 0},
-        FailureCase{"x", "EQUAL", "Expected = but found 'x'", 0}));
+        FailureCase{"x", "EQUAL", "Expected = but found 'x'", 0}};
+    auto check = [](const FailureCase &c) {
+        CapturedOutput out;
+        try {
+            Grammar::parse(c.text, c.rule);
+            FAIL() << "no exception";
+        } catch (const FormatException &e) {
+            EXPECT_STREQ(e.what(), "");
+        }
+        ASSERT_EQ(out.lines.size(), 2u);
+        EXPECT_EQ(out.lines[0], printed("input => " + c.text + ", rule => " + c.rule));
+        EXPECT_EQ(out.lines[1], printed("Format exception: " + c.message));
+
+        const Outcome o = run(c.text, c.rule);
+        EXPECT_FALSE(o.success);
+        ASSERT_EQ(o.errors.size(), 1u);
+        EXPECT_EQ(o.errors[0].message, c.message);
+        EXPECT_EQ(o.errors[0].position, c.position);
+        EXPECT_EQ(o.errors[0].start, c.position);
+        EXPECT_EQ(o.errors[0].kind, c.message.rfind("Unexpected", 0) == 0 ? 4 : 1);
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c);
+    }
+}
 
 TEST(GrammarEntry, PrefixMatchIgnoresTheRestAndPrintsNothing)
 {

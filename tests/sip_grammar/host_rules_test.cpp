@@ -16,33 +16,9 @@ struct HostCase
     int end;
 };
 
-class HostRuleTest : public ::testing::TestWithParam<HostCase>
-{};
-
-TEST_P(HostRuleTest, HostTextTypeAndEnd)
+TEST(HostRule, HostTextTypeAndEnd)
 {
-    const HostCase &c = GetParam();
-    const Outcome o = run(c.text, c.rule);
-    if (c.host.empty()) {
-        EXPECT_FALSE(o.success) << c.text;
-        return;
-    }
-    ASSERT_TRUE(o.success) << c.text;
-    EXPECT_EQ(o.cursor, c.end) << c.text;
-    ASSERT_TRUE(o.value.isMap()) << o.value.debugString();
-    // The host result has exactly two entries, type first.
-    ASSERT_EQ(o.value.map().size(), 2u);
-    EXPECT_EQ(o.value.map().entries()[0].first, "host_type");
-    EXPECT_EQ(o.value.map().entries()[0].second, GValue(c.type));
-    EXPECT_EQ(o.value.map().entries()[1].first, "host");
-    EXPECT_EQ(o.value.map().entries()[1].second, GValue(c.host));
-    EXPECT_EQ(o.data->host, c.host);
-    EXPECT_EQ(o.data->host_type, c.type);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, HostRuleTest,
-    ::testing::Values(
+    const std::vector<HostCase> cases = {
         HostCase{"host", "alpha.beta", "alpha.beta", "domain", 10},
         HostCase{"host", "Alpha.BETA", "alpha.beta", "domain", 10},
         HostCase{"host", "alpha.beta.", "alpha.beta.", "domain", 11},
@@ -74,12 +50,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"IPv6address", "fe80::1%25en0", "fe80::1", "IPv6", 7},
         HostCase{"IPv4address", "1.2.3.4", "1.2.3.4", "IPv4", 7},
         HostCase{"hostname", "Example.COM", "example.com", "domain", 11},
-        HostCase{"host", "[::]", "", "", 0}, HostCase{"host", "[12345::1]", "", "", 0},
+        HostCase{"host", "[::]", "", "", 0},
+        HostCase{"host", "[12345::1]", "", "", 0},
         HostCase{"host", "[fe80::1%25en0]", "", "", 0},
-        HostCase{"host", "[2001:db8:::192.0.2.1]", "", "", 0}, HostCase{"host", "", "", "", 0},
-        HostCase{"host", ".a", "", "", 0}, HostCase{"host", ":", "", "", 0},
-        HostCase{"hostname", "192.0.2.1", "", "", 0}, HostCase{"hostname", "alpha.123.", "", "", 0},
-        HostCase{"IPv4address", "1.2.300.4", "", "", 0}, HostCase{"IPv6address", "::", "", "", 0}));
+        HostCase{"host", "[2001:db8:::192.0.2.1]", "", "", 0},
+        HostCase{"host", "", "", "", 0},
+        HostCase{"host", ".a", "", "", 0},
+        HostCase{"host", ":", "", "", 0},
+        HostCase{"hostname", "192.0.2.1", "", "", 0},
+        HostCase{"hostname", "alpha.123.", "", "", 0},
+        HostCase{"IPv4address", "1.2.300.4", "", "", 0},
+        HostCase{"IPv6address", "::", "", "", 0}};
+    auto check = [](const HostCase &c) {
+        const Outcome o = run(c.text, c.rule);
+        if (c.host.empty()) {
+            EXPECT_FALSE(o.success) << c.text;
+            return;
+        }
+        ASSERT_TRUE(o.success) << c.text;
+        EXPECT_EQ(o.cursor, c.end) << c.text;
+        ASSERT_TRUE(o.value.isMap()) << o.value.debugString();
+        // The host result has exactly two entries, type first.
+        ASSERT_EQ(o.value.map().size(), 2u);
+        EXPECT_EQ(o.value.map().entries()[0].first, "host_type");
+        EXPECT_EQ(o.value.map().entries()[0].second, GValue(c.type));
+        EXPECT_EQ(o.value.map().entries()[1].first, "host");
+        EXPECT_EQ(o.value.map().entries()[1].second, GValue(c.host));
+        EXPECT_EQ(o.data->host, c.host);
+        EXPECT_EQ(o.data->host_type, c.type);
+    };
+    for (const HostCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c);
+    }
+}
 
 TEST(HostRules, InnerRuleValues)
 {

@@ -16,36 +16,27 @@ struct RuleCase
     std::string value; // flatText of the value (for matches)
 };
 
-class LexicalRuleTest : public ::testing::TestWithParam<RuleCase>
-{};
-
-TEST_P(LexicalRuleTest, MatchesPrefixWithValue)
+TEST(LexicalRule, MatchesPrefixWithValue)
 {
-    const RuleCase &c = GetParam();
-    const Outcome o = run(c.text, c.rule);
-    ASSERT_EQ(o.success, c.matches) << c.rule << " on " << c.text;
-    if (c.matches) {
-        EXPECT_EQ(o.cursor, c.end);
-        EXPECT_EQ(o.value.flatText(), c.value);
-    } else {
-        EXPECT_EQ(o.cursor, 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, LexicalRuleTest,
-    ::testing::Values(
-        RuleCase{"LWS", " \r\n x", true, 4, " "}, RuleCase{"LWS", "\r\nx", false, 0, ""},
-        RuleCase{"LWS", "  ", true, 2, " "}, RuleCase{"LWS", "\t\t\r\n\tx", true, 5, " "},
-        RuleCase{"LWS", "\r\n", false, 0, ""}, RuleCase{"SWS", "x", true, 0, ""},
-        RuleCase{"EQUAL", " = x", true, 3, "="}, RuleCase{"EQUAL", "=", true, 1, "="},
-        RuleCase{"SEMI", ";", true, 1, ";"}, RuleCase{"SEMI", " \r\n ; y", true, 6, ";"},
+    const std::vector<RuleCase> cases = {
+        RuleCase{"LWS", " \r\n x", true, 4, " "},
+        RuleCase{"LWS", "\r\nx", false, 0, ""},
+        RuleCase{"LWS", "  ", true, 2, " "},
+        RuleCase{"LWS", "\t\t\r\n\tx", true, 5, " "},
+        RuleCase{"LWS", "\r\n", false, 0, ""},
+        RuleCase{"SWS", "x", true, 0, ""},
+        RuleCase{"EQUAL", " = x", true, 3, "="},
+        RuleCase{"EQUAL", "=", true, 1, "="},
+        RuleCase{"SEMI", ";", true, 1, ";"},
+        RuleCase{"SEMI", " \r\n ; y", true, 6, ";"},
         RuleCase{"token", "a.b-c!d", true, 7, "a.b-c!d"},
         RuleCase{"token_nodot", "a.b-c!d", true, 1, "a"},
         RuleCase{"word", "foo,bar", true, 3, "foo"},
         RuleCase{"word", "a\"<b>:[]{}?/\\c", true, 14, "a\"<b>:[]{}?/\\c"},
-        RuleCase{"token", " abc", false, 0, ""}, RuleCase{"token", "\xC3\xA9", false, 0, ""},
-        RuleCase{"alphanum", "\xC3", false, 0, ""}, RuleCase{"alphanum", "Z", true, 1, "Z"},
+        RuleCase{"token", " abc", false, 0, ""},
+        RuleCase{"token", "\xC3\xA9", false, 0, ""},
+        RuleCase{"alphanum", "\xC3", false, 0, ""},
+        RuleCase{"alphanum", "Z", true, 1, "Z"},
         RuleCase{"quoted_string", " \"a\\\"b\"", true, 7, " \"a\\\"b\""},
         RuleCase{"quoted_string", "\"a\r\n b\"", true, 7, "\"a\r\n b\""},
         RuleCase{"quoted_string", "\"a\rb\"", false, 0, ""},
@@ -53,14 +44,36 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"quoted_string", "\"\"", true, 2, "\"\""},
         RuleCase{"quoted_pair", "\\\"", true, 2, "\\\""},
         RuleCase{"quoted_pair", "\\\r", false, 0, ""},
-        RuleCase{"quoted_pair", "\\\xC3", false, 0, ""}, RuleCase{"CRLF", "\r\n", true, 2, "\r\n"},
-        RuleCase{"CRLF", "\n", false, 0, ""}, RuleCase{"WSP", "\t", true, 1, "\t"},
-        RuleCase{"SP", " ", true, 1, " "}, RuleCase{"HTAB", " ", false, 0, ""},
-        RuleCase{"DQUOTE", "\"", true, 1, "\""}, RuleCase{"UTF8_CONT", "\x80", true, 1, "\xC2\x80"},
-        RuleCase{"UTF8_CONT", "a", false, 0, ""}, RuleCase{"qdtext", "\t", true, 1, " "},
-        RuleCase{"qdtext", "\"", false, 0, ""}, RuleCase{"qdtext", "\\", false, 0, ""},
-        RuleCase{"DIGIT", "7", true, 1, "7"}, RuleCase{"ALPHA", "7", false, 0, ""},
-        RuleCase{"HEXDIG", "F", true, 1, "F"}));
+        RuleCase{"quoted_pair", "\\\xC3", false, 0, ""},
+        RuleCase{"CRLF", "\r\n", true, 2, "\r\n"},
+        RuleCase{"CRLF", "\n", false, 0, ""},
+        RuleCase{"WSP", "\t", true, 1, "\t"},
+        RuleCase{"SP", " ", true, 1, " "},
+        RuleCase{"HTAB", " ", false, 0, ""},
+        RuleCase{"DQUOTE", "\"", true, 1, "\""},
+        RuleCase{"UTF8_CONT", "\x80", true, 1, "\xC2\x80"},
+        RuleCase{"UTF8_CONT", "a", false, 0, ""},
+        RuleCase{"qdtext", "\t", true, 1, " "},
+        RuleCase{"qdtext", "\"", false, 0, ""},
+        RuleCase{"qdtext", "\\", false, 0, ""},
+        RuleCase{"DIGIT", "7", true, 1, "7"},
+        RuleCase{"ALPHA", "7", false, 0, ""},
+        RuleCase{"HEXDIG", "F", true, 1, "F"}};
+    auto check = [](const RuleCase &c) {
+        const Outcome o = run(c.text, c.rule);
+        ASSERT_EQ(o.success, c.matches) << c.rule << " on " << c.text;
+        if (c.matches) {
+            EXPECT_EQ(o.cursor, c.end);
+            EXPECT_EQ(o.value.flatText(), c.value);
+        } else {
+            EXPECT_EQ(o.cursor, 0);
+        }
+    };
+    for (const RuleCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c);
+    }
+}
 
 TEST(LexicalRules, Utf8NonAsciiGivesOneTextPerByte)
 {

@@ -17,30 +17,23 @@ struct TextCase
     std::string value; // flatText of the value
 };
 
-class TextRuleTest : public ::testing::TestWithParam<TextCase>
-{};
-
-TEST_P(TextRuleTest, MatchesWithValue)
+TEST(TextRule, MatchesWithValue)
 {
-    const TextCase &c = GetParam();
-    const Outcome o = run(c.text, c.rule);
-    ASSERT_EQ(o.success, c.matches) << c.rule << " on " << c.text;
-    if (c.matches) {
-        EXPECT_EQ(o.cursor, c.end) << c.rule << " on " << c.text;
-        EXPECT_EQ(o.value.flatText(), c.value) << c.rule << " on " << c.text;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextRuleTest,
-    ::testing::Values(
-        TextCase{"HCOLON", "  :  x", true, 5, ":"}, TextCase{"HCOLON", "\r\n:", false, 0, ""},
-        TextCase{"HCOLON", ":\r\n x", true, 4, ":"}, TextCase{"COLON", " \r\n\t: y", true, 6, ":"},
-        TextCase{"COMMA", ",", true, 1, ","}, TextCase{"COMMA", " ,\t", true, 3, ","},
-        TextCase{"COMMA", "a", false, 0, ""}, TextCase{"SLASH", " / ", true, 3, "/"},
-        TextCase{"STAR", "*", true, 1, "*"}, TextCase{"LPAREN", "( ", true, 2, "("},
-        TextCase{"RPAREN", " )", true, 2, ")"}, TextCase{"LDQUOT", " \"x", true, 2, "\""},
-        TextCase{"LDQUOT", "\" ", true, 1, "\""}, TextCase{"RDQUOT", "\" x", true, 2, "\""},
+    const std::vector<TextCase> cases = {
+        TextCase{"HCOLON", "  :  x", true, 5, ":"},
+        TextCase{"HCOLON", "\r\n:", false, 0, ""},
+        TextCase{"HCOLON", ":\r\n x", true, 4, ":"},
+        TextCase{"COLON", " \r\n\t: y", true, 6, ":"},
+        TextCase{"COMMA", ",", true, 1, ","},
+        TextCase{"COMMA", " ,\t", true, 3, ","},
+        TextCase{"COMMA", "a", false, 0, ""},
+        TextCase{"SLASH", " / ", true, 3, "/"},
+        TextCase{"STAR", "*", true, 1, "*"},
+        TextCase{"LPAREN", "( ", true, 2, "("},
+        TextCase{"RPAREN", " )", true, 2, ")"},
+        TextCase{"LDQUOT", " \"x", true, 2, "\""},
+        TextCase{"LDQUOT", "\" ", true, 1, "\""},
+        TextCase{"RDQUOT", "\" x", true, 2, "\""},
         TextCase{"RDQUOT", " \"", false, 0, ""},
         TextCase{"TEXT_UTF8_TRIM", "Hello  world  ", true, 12, "Hello  world"},
         TextCase{"TEXT_UTF8_TRIM", " Hello", false, 0, ""},
@@ -53,16 +46,37 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"quoted_string_clean", "\"a\\\\b\"", true, 6, "a\\b"},
         TextCase{"quoted_string_clean", "\" a  b \"", true, 8, " a  b "},
         TextCase{"quoted_string_clean", "\r\n \"x\"", true, 6, "x"},
-        TextCase{"quoted_string_clean", "\"abc", false, 0, ""}, TextCase{"LHEX", "0", true, 1, "0"},
-        TextCase{"LHEX", "f", true, 1, "f"}, TextCase{"LHEX", "A", false, 0, ""},
+        TextCase{"quoted_string_clean", "\"abc", false, 0, ""},
+        TextCase{"LHEX", "0", true, 1, "0"},
+        TextCase{"LHEX", "f", true, 1, "f"},
+        TextCase{"LHEX", "A", false, 0, ""},
         TextCase{"OCTET", std::string(1, '\0'), true, 1, std::string(1, '\0')},
-        TextCase{"OCTET", "\xFF", true, 1, "\xC3\xBF"}, TextCase{"OCTET", "", false, 0, ""},
-        TextCase{"TEXT_UTF8char", "!", true, 1, "!"}, TextCase{"TEXT_UTF8char", " ", false, 0, ""},
-        TextCase{"ctext", "a", true, 1, "a"}, TextCase{"ctext", "\t", true, 1, " "},
-        TextCase{"ctext", "(", false, 0, ""}, TextCase{"ctext", "\\", false, 0, ""},
-        TextCase{"separators", "\t", true, 1, "\t"}, TextCase{"separators", "{", true, 1, "{"},
+        TextCase{"OCTET", "\xFF", true, 1, "\xC3\xBF"},
+        TextCase{"OCTET", "", false, 0, ""},
+        TextCase{"TEXT_UTF8char", "!", true, 1, "!"},
+        TextCase{"TEXT_UTF8char", " ", false, 0, ""},
+        TextCase{"ctext", "a", true, 1, "a"},
+        TextCase{"ctext", "\t", true, 1, " "},
+        TextCase{"ctext", "(", false, 0, ""},
+        TextCase{"ctext", "\\", false, 0, ""},
+        TextCase{"separators", "\t", true, 1, "\t"},
+        TextCase{"separators", "{", true, 1, "{"},
         TextCase{"comment", "(a (b) c)", true, 9, "(a (b)c)"},
-        TextCase{"comment", "(a", false, 0, ""}, TextCase{"comment", "(\\)) x", true, 5, "(\\))"}));
+        TextCase{"comment", "(a", false, 0, ""},
+        TextCase{"comment", "(\\)) x", true, 5, "(\\))"}};
+    auto check = [](const TextCase &c) {
+        const Outcome o = run(c.text, c.rule);
+        ASSERT_EQ(o.success, c.matches) << c.rule << " on " << c.text;
+        if (c.matches) {
+            EXPECT_EQ(o.cursor, c.end) << c.rule << " on " << c.text;
+            EXPECT_EQ(o.value.flatText(), c.value) << c.rule << " on " << c.text;
+        }
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c);
+    }
+}
 
 TEST(TextRules, CommentNestsAsAList)
 {

@@ -12,6 +12,7 @@ namespace {
 
 using Params = std::vector<std::pair<std::string, std::optional<std::string>>>;
 using Headers = std::vector<std::pair<std::string, std::vector<std::string>>>;
+const std::nullopt_t none = std::nullopt;
 
 Params paramsOf(const URI &uri)
 {
@@ -43,34 +44,9 @@ struct UriCase
     bool roundTrip = true;
 };
 
-class SipUriTest : public ::testing::TestWithParam<UriCase>
-{};
-
-TEST_P(SipUriTest, BuildsTheUri)
+TEST(SipUri, BuildsTheUri)
 {
-    const UriCase &c = GetParam();
-    CapturedOutput quiet;
-    const std::optional<URI> uri = URI::parse(c.text);
-    ASSERT_TRUE(uri) << c.text;
-    EXPECT_EQ(uri->scheme(), c.scheme);
-    EXPECT_EQ(uri->user(), c.user);
-    EXPECT_EQ(uri->host(), c.host);
-    EXPECT_EQ(uri->port(), c.port);
-    EXPECT_EQ(paramsOf(*uri), c.params);
-    EXPECT_EQ(headersOf(*uri), c.headers);
-    if (!c.roundTrip)
-        return;
-    // Printing and reading again gives the same URI.
-    const std::optional<URI> again = URI::parse(uri->toString());
-    ASSERT_TRUE(again) << uri->toString();
-    EXPECT_EQ(*again, *uri) << uri->toString();
-}
-
-const std::nullopt_t none = std::nullopt;
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SipUriTest,
-    ::testing::Values(
+    const std::vector<UriCase> cases = {
         UriCase{"sip:alice@pbx", "sip", "alice", "pbx", none, {}, {}},
         UriCase{"SIP:alice@PBX", "sip", "alice", "pbx", none, {}, {}},
         UriCase{"sips:alice@pbx", "sips", "alice", "pbx", none, {}, {}},
@@ -181,7 +157,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "example.com",
                 none,
                 {},
-                {}}));
+                {}}};
+    auto check = [](const UriCase &c) {
+        CapturedOutput quiet;
+        const std::optional<URI> uri = URI::parse(c.text);
+        ASSERT_TRUE(uri) << c.text;
+        EXPECT_EQ(uri->scheme(), c.scheme);
+        EXPECT_EQ(uri->user(), c.user);
+        EXPECT_EQ(uri->host(), c.host);
+        EXPECT_EQ(uri->port(), c.port);
+        EXPECT_EQ(paramsOf(*uri), c.params);
+        EXPECT_EQ(headersOf(*uri), c.headers);
+        if (!c.roundTrip)
+            return;
+        // Printing and reading again gives the same URI.
+        const std::optional<URI> again = URI::parse(uri->toString());
+        ASSERT_TRUE(again) << uri->toString();
+        EXPECT_EQ(*again, *uri) << uri->toString();
+    };
+    for (const UriCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c);
+    }
+}
 
 TEST(SipUri, StartRuleGivesTheUriOtherRulesTheirParts)
 {

@@ -44,6 +44,15 @@ bool GMap::operator==(const GMap &other) const
     return m_entries == other.m_entries;
 }
 
+GValue::GValue(GMap map)
+    : m_value(std::make_shared<GMap>(std::move(map)))
+{}
+
+const GMap &GValue::map() const
+{
+    return *std::get<std::shared_ptr<GMap>>(m_value);
+}
+
 GValue::GValue(std::shared_ptr<URI> uri)
     : m_value(std::move(uri))
 {}

@@ -14,32 +14,9 @@ class URI;
 class NameAddrHeader;
 struct ParsedData;
 class GValue;
+class GMap;
 
 using GList = std::vector<GValue>;
-
-// Insertion-ordered map from text to value; replacing a value keeps its place. Grammar maps
-// hold a handful of entries, so a linear search is cheapest.
-class GMap
-{
-public:
-    using Entry = std::pair<std::string, GValue>;
-
-    const GValue *find(std::string_view key) const;
-    GValue *find(std::string_view key);
-    bool contains(std::string_view key) const { return find(key) != nullptr; }
-    GValue &set(std::string key, GValue value);
-    bool remove(std::string_view key);
-    void clear() { m_entries.clear(); }
-    bool empty() const { return m_entries.empty(); }
-    std::size_t size() const { return m_entries.size(); }
-    const std::vector<Entry> &entries() const { return m_entries; }
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
-    bool operator==(const GMap &other) const;
-
-private:
-    std::vector<Entry> m_entries;
-};
 
 // A value produced by a grammar rule: none, a flag, a number, a text (UTF-8), a list, a map,
 // or one of the stack's records. Lists and maps are shared, so copying a value is cheap;
@@ -78,9 +55,7 @@ public:
     GValue(GList list)
         : m_value(std::make_shared<GList>(std::move(list)))
     {}
-    GValue(GMap map)
-        : m_value(std::make_shared<GMap>(std::move(map)))
-    {}
+    GValue(GMap map);
     GValue(std::shared_ptr<URI> uri);
     GValue(std::shared_ptr<NameAddrHeader> header);
     GValue(std::shared_ptr<ParsedData> data);
@@ -108,7 +83,7 @@ public:
     double toDouble() const { return std::get<double>(m_value); }
     const std::string &str() const { return std::get<std::string>(m_value); }
     const GList &list() const { return *std::get<std::shared_ptr<GList>>(m_value); }
-    const GMap &map() const { return *std::get<std::shared_ptr<GMap>>(m_value); }
+    const GMap &map() const;
     const std::shared_ptr<URI> &uri() const { return std::get<std::shared_ptr<URI>>(m_value); }
     const std::shared_ptr<NameAddrHeader> &nameAddrHeader() const
     {
@@ -134,6 +109,30 @@ public:
 
 private:
     Variant m_value;
+};
+
+// Insertion-ordered map from text to value; replacing a value keeps its place. Grammar maps
+// hold a handful of entries, so a linear search is cheapest.
+class GMap
+{
+public:
+    using Entry = std::pair<std::string, GValue>;
+
+    const GValue *find(std::string_view key) const;
+    GValue *find(std::string_view key);
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    GValue &set(std::string key, GValue value);
+    bool remove(std::string_view key);
+    void clear() { m_entries.clear(); }
+    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_entries.size(); }
+    const std::vector<Entry> &entries() const { return m_entries; }
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+    bool operator==(const GMap &other) const;
+
+private:
+    std::vector<Entry> m_entries;
 };
 
 } // namespace talvenet
