@@ -1,6 +1,7 @@
 #pragma once
 
 #include "talvenet/event_manager/event_manager.h"
+#include "talvenet/settings.h"
 #include "talvenet/uri.h"
 
 #include <memory>
@@ -14,29 +15,23 @@ class Dialog;
 class SocketTransport;
 class TransactionBase;
 
-// The configuration fields the SIP core reads.
-struct Settings
-{
-    std::optional<URI> uri;
-    std::optional<std::string> display_name;
-    std::string call_id_prefix; // five [a-z0-9] characters per configuration load
-    std::string via_host;
-    std::string user_agent;
-    bool session_timers = false;
-    std::optional<std::string> authorization_user;
-    std::optional<std::string> password;
-    std::optional<std::string> realm;
-    std::optional<std::string> ha1;
-};
-
-// The user agent's own contact as far as the core reads it.
+// The user agent's own contact. Its text form is the Contact value of requests: "<", the
+// GRUU of the mode or the contact URI (the anonymous URI when anonymous), ";ob" when outbound
+// without that GRUU, ">".
 struct Contact
 {
     std::optional<std::string> pub_gruu;
     std::optional<std::string> temp_gruu;
+    bool anonymous = false;
+    bool outbound = false;
+    std::optional<URI> uri;
+
+    std::string toString() const;
 };
 
 enum class UAStatus { init, ready, userClosed, notReady };
+// "UAStatus.ready"
+std::string toString(UAStatus status);
 
 // What the SIP core calls of the user agent that drives it. The user agent implements it; tests
 // use a small in-memory one.

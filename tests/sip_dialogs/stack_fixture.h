@@ -27,6 +27,7 @@ public:
         settings.call_id_prefix = "abcde";
         settings.via_host = "k3j4h5g6f7d8.invalid";
         settings.user_agent = "Halvestra test";
+        settings.session_timers = false;
     }
     Settings settings;
     Contact ownContact;

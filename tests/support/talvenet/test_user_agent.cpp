@@ -13,6 +13,7 @@ TestUserAgent::TestUserAgent()
     settings.call_id_prefix = "abcde";
     settings.via_host = "k3j4h5g6f7d8.invalid";
     settings.user_agent = "Halvestra test";
+    settings.session_timers = false;
 }
 
 void TestUserAgent::newTransaction(const std::shared_ptr<TransactionBase> &transaction)
