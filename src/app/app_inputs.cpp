@@ -1,69 +1,29 @@
 #include "app/app_inputs.h"
 
-#include "core/async/unawaited.h"
-#include "core/session/secure_session_store.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTimer>
+#include "core/account/account_models.h"
 
 namespace halvestra {
 
-namespace {
-
-QString primaryNumberOf(const std::optional<QString> &identityJson)
+SignInStatus signInStatusOf(const AuthState &state)
 {
-    if (!identityJson)
-        return {};
-    const QJsonObject identity = QJsonDocument::fromJson(identityJson->toUtf8()).object();
-    return identity.value(QStringLiteral("subscriber"))
-        .toObject()
-        .value(QStringLiteral("primaryNumber"))
-        .toString();
+    switch (state.kind) {
+    case AuthKind::loading:
+        return {SignInPhase::loading, {}};
+    case AuthKind::signedOut:
+        return {SignInPhase::signedOut, {}};
+    case AuthKind::offline:
+        return {SignInPhase::offline, {}};
+    case AuthKind::signedIn:
+        return {SignInPhase::signedIn, state.identity ? state.identity->primaryNumber : QString()};
+    }
+    return {};
 }
-
-} // namespace
 
 SignInStatusController::SignInStatusController(ProviderContainer &container)
-    : m_container(&container)
+    : StateController<SignInStatus>(signInStatusOf(container.read(authControllerProvider)->state()))
 {
-    // restore() handles its own failures; the handler given here captures nothing on purpose.
-    QTimer::singleShot(0, this, [this] { unawaited(restore(), ignoreTaskError); });
-}
-
-QCoro::Task<void> SignInStatusController::restore()
-{
-    AliveGuard guard = this->guard();
-    std::optional<StartupSession> found;
-    std::optional<QString> identity;
-    try {
-        auto store = m_container->read(secureSessionStoreProvider);
-        const auto delay = m_container->read(secureStorageRetryDelayProvider);
-        const std::function<bool()> stillWanted = [guard] { return bool(guard); };
-        // Temporaries inside a co_await expression are destroyed twice by this compiler, so
-        // the task is made in a statement of its own.
-        auto reading = readStoredSessionAtStartup(store, stillWanted, delay);
-        found = co_await std::move(reading);
-        if (guard && found && found->session) {
-            try {
-                auto readingIdentity = store->readIdentity();
-                identity = co_await std::move(readingIdentity);
-            } catch (const std::exception &) {
-                // The number only decorates the ready line; the session itself is what counts.
-            }
-        }
-    } catch (...) {
-        // Storage that stays unavailable must not leave the splash up for good.
-        if (guard && state().phase == SignInPhase::loading)
-            setState({SignInPhase::offline, {}});
-        co_return;
-    }
-    if (!guard || state().phase != SignInPhase::loading)
-        co_return;
-    if (!found || !found->session)
-        setState({SignInPhase::signedOut, {}});
-    else
-        setState({SignInPhase::signedIn, primaryNumberOf(identity)});
+    container.watch(this, authControllerProvider,
+                    [this](const AuthState &state) { setState(signInStatusOf(state)); });
 }
 
 const ControllerProvider<SignInStatusController> signInStatusProvider([](Ref &ref) {

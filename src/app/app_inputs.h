@@ -6,10 +6,10 @@
 
 #include "app/providers/provider_container.h"
 #include "app/router/app_redirect.h"
+#include "core/auth/auth_controller.h"
 #include "design/pbx_theme_controller.h"
 #include "features/phone/phone_status.h"
 
-#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -35,19 +35,18 @@ struct SignInStatus
     bool operator==(const SignInStatus &) const = default;
 };
 
-// Restores the stored session on the next event-loop turn: a session -> signed in, none ->
-// signed out, storage failing for good -> offline. The full sign-in state machine replaces it.
+// The sign-in state machine's state as the redirects and the banner read it.
+SignInStatus signInStatusOf(const AuthState &state);
+
+// Follows the sign-in state machine (`authControllerProvider`) when made with a container; made
+// without one it holds what its owner sets (tests of the redirect table and the banner).
 class SignInStatusController : public StateController<SignInStatus>
 {
     Q_OBJECT
 public:
+    SignInStatusController() = default;
     explicit SignInStatusController(ProviderContainer &container);
-    // For tests and for the flows that sign in or out.
     void set(SignInStatus status) { setState(std::move(status)); }
-
-private:
-    QCoro::Task<void> restore();
-    ProviderContainer *m_container;
 };
 
 extern const ControllerProvider<SignInStatusController> signInStatusProvider;

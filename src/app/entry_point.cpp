@@ -3,6 +3,8 @@
 #include "app/providers/provider_container.h"
 #include "channels/host_interface.h"
 #include "core/async/unawaited.h"
+#include "design/pbx_overlay.h"
+#include "design/pbx_text_style.h"
 #include "desktop/desktop_window.h"
 
 #include <QCoreApplication>
@@ -42,7 +44,12 @@ QCoro::Task<void> runApp()
                              unawaited(w->hide(), ignoreTaskError);
                      });
 
+    // The embedded faces must be known before the first page measures any text.
+    if (!loadPbxFonts())
+        qWarning("Halvestra: some embedded fonts could not be loaded");
     mountRoot(window, new HalvestraApp(container));
+    // Menus, dialogs, sheets and the snack live in one layer above the pages.
+    PbxOverlayLayer::of(window);
 }
 
 } // namespace

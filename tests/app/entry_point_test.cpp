@@ -4,9 +4,12 @@
 #include "channels/host_interface.h"
 #include "channels/method_channel.h"
 
+#include "design/pbx_overlay.h"
+
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
+#include <QFontDatabase>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,11 @@ TEST_F(EntryPointTest, PreparesShowsAndFillsTheWindow)
     EXPECT_EQ(window.size(), QSize(1280, 800));
     EXPECT_EQ(window.minimumSize(), QSize(360, 480));
     EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    // The embedded faces are known and the overlay layer sits above the root, window-sized.
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Geist")));
+    auto *overlay = window.findChild<PbxOverlayLayer *>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return overlay->geometry() == window.rect(); }));
 }
 
 TEST_F(EntryPointTest, InTheBackgroundNothingIsShownAndClosingHides)

@@ -1,83 +1,17 @@
+#include "support/app_process/app_process.h"
 #include "support/wait_until.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The real executable on the test environment's X display (scripts/test-env.sh), inspected
-// the way a user's desktop sees it: through the X server.
-class HostProcessTest : public ::testing::Test
+// The real executable, inspected through the X server.
+class HostProcessTest : public AppProcessTest
 {
 protected:
-    QProcess app;
-    // Each test's instance is alone in its own runtime folder (one instance per session).
-    QTemporaryDir runtime;
-
-    QProcessEnvironment environment() const
-    {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        return env;
-    }
-
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("DISPLAY").isEmpty() ||
-            QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-            QStandardPaths::findExecutable("xprop").isEmpty())
-            GTEST_SKIP() << "needs an X display, xwininfo and xprop (scripts/test-env.sh)";
-    }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
-
-    void start(const QStringList &arguments)
-    {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-        app.setProcessEnvironment(environment());
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), arguments);
-        ASSERT_TRUE(app.waitForStarted(10000));
-    }
-
-    static QString run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(10000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-    // The id of a viewable top-level window titled "Halvestra" of this test's process (tests
-    // run in parallel on one display), or empty.
-    QString mappedWindow() const
-    {
-        const QString pid = QString::number(app.processId());
-        const QString tree = run("xwininfo", {"-root", "-children"});
-        static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
-                                             QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(tree); it.hasNext();) {
-            const QString id = it.next().captured(1);
-            if (!run("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
-                continue;
-            if (run("xwininfo", {"-id", id}).contains("Map State: IsViewable"))
-                return id;
-        }
-        return {};
-    }
+    void SetUp() override { requireDisplay(); }
 };
 
 TEST_F(HostProcessTest, OpensTheHalvestraWindow)

@@ -10,6 +10,16 @@
 using namespace halvestra;
 
 namespace {
+// The sign-in status set by the test alone, without the sign-in state machine restoring behind
+// it (the wiring to that machine is tested with the root view).
+ProviderOverride detachedSignInStatus()
+{
+    return signInStatusProvider.overrideWith(
+        [](Ref &) { return std::make_unique<SignInStatusController>(); });
+}
+} // namespace
+
+namespace {
 
 using P = SignInPhase;
 const std::optional<QString> stay;
@@ -194,7 +204,8 @@ protected:
     std::shared_ptr<InMemorySecureKeyValueStorage> storage =
         std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
-                                 platformCapabilitiesProvider.overrideWithValue({AppOs::ios})}};
+                                 platformCapabilitiesProvider.overrideWithValue({AppOs::ios}),
+                                 detachedSignInStatus()}};
 
     Router *router() { return container.read(appRouterProvider)->router(); }
     void signIn(SignInPhase p) { container.read(signInStatusProvider)->set({p, {}}); }
@@ -296,7 +307,8 @@ TEST(AppRouterDesktop, IncomingCallNeverMovesTheDesktop)
 {
     auto storage = std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container({secureKeyValueStorageProvider.overrideWithValue(storage),
-                                 platformCapabilitiesProvider.overrideWithValue({AppOs::macos})});
+                                 platformCapabilitiesProvider.overrideWithValue({AppOs::macos}),
+                                 detachedSignInStatus()});
     Router *router = container.read(appRouterProvider)->router();
     container.read(signInStatusProvider)->set({SignInPhase::signedIn, {}});
     router->go(QStringLiteral("/contacts"));

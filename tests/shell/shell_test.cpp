@@ -20,6 +20,16 @@
 #include <gtest/gtest.h>
 
 using namespace halvestra;
+
+namespace {
+// The sign-in status set by the test alone, without the sign-in state machine restoring behind
+// it (the wiring to that machine is tested with the root view).
+ProviderOverride detachedSignInStatus()
+{
+    return signInStatusProvider.overrideWith(
+        [](Ref &) { return std::make_unique<SignInStatusController>(); });
+}
+} // namespace
 using namespace std::chrono_literals;
 
 namespace {
@@ -256,7 +266,8 @@ protected:
     std::shared_ptr<InMemorySecureKeyValueStorage> storage =
         std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
-                                 platformCapabilitiesProvider.overrideWithValue({AppOs::ios})}};
+                                 platformCapabilitiesProvider.overrideWithValue({AppOs::ios}),
+                                 detachedSignInStatus()}};
     QWidget host;
 };
 

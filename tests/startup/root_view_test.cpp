@@ -5,6 +5,10 @@
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
 #include "app/shell/app_shell.h"
+#include "core/api/pbx_authority.h"
+#include "core/api/pbx_tls.h"
+#include "core/api/pbx_tls_providers.h"
+#include "core/auth/auth_controller.h"
 #include "core/platform_capabilities.h"
 #include "core/session/secure_session_store.h"
 #include "core/storage/in_memory_secure_key_value_storage.h"
@@ -15,6 +19,7 @@
 #include "desktop/desktop_frame.h"
 #include "features/phone/minimised_call_frame.h"
 #include "l10n/locale_controller.h"
+#include "support/fake_pbx/fake_pbx.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
@@ -40,27 +45,43 @@ QString visibleLocation(ProviderContainer &c)
     return c.read(appRouterProvider)->router()->visibleLocation();
 }
 
+// The root view over the real sign-in state machine, which checks a stored session with the
+// fake PBX over TLS pinned to the PBX's own CA.
 class RootView : public ::testing::Test
 {
 protected:
+    std::vector<ProviderOverride> overrides(AppOs os)
+    {
+        AuthorityDownloadLimits limits;
+        limits.timeout = std::chrono::seconds(3);
+        limits.httpPort = 9; // nothing listens there on loopback
+        limits.httpsPort = 9;
+        return {secureKeyValueStorageProvider.overrideWithValue(storage),
+                secureStorageRetryDelayProvider.overrideWithValue(std::chrono::milliseconds(1)),
+                pbxAuthorityFetcherProvider.overrideWithValue(
+                    std::make_shared<const HttpPbxAuthorityFetcher>(limits)),
+                platformCapabilitiesProvider.overrideWithValue({os})};
+    }
     void start(AppOs os)
     {
-        container = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{secureKeyValueStorageProvider.overrideWithValue(storage),
-                                          platformCapabilitiesProvider.overrideWithValue({os})});
+        container = std::make_unique<ProviderContainer>(overrides(os));
         app = std::make_unique<HalvestraApp>(*container);
         app->resize(480, 800);
         app->show();
     }
+    // A session the PBX knows, trusted through the pin of the PBX's CA.
     void storeSession()
     {
+        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
         SecureSessionStore store(storage);
-        runSync(
-            store.write({QStringLiteral("https://pbx.example:8443/api"), QStringLiteral("t0k")}));
-        runSync(store.writeIdentity(QStringLiteral(
-            R"({"subscriber":{"id":"1","label":"Ala","primaryNumber":"+48601234567"}})")));
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
     }
 
+    FakePbx pbx;
     std::shared_ptr<InMemorySecureKeyValueStorage> storage =
         std::make_shared<InMemorySecureKeyValueStorage>();
     std::unique_ptr<ProviderContainer> container;
@@ -97,27 +118,56 @@ TEST_F(RootView, NoStoredSessionShowsTheSplashThenTheConnectPage)
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Halvestra"));
 }
 
-TEST_F(RootView, StoredSessionRestoresIntoHistory)
+TEST_F(RootView, StoredSessionRestoresIntoHistoryAndSignOutReturnsToConnect)
 {
     storeSession();
     start(AppOs::macos);
     ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/history"; }));
+    // The session was checked with the PBX, not only read from storage.
+    ASSERT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).size(), 1);
     auto *shell = qobject_cast<AppShell *>(app->routerView()->visibleShell());
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(qobject_cast<PlaceholderPage *>(shell->page())->name(),
               QStringLiteral("HistoryScreen"));
     EXPECT_EQ(container->read(signInStatusProvider)->state().primaryNumber,
-              QStringLiteral("+48601234567"));
+              pbx.subscriber.primaryNumber);
     EXPECT_TRUE(app->grab().toImage().save(artefact(QStringLiteral("history.png"))));
+
+    // Signing out through the state machine moves the router without any other help.
+    runSync(container->read(authControllerProvider)->logout());
+    ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/connect"; }));
+    EXPECT_EQ(app->routerView()->visibleShell(), nullptr);
+}
+
+TEST_F(RootView, SessionThePbxRejectsEndsOnTheConnectPage)
+{
+    storeSession();
+    pbx.rejectSessions = true;
+    start(AppOs::macos);
+    ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/connect"; }));
+    const AuthState auth = container->read(authControllerProvider)->state();
+    EXPECT_EQ(auth.kind, AuthKind::signedOut);
+    EXPECT_TRUE(auth.sessionEnded);
+}
+
+TEST_F(RootView, StoredSessionWithAPinThatNoLongerMatchesIsNotTrusted)
+{
+    storeSession();
+    // The stored pin names CA B while the PBX still shows a certificate from CA A: the app must
+    // not sign in (there is no cached identity, so it has nothing to show).
+    PbxTrust other;
+    other.tlsPin = *certificatePin(TestPki::instance().caB.pem());
+    other.authority = TestPki::instance().caB.pem();
+    runSync(SecureSessionStore(storage).writeTrust(other));
+    start(AppOs::macos);
+    ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/offline"; }));
+    EXPECT_EQ(container->read(authControllerProvider)->state().kind, AuthKind::offline);
 }
 
 TEST_F(RootView, StorageThatNeverAnswersEndsOfflineNotOnTheSplash)
 {
     storage->failReads = true;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        secureKeyValueStorageProvider.overrideWithValue(storage),
-        secureStorageRetryDelayProvider.overrideWithValue(std::chrono::milliseconds(1)),
-        platformCapabilitiesProvider.overrideWithValue({AppOs::macos})});
+    container = std::make_unique<ProviderContainer>(overrides(AppOs::macos));
     app = std::make_unique<HalvestraApp>(*container);
     ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/offline"; }));
 }

@@ -1,19 +1,19 @@
+#include "core/api/pbx_tls.h"
+#include "core/session/secure_session_store.h"
 #include "core/storage/platform_secure_key_value_storage.h"
 #include "design/pbx_theme.h"
+#include "support/app_process/app_process.h"
+#include "support/fake_pbx/fake_pbx.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,78 +28,41 @@ QString artefact(const QString &name)
     return dir + u'/' + name;
 }
 
-QString run(const QString &program, const QStringList &arguments,
-            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// The real executable on the test environment's X display with the real keychain, seen from
-// outside: the window is photographed through the X server by a helper run of this binary.
-class StartupProcess : public ::testing::Test
+// The real executable on the test display with the real keychain. The fake PBX runs inside
+// this test process (its event loop turns while the test waits), on loopback TLS from the test
+// CA; the app trusts it only through the pin of the stored session.
+class StartupProcess : public AppProcessTest
 {
 protected:
-    QProcess app;
-    QTemporaryDir runtime;
+    FakePbx pbx;
 
     void SetUp() override
     {
-        if (qEnvironmentVariable("DISPLAY").isEmpty() ||
-            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty() ||
-            QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-            QStandardPaths::findExecutable("xprop").isEmpty())
-            GTEST_SKIP() << "needs an X display, a session bus and xwininfo/xprop "
-                            "(scripts/test-env.sh)";
-        clearSession();
+        if (requireDisplay(true))
+            clearSession();
     }
     void TearDown() override
     {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
+        stop();
         clearSession();
     }
 
     static void clearSession()
     {
         PlatformSecureKeyValueStorage storage;
-        for (const char *k : {"halvestra.session.api_url", "halvestra.session.access_token",
-                              "halvestra.session.identity"})
-            runSync(storage.remove(QString::fromLatin1(k)));
+        SecureSessionStore store(
+            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+        runSync(store.clear());
+        runSync(store.clearTrust());
+        runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
     }
 
-    void start()
+    QString waitForWindow()
     {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), {});
-        ASSERT_TRUE(app.waitForStarted(10000));
-    }
-
-    QString mappedWindow() const
-    {
-        const QString pid = QString::number(app.processId());
-        const QString tree = run("xwininfo", {"-root", "-children"});
-        static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
-                                             QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(tree); it.hasNext();) {
-            const QString id = it.next().captured(1);
-            if (!run("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
-                continue;
-            if (run("xwininfo", {"-id", id}).contains("Map State: IsViewable"))
-                return id;
-        }
-        return {};
+        QString window;
+        EXPECT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); },
+                              std::chrono::seconds(20)));
+        return window;
     }
 
     // Photographs the window through the X server (a helper run of this binary on xcb).
@@ -140,9 +103,8 @@ bool near(const QColor &a, const QColor &b)
 TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
 {
     start();
-    QString window;
-    ASSERT_TRUE(
-        waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, std::chrono::seconds(20)));
+    QString window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
     const PbxColors &colors = PbxTheme::light().colors;
     // The connect page (a placeholder until onboarding lands): the page colour, no tab bar.
     QImage shot;
@@ -154,17 +116,24 @@ TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
         },
         std::chrono::seconds(20)));
     EXPECT_EQ(app.state(), QProcess::Running);
-    app.kill();
-    app.waitForFinished(5000);
+    EXPECT_TRUE(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).isEmpty());
+    stop();
 
-    // Second start, now with a stored session.
-    PlatformSecureKeyValueStorage storage;
-    runSync(storage.write(QStringLiteral("halvestra.session.api_url"),
-                          QStringLiteral("https://127.0.0.1:9/api")));
-    runSync(storage.write(QStringLiteral("halvestra.session.access_token"), QStringLiteral("t")));
+    // Second start, now with a session the PBX knows, pinned to the PBX's CA.
+    pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
+    {
+        PlatformSecureKeyValueStorage storage;
+        SecureSessionStore store(
+            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
+    }
     start();
-    ASSERT_TRUE(
-        waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, std::chrono::seconds(20)));
+    window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
     // The shell: the page colour at the top, the tab bar along the bottom.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -173,4 +142,9 @@ TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
                    !near(shot.pixelColor(shot.width() / 2, shot.height() - 5), colors.background);
         },
         std::chrono::seconds(20)));
+    // Signed in because the PBX accepted the session over the pinned connection.
+    const auto checks = pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session"));
+    ASSERT_FALSE(checks.isEmpty());
+    EXPECT_EQ(checks.first().header("authorization"), QByteArray("Bearer t0k"));
+    EXPECT_EQ(app.state(), QProcess::Running);
 }

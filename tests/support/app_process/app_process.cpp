@@ -1,0 +1,83 @@
+#include "support/app_process/app_process.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+bool AppProcessTest::requireDisplay(bool sessionBus)
+{
+    if (qEnvironmentVariable("DISPLAY").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+        QStandardPaths::findExecutable("xprop").isEmpty()) {
+        // The skip macro returns from the function it is in, hence the lambda.
+        [] { GTEST_SKIP_("needs an X display, xwininfo and xprop (scripts/test-env.sh)"); }();
+        return false;
+    }
+    if (sessionBus && qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
+        [] { GTEST_SKIP_("needs a session bus (scripts/test-env.sh)"); }();
+        return false;
+    }
+    return true;
+}
+
+void AppProcessTest::TearDown()
+{
+    stop();
+}
+
+QProcessEnvironment AppProcessTest::environment() const
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    return env;
+}
+
+void AppProcessTest::start(const QStringList &arguments)
+{
+    start(arguments, environment());
+}
+
+void AppProcessTest::start(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), arguments);
+    ASSERT_TRUE(app.waitForStarted(10000));
+}
+
+void AppProcessTest::stop()
+{
+    if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+}
+
+QString AppProcessTest::run(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString AppProcessTest::mappedWindow() const
+{
+    const QString pid = QString::number(app.processId());
+    const QString tree = run("xwininfo", {"-root", "-children"});
+    static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
+                                         QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(tree); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        if (!run("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
+            continue;
+        if (run("xwininfo", {"-id", id}).contains("Map State: IsViewable"))
+            return id;
+    }
+    return {};
+}

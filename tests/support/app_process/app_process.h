@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A fixture around the real `halvestra` executable on the test environment's X display
+// (scripts/test-env.sh), seen the way a user's desktop sees it: through the X server.
+class AppProcessTest : public ::testing::Test
+{
+protected:
+    QProcess app;
+    // Each test's instance is alone in its own runtime folder (one instance per session).
+    QTemporaryDir runtime;
+
+    // Skips the test unless an X display and xwininfo/xprop are there (and a session bus when
+    // asked for); returns whether it may go on.
+    bool requireDisplay(bool sessionBus = false);
+    void TearDown() override;
+
+    // The environment the app runs in: xcb on the test display, this test's runtime folder.
+    QProcessEnvironment environment() const;
+    // Starts the app with these arguments (and the environment above unless one is given).
+    void start(const QStringList &arguments = {});
+    void start(const QStringList &arguments, const QProcessEnvironment &env);
+    // Kills the app and waits for it to end.
+    void stop();
+
+    // The standard output of a short helper run.
+    static QString run(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+
+    // The id of a viewable top-level window titled "Halvestra" of this test's process (tests
+    // run in parallel on one display), or empty.
+    QString mappedWindow() const;
+};
