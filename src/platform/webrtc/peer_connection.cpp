@@ -1722,29 +1722,11 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
         td->volume = vol; // keeps the reference
     if (GstElement *cap =
             GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "capture") : nullptr) {
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = [](GstAppSink *sink, gpointer data) {
-            GstSample *sample = gst_app_sink_pull_sample(sink);
-            if (!sample)
-                return GST_FLOW_EOS;
-            static_cast<MediaStreamTrack::Private *>(data)->deliverAudio(sample);
-            gst_sample_unref(sample);
-            return GST_FLOW_OK;
-        };
-        gst_app_sink_set_callbacks(GST_APP_SINK(cap), &callbacks, td, nullptr);
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverAudio>(cap, td);
         gst_object_unref(cap);
     }
     if (GstElement *rgb = GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "rgb") : nullptr) {
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = [](GstAppSink *sink, gpointer data) {
-            GstSample *sample = gst_app_sink_pull_sample(sink);
-            if (!sample)
-                return GST_FLOW_EOS;
-            static_cast<MediaStreamTrack::Private *>(data)->deliverRgbFrame(sample);
-            gst_sample_unref(sample);
-            return GST_FLOW_OK;
-        };
-        gst_app_sink_set_callbacks(GST_APP_SINK(rgb), &callbacks, td, nullptr);
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverRgbFrame>(rgb, td);
         gst_object_unref(rgb);
     }
     d->remoteTracks.push_back(track);
