@@ -13,6 +13,8 @@
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
 
+#include "support/running_system.h"
+
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -22,33 +24,6 @@
 #include <gtest/gtest.h>
 
 using namespace halvestra;
-
-namespace {
-
-// Sets HALVESTRA_OS for one scope.
-class OsOverride
-{
-public:
-    explicit OsOverride(const char *os)
-        : m_had(qEnvironmentVariableIsSet("HALVESTRA_OS"))
-        , m_old(qgetenv("HALVESTRA_OS"))
-    {
-        qputenv("HALVESTRA_OS", os);
-    }
-    ~OsOverride()
-    {
-        if (m_had)
-            qputenv("HALVESTRA_OS", m_old);
-        else
-            qunsetenv("HALVESTRA_OS");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 TEST(PbxButtonTest, LooksByKindAndState)
 {
@@ -491,11 +466,11 @@ TEST(PbxQuietFilterTest, WrapsAndReportsEveryTap)
 TEST(PbxSheetGrabberTest, NothingOnTheDesktop)
 {
     {
-        OsOverride os("macos");
+        RunningSystem os("macos");
         EXPECT_EQ(PbxSheetGrabber().sizeHint(), QSize(0, 0));
     }
     {
-        OsOverride os("android");
+        RunningSystem os("android");
         EXPECT_EQ(PbxSheetGrabber().sizeHint(), QSize(36, 4));
     }
 }

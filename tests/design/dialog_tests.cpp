@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 
+#include "support/running_system.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -28,28 +29,6 @@
 using namespace halvestra;
 
 namespace {
-
-class OsOverride
-{
-public:
-    explicit OsOverride(const char *os)
-        : m_had(qEnvironmentVariableIsSet("HALVESTRA_OS"))
-        , m_old(qgetenv("HALVESTRA_OS"))
-    {
-        qputenv("HALVESTRA_OS", os);
-    }
-    ~OsOverride()
-    {
-        if (m_had)
-            qputenv("HALVESTRA_OS", m_old);
-        else
-            qunsetenv("HALVESTRA_OS");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 template<typename T>
 struct Pending
@@ -115,7 +94,7 @@ protected:
 
 TEST_F(DialogTest, DesktopConfirmAnswersByButtonEscapeAndOutsideClick)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     enum Way { confirm, cancel, escape, outside, enterAtOnce };
     const std::pair<Way, bool> rows[] = {
         {confirm, true}, {cancel, false}, {escape, false}, {outside, false}, {enterAtOnce, false}};
@@ -158,7 +137,7 @@ TEST_F(DialogTest, DesktopConfirmAnswersByButtonEscapeAndOutsideClick)
 
 TEST_F(DialogTest, TabStaysInsideAnOpenDialog)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     auto *pageButton = new PbxButton(PbxButtonKind::filled, QStringLiteral("Page"), window.get());
     pageButton->setGeometry(300, 300, 100, 48);
     pageButton->show();
@@ -178,7 +157,7 @@ TEST_F(DialogTest, TabStaysInsideAnOpenDialog)
 
 TEST_F(DialogTest, PhoneConfirmIsABottomSheet)
 {
-    OsOverride os("ios");
+    RunningSystem os("ios");
     for (bool viaScrim : {true, false}) {
         auto pending =
             start(showPbxConfirm(window.get(), QStringLiteral("Leave?"), QStringLiteral("Body"),
@@ -250,7 +229,7 @@ TEST(PbxMenuLayoutTest, Placement)
 
 TEST_F(DialogTest, MenuKeyboardNavigationAndChoice)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     const QList<PbxOptionView> options{
         {QStringLiteral("Available")}, {QStringLiteral("Break")}, {QStringLiteral("Offline")}};
     auto pending = start(showPbxOptionsAt(window.get(), options, 1, QStringLiteral("Status"),
@@ -295,7 +274,7 @@ TEST_F(DialogTest, MenuKeyboardNavigationAndChoice)
 
 TEST_F(DialogTest, MenuEscapeOutsideClickEmptyListAndNoMatch)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     auto escaped = start(showPbxOptionsAt(window.get(), {{QStringLiteral("A")}}, 0,
                                           QStringLiteral("T"), PbxOptionsExtras{anchorButton}));
     key(Qt::Key_Escape);
@@ -342,7 +321,7 @@ TEST_F(DialogTest, MenuEscapeOutsideClickEmptyListAndNoMatch)
 
 TEST_F(DialogTest, PhoneOptionSheetRowsAndChoice)
 {
-    OsOverride os("android");
+    RunningSystem os("android");
     auto pending = start(showPbxOptionsAt(
         window.get(),
         {{QStringLiteral("Loud"), QStringLiteral("Every message")}, {QStringLiteral("Quiet")}}, -1,
@@ -378,7 +357,7 @@ TEST_F(DialogTest, ActionListsInBothForms)
         {QStringLiteral("Forward"), 0xE229, false, QStringLiteral("to a chat")},
         {QStringLiteral("Delete"), 0xE18E, true, {}}};
     {
-        OsOverride os("windows");
+        RunningSystem os("windows");
         auto pending = start(showPbxActionsAt(window.get(), actions,
                                               PbxActionsExtras{QStringLiteral("Message"), {}}));
         ASSERT_NE(top(), nullptr);
@@ -393,7 +372,7 @@ TEST_F(DialogTest, ActionListsInBothForms)
         EXPECT_EQ(*pending->value, std::optional<int>(1));
     }
     {
-        OsOverride os("windows");
+        RunningSystem os("windows");
         auto cancelled = start(showPbxActionsAt(window.get(), actions));
         ASSERT_NE(button(QStringLiteral("Cancel")), nullptr);
         button(QStringLiteral("Cancel"))->click();
@@ -401,7 +380,7 @@ TEST_F(DialogTest, ActionListsInBothForms)
         EXPECT_FALSE(cancelled->value->has_value());
     }
     {
-        OsOverride os("ios");
+        RunningSystem os("ios");
         auto pending = start(showPbxActionsAt(window.get(), {actions[2]}));
         ASSERT_NE(top(), nullptr);
         EXPECT_EQ(top()->content()->width(), 800);
@@ -423,7 +402,7 @@ TEST_F(DialogTest, PanelsCloseWithTheContentsResult)
     EXPECT_EQ(pbxDesktopPanelContentSize(QSize(2000, 2000), QSize(800, 600)), QSize(752, 552));
     EXPECT_EQ(pbxDesktopPanelContentSize(QSize(480, 560), QSize(20, 20)), QSize(0, 0));
     for (const char *osName : {"macos", "android"}) {
-        OsOverride os(osName);
+        RunningSystem os(osName);
         std::optional<PbxPanelHandle> handle;
         auto pending = start(showPbxPanel<QString>(
             window.get(),
@@ -460,7 +439,7 @@ TEST(PbxDesktopTextTest, InitialSelection)
 TEST_F(DialogTest, TextDialogSubmission)
 {
     for (const char *osName : {"macos", "ios"}) {
-        OsOverride os(osName);
+        RunningSystem os(osName);
         QStringList submitted;
         std::optional<QString> answer = QStringLiteral("Name taken");
         auto pending = start(showPbxTextSheet(
@@ -502,7 +481,7 @@ TEST_F(DialogTest, TextDialogSubmission)
 
 TEST_F(DialogTest, TextDialogEmptyStartAndLateResult)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     std::shared_ptr<bool> release = std::make_shared<bool>(false);
     auto pending =
         start(showPbxDesktopText(window.get(), QStringLiteral("New folder"), QStringLiteral("Name"),
@@ -603,7 +582,7 @@ TEST_F(DialogTest, SnackTimingAndReplacement)
 
 TEST_F(DialogTest, SelectReportsOnlyAChangedChoice)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     QList<int> changes;
     auto *select = new PbxSelect(
         QStringLiteral("Ringtone"), {{QStringLiteral("Classic")}, {QStringLiteral("Soft")}}, 0,
@@ -636,7 +615,7 @@ TEST_F(DialogTest, SelectReportsOnlyAChangedChoice)
 
 TEST_F(DialogTest, LanguageMenuNamesAndChoices)
 {
-    OsOverride os("macos");
+    RunningSystem os("macos");
     auto storage = std::make_shared<InMemorySecureKeyValueStorage>();
     LocaleController controller(storage);
     ASSERT_TRUE(waitUntil([&] { return storage->calls.contains("read halvestra.locale"); }));
@@ -747,7 +726,7 @@ TEST_F(DialogTest, TypedOptionsAndActionsOverTheChoiceRecords)
          [](QWidget *parent) { return new PresenceMark(PresenceShape::available, 10, parent); }},
         {Level::none, QStringLiteral("Nothing")}};
     for (const char *osName : {"macos", "android"}) {
-        OsOverride os(osName);
+        RunningSystem os(osName);
         auto pending =
             start(showPbxOptions(window.get(), levels, Level::mentions, QStringLiteral("Notify"),
                                  PbxOptionsExtras{anchorButton}));
@@ -770,7 +749,7 @@ TEST_F(DialogTest, TypedOptionsAndActionsOverTheChoiceRecords)
         ASSERT_TRUE(pending->value->has_value()) << osName;
         EXPECT_EQ((*pending->value)->value, Level::none) << osName;
     }
-    OsOverride os("macos");
+    RunningSystem os("macos");
     const QList<PbxAction<int>> actions{{7, QStringLiteral("Remove"), 0xE18E, true},
                                         {3, QStringLiteral("Edit"), 0xE1F9}};
     auto chosen = start(showPbxActions(window.get(), actions));

@@ -9,6 +9,7 @@
 #include "support/talvenet/scripted_random_source.h"
 #include "support/talvenet/scripted_socket.h"
 #include "support/talvenet/test_user_agent.h"
+#include "support/talvenet/transaction_outcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,25 +26,14 @@ struct Fixture
     ScriptedSocket *socket = nullptr;
     std::unique_ptr<SocketTransport> transport;
     std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
-    Listener onResponse, onTimeout, onTransportError;
+    TransactionOutcomes outcomes;
     std::vector<std::string> events;
 
     Fixture()
     {
         random.ints = {123};
-        std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
-        sockets.push_back(std::make_unique<ScriptedSocket>());
-        socket = static_cast<ScriptedSocket *>(sockets.front().get());
-        transport = std::make_unique<SocketTransport>(std::move(sockets));
-        transport->connect();
-        socket->open();
-        handlers->on<EventOnReceiveResponse>(onResponse, [this](const auto &e) {
-            events.push_back("response " + std::to_string(*e.response->status_code));
-        });
-        handlers->on<EventOnRequestTimeout>(onTimeout,
-                                            [this](const auto &) { events.push_back("timeout"); });
-        handlers->on<EventOnTransportError>(
-            onTransportError, [this](const auto &) { events.push_back("transport error"); });
+        transport = openScriptedTransport(socket);
+        outcomes.record(*handlers, events);
     }
 
     std::shared_ptr<OutgoingRequest> request(SipMethod method)

@@ -11,6 +11,7 @@
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/scripted_socket.h"
 #include "support/talvenet/test_user_agent.h"
+#include "support/talvenet/transaction_outcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,28 +27,18 @@ struct Fixture
     ScriptedSocket *socket = nullptr;
     std::unique_ptr<SocketTransport> transport;
     std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
-    Listener onResponse, onTimeout, onTransportError, onAuthenticated;
+    TransactionOutcomes outcomes;
+    Listener onAuthenticated;
     std::vector<std::string> events;
     std::vector<std::shared_ptr<OutgoingRequest>> authenticated;
 
     Fixture()
     {
-        std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
-        sockets.push_back(std::make_unique<ScriptedSocket>());
-        socket = static_cast<ScriptedSocket *>(sockets.front().get());
-        transport = std::make_unique<SocketTransport>(std::move(sockets));
-        transport->connect();
-        socket->open();
+        transport = openScriptedTransport(socket);
         ua.currentTransport = transport.get();
         ua.settings.authorization_user = "alice";
         ua.settings.password = "secret";
-        handlers->on<EventOnReceiveResponse>(onResponse, [this](const auto &e) {
-            events.push_back("response " + std::to_string(*e.response->status_code));
-        });
-        handlers->on<EventOnRequestTimeout>(onTimeout,
-                                            [this](const auto &) { events.push_back("timeout"); });
-        handlers->on<EventOnTransportError>(
-            onTransportError, [this](const auto &) { events.push_back("transport error"); });
+        outcomes.record(*handlers, events);
         handlers->on<EventOnAuthenticated>(onAuthenticated, [this](const auto &e) {
             events.push_back("authenticated");
             authenticated.push_back(e.request);

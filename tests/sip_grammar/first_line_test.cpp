@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace talvenet::testing {
 namespace {
 
@@ -228,18 +224,8 @@ TEST(FirstLine, TortureMessages)
                                            "rfc4475-test.sip",
                                            "rfc5118-ipv6-bad.sip",
                                            "rfc5118-ipv6-bug-abnf-3-colons.sip"};
-    const std::filesystem::path corpus =
-        std::filesystem::path(HALVESTRA_SOURCE_DIR) / "tests" / "support" / "sip_torture";
     int seen = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
-        if (entry.path().extension() != ".sip")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string message = buffer.str();
-        const std::string line = message.substr(0, message.find("\r\n"));
-        const std::string name = entry.path().filename().string();
+    for (const auto &[name, line] : tortureFirstLines()) {
         const Outcome o = run(line, "Request_Response");
         EXPECT_EQ(o.success, !failing.count(name)) << name << ": " << line;
         ++seen;

@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace talvenet::testing {
 namespace {
@@ -55,19 +52,8 @@ std::vector<Seed> corpus()
         {"uri_parameters", ";transport=TLS;user=ip;lr=on;maddr=[::1];ttl=255"},
         {"headers", "?subject=hi&Subject=there&call-id=x"},
     };
-    const std::filesystem::path torture =
-        std::filesystem::path(HALVESTRA_SOURCE_DIR) / "tests" / "support" / "sip_torture";
-    if (std::filesystem::exists(torture)) {
-        for (const auto &entry : std::filesystem::directory_iterator(torture)) {
-            if (entry.path().extension() != ".sip")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream buffer;
-            buffer << in.rdbuf();
-            const std::string message = buffer.str();
-            seeds.push_back({"Request_Response", message.substr(0, message.find("\r\n"))});
-        }
-    }
+    for (const auto &torture : tortureFirstLines())
+        seeds.push_back({"Request_Response", torture.line});
     return seeds;
 }
 

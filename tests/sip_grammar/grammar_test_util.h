@@ -3,7 +3,10 @@
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/grammar/grammar_parser.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,33 @@ inline std::vector<std::optional<std::string>> names(std::initializer_list<const
     for (const char *name : list)
         out.push_back(name ? std::optional<std::string>(name) : std::nullopt);
     return out;
+}
+
+struct TortureLine
+{
+    std::string file; // the message's file name
+    std::string line; // its first line, without the CRLF
+};
+
+// The first line of every message in the torture corpus, in folder order.
+inline std::vector<TortureLine> tortureFirstLines()
+{
+    const std::filesystem::path corpus =
+        std::filesystem::path(HALVESTRA_SOURCE_DIR) / "tests" / "support" / "sip_torture";
+    std::vector<TortureLine> lines;
+    if (!std::filesystem::exists(corpus))
+        return lines;
+    for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".sip")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string message = buffer.str();
+        lines.push_back(
+            {entry.path().filename().string(), message.substr(0, message.find("\r\n"))});
+    }
+    return lines;
 }
 
 } // namespace talvenet::testing

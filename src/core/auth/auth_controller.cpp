@@ -347,20 +347,13 @@ QCoro::Task<void> AuthController::login(PbxLink link, QString number, QString pa
     QPointer<AuthController> self(this);
     const DeviceIdentitySource makeIdentity = m_container.read(deviceIdentityProvider);
     const ConnectApiFactory factory = m_container.read(connectApiFactoryProvider);
-    const DeviceIdentity device = co_await makeIdentity();
-    if (!self)
-        co_return;
-    const std::optional<QString> previous = co_await previousAccessToken(link);
-    if (!self)
-        co_return;
-    auto connect = factory(link);
-    const auto call = [connect, number, password, device, previous] {
-        return connect->login(number, password, device, previous);
+    // Named, not temporaries inside the co_await expression (see restoreSteps).
+    const SignInRequest request = [number, password](ConnectApi &connect,
+                                                     const DeviceIdentity &device,
+                                                     const std::optional<QString> &previous) {
+        return connect.login(number, password, device, previous);
     };
-    DeviceSession answer = co_await overPbxLink(link, call);
-    if (!self)
-        co_return;
-    co_await accept(link, answer);
+    co_await signIn(self, link, makeIdentity, factory, request);
 }
 
 QCoro::Task<void> AuthController::pair(QString address, QString token, std::optional<QString> pin)
@@ -375,20 +368,34 @@ QCoro::Task<void> AuthController::pair(QString address, QString token, std::opti
     if (pin)
         check = std::make_shared<const PbxTrust>(PbxTrust{*pin, std::nullopt, false, std::nullopt});
     const PbxLink link = co_await linkResolver->resolve(address, check);
+    // Named, not temporaries inside the co_await expression (see restoreSteps).
+    const SignInRequest request = [token](ConnectApi &connect, const DeviceIdentity &device,
+                                          const std::optional<QString> &previous) {
+        return connect.pair(token, device, previous);
+    };
+    co_await signIn(self, link, makeIdentity, factory, request);
+}
+
+QCoro::Task<void> AuthController::signIn(
+    QPointer<AuthController> self, PbxLink link,
+    const std::function<QCoro::Task<DeviceIdentity>()> &makeIdentity,
+    const std::function<std::shared_ptr<ConnectApi>(const PbxLink &)> &connectApiFor,
+    const SignInRequest &request)
+{
     const DeviceIdentity device = co_await makeIdentity();
     if (!self)
         co_return;
-    const std::optional<QString> previous = co_await previousAccessToken(link);
+    const std::optional<QString> previous = co_await self->previousAccessToken(link);
     if (!self)
         co_return;
-    auto connect = factory(link);
-    const auto call = [connect, token, device, previous] {
-        return connect->pair(token, device, previous);
+    auto connect = connectApiFor(link);
+    const auto call = [connect, request, device, previous] {
+        return request(*connect, device, previous);
     };
     DeviceSession answer = co_await overPbxLink(link, call);
     if (!self)
         co_return;
-    co_await accept(link, answer);
+    co_await self->accept(link, answer);
 }
 
 QCoro::Task<void> AuthController::accept(PbxLink link, DeviceSession answer)

@@ -6,14 +6,18 @@
 #include "core/session/stored_session.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace halvestra {
 
 class ApiClient;
+class ConnectApi;
 class SecureSessionStore;
+struct DeviceIdentity;
 struct DeviceSession;
 struct MobileIdentity;
 
@@ -67,6 +71,16 @@ private:
                               std::shared_ptr<const PbxTrust> trust);
     QCoro::Task<void> adoptGatewayPin(AliveGuard g, std::shared_ptr<const StoredSession> session,
                                       PbxLink link, std::shared_ptr<const MobileIdentity> identity);
+    // Asks the PBX for a session for this device, given the token of an earlier session with the
+    // same PBX, if any.
+    using SignInRequest = std::function<QCoro::Task<DeviceSession>(
+        ConnectApi &, const DeviceIdentity &, const std::optional<QString> &)>;
+    // The common end of login and pairing: identify this device, ask, and accept the answer.
+    static QCoro::Task<void>
+    signIn(QPointer<AuthController> self, PbxLink link,
+           const std::function<QCoro::Task<DeviceIdentity>()> &makeIdentity,
+           const std::function<std::shared_ptr<ConnectApi>(const PbxLink &)> &connectApiFor,
+           const SignInRequest &request);
     QCoro::Task<void> accept(PbxLink link, DeviceSession answer);
     QCoro::Task<std::optional<QString>> previousAccessToken(PbxLink link);
     QCoro::Task<std::shared_ptr<const MobileIdentity>> readCachedIdentity();

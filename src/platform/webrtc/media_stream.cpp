@@ -158,34 +158,6 @@ GstBuffer *blankLike(GstBuffer *buffer, MediaKind kind, const GstVideoInfo *info
     return blank;
 }
 
-GstFlowReturn onCaptured(GstAppSink *sink, gpointer data)
-{
-    GstSample *sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    static_cast<MediaStreamTrack::Private *>(data)->deliverCaptured(sample);
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn onRgbFrame(GstAppSink *sink, gpointer data)
-{
-    GstSample *sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    static_cast<MediaStreamTrack::Private *>(data)->deliverRgbFrame(sample);
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
-}
-
-void setSinkCallback(GstElement *sink, GstFlowReturn (*callback)(GstAppSink *, gpointer),
-                     gpointer data)
-{
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = callback;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, data, nullptr);
-}
-
 } // namespace
 
 void MediaStreamTrack::Private::deliverCaptured(GstSample *sample)
@@ -299,11 +271,11 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
         throw WebRtcError("cannot link capture source");
     }
     GstElement *out = gst_bin_get_by_name(GST_BIN(bin), "out");
-    setSinkCallback(out, &onCaptured, d);
+    feedTrackFromSink<&MediaStreamTrack::Private::deliverCaptured>(out, d);
     gst_object_unref(out);
     if (kind == MediaKind::video) {
         GstElement *rgb = gst_bin_get_by_name(GST_BIN(bin), "rgb");
-        setSinkCallback(rgb, &onRgbFrame, d);
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverRgbFrame>(rgb, d);
         gst_object_unref(rgb);
     }
     if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)

@@ -131,6 +131,12 @@ struct PeerConnection::Private
     QString lastLocalSetup;
     SdpType lastLocalType = SdpType::offer;
     bool haveLocal = false;
+
+    // Asks webrtcbin for a new offer or answer; completes with its SDP as the engine wrote it.
+    Completion<QString> createDescription(SdpType type);
+    // Emits "set-local-description" or "set-remote-description" with `description`, which it
+    // frees; completes once webrtcbin has applied it.
+    Completion<bool> applyDescription(const char *signal, GstWebRTCSessionDescription *description);
 };
 
 namespace {
@@ -1166,6 +1172,56 @@ QString PeerConnection::engineForm(const QString &wireSdp) const
     return doc.toString();
 }
 
+Completion<QString> PeerConnection::Private::createDescription(SdpType type)
+{
+    const QString what =
+        type == SdpType::offer ? QStringLiteral("offer") : QStringLiteral("answer");
+    Completion<QString> done;
+    track(done, [done] {
+        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
+    });
+    GstPromise *promise = makePromise(anchor, [done, what](const GstStructure *reply) {
+        const QString error = replyError(reply);
+        GstWebRTCSessionDescription *description = nullptr;
+        if (error.isEmpty() && reply)
+            gst_structure_get(reply, what.toUtf8().constData(), GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                              &description, nullptr);
+        if (!description) {
+            done.fail(std::make_exception_ptr(WebRtcError(
+                QString(QStringLiteral("cannot create an ") + what + QStringLiteral(": ") +
+                        (error.isEmpty() ? QStringLiteral("no ") + what : error))
+                    .toStdString())));
+            return;
+        }
+        const QString text = sdpText(description);
+        gst_webrtc_session_description_free(description);
+        done.complete(text);
+    });
+    g_signal_emit_by_name(webrtc, ("create-" + what).toUtf8().constData(), nullptr, promise);
+    gst_promise_unref(promise);
+    return done;
+}
+
+Completion<bool> PeerConnection::Private::applyDescription(const char *signal,
+                                                           GstWebRTCSessionDescription *description)
+{
+    Completion<bool> done;
+    track(done, [done] {
+        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
+    });
+    GstPromise *promise = makePromise(anchor, [done](const GstStructure *reply) {
+        const QString error = reply ? replyError(reply) : QString();
+        if (!error.isEmpty())
+            done.fail(std::make_exception_ptr(WebRtcError(error.toStdString())));
+        else
+            done.complete(true);
+    });
+    g_signal_emit_by_name(webrtc, signal, description, promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(description);
+    return done;
+}
+
 QCoro::Task<SessionDescription> PeerConnection::createOffer(OfferOptions options)
 {
     assertOwnThread(this);
@@ -1189,29 +1245,7 @@ QCoro::Task<SessionDescription> PeerConnection::createOffer(OfferOptions options
     if (!self || m_closed)
         throw WebRtcError("the peer connection is closed");
 
-    Completion<QString> done;
-    d->track(done, [done] {
-        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
-    });
-    GstPromise *promise = makePromise(d->anchor, [done](const GstStructure *reply) {
-        const QString error = replyError(reply);
-        GstWebRTCSessionDescription *offer = nullptr;
-        if (error.isEmpty() && reply)
-            gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-        if (!offer) {
-            done.fail(std::make_exception_ptr(
-                WebRtcError(QString(QStringLiteral("cannot create an offer: ") +
-                                    (error.isEmpty() ? QStringLiteral("no offer") : error))
-                                .toStdString())));
-            return;
-        }
-        const QString text = sdpText(offer);
-        gst_webrtc_session_description_free(offer);
-        done.complete(text);
-    });
-    g_signal_emit_by_name(d->webrtc, "create-offer", nullptr, promise);
-    gst_promise_unref(promise);
-    const QString sdp = co_await done;
+    const QString sdp = co_await d->createDescription(SdpType::offer);
     co_return SessionDescription{SdpType::offer, wireForm(sdp, SdpType::offer, true)};
 }
 
@@ -1226,30 +1260,7 @@ QCoro::Task<SessionDescription> PeerConnection::createAnswer()
     co_await waitForSenderCaps();
     if (!self || m_closed)
         throw WebRtcError("the peer connection is closed");
-    Completion<QString> done;
-    d->track(done, [done] {
-        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
-    });
-    GstPromise *promise = makePromise(d->anchor, [done](const GstStructure *reply) {
-        const QString error = replyError(reply);
-        GstWebRTCSessionDescription *answer = nullptr;
-        if (error.isEmpty() && reply)
-            gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer,
-                              nullptr);
-        if (!answer) {
-            done.fail(std::make_exception_ptr(
-                WebRtcError(QString(QStringLiteral("cannot create an answer: ") +
-                                    (error.isEmpty() ? QStringLiteral("no answer") : error))
-                                .toStdString())));
-            return;
-        }
-        const QString text = sdpText(answer);
-        gst_webrtc_session_description_free(answer);
-        done.complete(text);
-    });
-    g_signal_emit_by_name(d->webrtc, "create-answer", nullptr, promise);
-    gst_promise_unref(promise);
-    const QString sdp = co_await done;
+    const QString sdp = co_await d->createDescription(SdpType::answer);
     co_return SessionDescription{SdpType::answer, wireForm(sdp, SdpType::answer, true)};
 }
 
@@ -1289,20 +1300,7 @@ QCoro::Task<void> PeerConnection::setLocalDescription(SessionDescription descrip
         throw WebRtcError("the peer connection is closed");
     const QString engineSdp = engineForm(description.sdp);
     GstWebRTCSessionDescription *gst = toGst(SessionDescription{description.type, engineSdp});
-    Completion<bool> done;
-    d->track(done, [done] {
-        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
-    });
-    GstPromise *promise = makePromise(d->anchor, [done](const GstStructure *reply) {
-        const QString error = reply ? replyError(reply) : QString();
-        if (!error.isEmpty())
-            done.fail(std::make_exception_ptr(WebRtcError(error.toStdString())));
-        else
-            done.complete(true);
-    });
-    g_signal_emit_by_name(d->webrtc, "set-local-description", gst, promise);
-    gst_promise_unref(promise);
-    gst_webrtc_session_description_free(gst);
+    const Completion<bool> done = d->applyDescription("set-local-description", gst);
     QPointer<PeerConnection> self(this);
     co_await done;
     if (!self)
@@ -1332,20 +1330,7 @@ QCoro::Task<void> PeerConnection::setRemoteDescription(SessionDescription descri
     const NormalizedRemote normalized =
         normalizeRemoteSdp(description.sdp, localMids, d->lastLocalSetup);
     GstWebRTCSessionDescription *gst = toGst(SessionDescription{description.type, normalized.sdp});
-    Completion<bool> done;
-    d->track(done, [done] {
-        done.fail(std::make_exception_ptr(WebRtcError("the peer connection is closed")));
-    });
-    GstPromise *promise = makePromise(d->anchor, [done](const GstStructure *reply) {
-        const QString error = reply ? replyError(reply) : QString();
-        if (!error.isEmpty())
-            done.fail(std::make_exception_ptr(WebRtcError(error.toStdString())));
-        else
-            done.complete(true);
-    });
-    g_signal_emit_by_name(d->webrtc, "set-remote-description", gst, promise);
-    gst_promise_unref(promise);
-    gst_webrtc_session_description_free(gst);
+    const Completion<bool> done = d->applyDescription("set-remote-description", gst);
     QPointer<PeerConnection> self(this);
     co_await done;
     if (!self)
@@ -1722,29 +1707,11 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
         td->volume = vol; // keeps the reference
     if (GstElement *cap =
             GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "capture") : nullptr) {
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = [](GstAppSink *sink, gpointer data) {
-            GstSample *sample = gst_app_sink_pull_sample(sink);
-            if (!sample)
-                return GST_FLOW_EOS;
-            static_cast<MediaStreamTrack::Private *>(data)->deliverAudio(sample);
-            gst_sample_unref(sample);
-            return GST_FLOW_OK;
-        };
-        gst_app_sink_set_callbacks(GST_APP_SINK(cap), &callbacks, td, nullptr);
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverAudio>(cap, td);
         gst_object_unref(cap);
     }
     if (GstElement *rgb = GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "rgb") : nullptr) {
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = [](GstAppSink *sink, gpointer data) {
-            GstSample *sample = gst_app_sink_pull_sample(sink);
-            if (!sample)
-                return GST_FLOW_EOS;
-            static_cast<MediaStreamTrack::Private *>(data)->deliverRgbFrame(sample);
-            gst_sample_unref(sample);
-            return GST_FLOW_OK;
-        };
-        gst_app_sink_set_callbacks(GST_APP_SINK(rgb), &callbacks, td, nullptr);
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverRgbFrame>(rgb, td);
         gst_object_unref(rgb);
     }
     d->remoteTracks.push_back(track);

@@ -5,6 +5,7 @@
 #include "platform/webrtc/gst_support.h"
 #include "platform/webrtc/media_stream.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -53,6 +54,22 @@ struct MediaStreamTrack::Private
     void deliverRgbFrame(GstSample *sample);
     void deliverAudio(GstSample *sample);
 };
+
+// Hands every sample the appsink `sink` pulls to `deliver` on `track`, on the streaming thread.
+template<void (MediaStreamTrack::Private::*deliver)(GstSample *)>
+void feedTrackFromSink(GstElement *sink, MediaStreamTrack::Private *track)
+{
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink *appsink, gpointer data) {
+        GstSample *sample = gst_app_sink_pull_sample(appsink);
+        if (!sample)
+            return GST_FLOW_EOS;
+        (static_cast<MediaStreamTrack::Private *>(data)->*deliver)(sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, track, nullptr);
+}
 
 class MediaStreamTrackFactory
 {

@@ -7,7 +7,9 @@
 #include "talvenet/uri.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace talvenet {
 
@@ -57,6 +59,43 @@ void printLine(std::string_view line)
     std::fflush(stdout);
 }
 
+// Parsers are kept for reuse: setting one up (memo tables, counters, buffers) costs more than
+// many parses. An action may parse again while its parser runs (a URI read through the
+// grammar), so a parser in use is never handed out a second time.
+class ParserLease
+{
+public:
+    ParserLease()
+    {
+        if (idle().empty()) {
+            m_parser = std::make_unique<GrammarParser>();
+        } else {
+            m_parser = std::move(idle().back());
+            idle().pop_back();
+            m_parser->renewData();
+        }
+    }
+    ~ParserLease()
+    {
+        if (idle().size() < maxIdle)
+            idle().push_back(std::move(m_parser));
+    }
+    ParserLease(const ParserLease &) = delete;
+    ParserLease &operator=(const ParserLease &) = delete;
+
+    GrammarParser &operator*() const { return *m_parser; }
+    GrammarParser *operator->() const { return m_parser.get(); }
+
+private:
+    static constexpr std::size_t maxIdle = 4;
+    static std::vector<std::unique_ptr<GrammarParser>> &idle()
+    {
+        thread_local std::vector<std::unique_ptr<GrammarParser>> parsers;
+        return parsers;
+    }
+    std::unique_ptr<GrammarParser> m_parser;
+};
+
 } // namespace
 
 void Grammar::setOutputSink(OutputSink sink)
@@ -66,13 +105,13 @@ void Grammar::setOutputSink(OutputSink sink)
 
 GValue Grammar::parse(std::string_view text, std::string_view startRule)
 {
-    GrammarParser parser;
-    GValue value = parser.parse(text, startRule);
-    if (parser.success)
+    ParserLease parser;
+    GValue value = parser->parse(text, startRule);
+    if (parser->success)
         return value;
 
     std::vector<ParserErrorMessage> messages;
-    for (const GrammarParserError &error : parser.errors())
+    for (const GrammarParserError &error : parser->errors())
         messages.emplace_back(error.message, error.start, error.position);
     const std::vector<std::string> lines = ParserErrorFormatter::format(messages);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -108,6 +109,11 @@ GrammarParser::GrammarParser(const CompiledGrammar &grammar)
 
 GrammarParser::~GrammarParser() = default;
 
+void GrammarParser::renewData()
+{
+    m_data = std::make_shared<ParsedData>();
+}
+
 GValue GrammarParser::parse(std::string_view text, std::string_view startRule)
 {
     m_input.assign(text);
@@ -123,8 +129,18 @@ GValue GrammarParser::parse(std::string_view text, std::string_view startRule)
 void GrammarParser::reset()
 {
     m_cursor = 0;
-    m_memo.clear();
-    m_memo.resize(m_grammar.memoSlotCount());
+    // Only the slots a parse entered hold anything; their tables keep their buckets for the
+    // next parse.
+    if (m_memo.empty())
+        m_memo.resize(m_grammar.memoSlotCount());
+    for (int index : m_touchedSlots) {
+        MemoSlot &slot = m_memo[index];
+        slot.farthest = -1;
+        slot.enabled = false;
+        slot.entries.clear();
+    }
+    m_touchedSlots.clear();
+    m_items.clear();
     m_nesting.assign(m_grammar.ruleCount(), 0);
     m_ch = -1;
     m_expected.clear();
@@ -294,11 +310,13 @@ GValue GrammarParser::runRule(int index)
     MemoSlot *slot = nullptr;
     if (rule.memoised) {
         slot = &m_memo[rule.memoSlot];
+        if (slot->farthest < 0)
+            m_touchedSlots.push_back(rule.memoSlot);
         if (slot->farthest < start) {
             slot->farthest = start;
         } else if (slot->enabled) {
-            auto it = slot->entries->find(start);
-            if (it != slot->entries->end()) {
+            auto it = slot->entries.find(start);
+            if (it != slot->entries.end()) {
                 restore(it->second.end);
                 success = it->second.success;
                 return it->second.value;
@@ -306,7 +324,6 @@ GValue GrammarParser::runRule(int index)
         } else {
             // Entered again at an old position: from now on the results are kept.
             slot->enabled = true;
-            slot->entries = std::make_unique<std::unordered_map<int, MemoEntry>>();
         }
     }
     if (rule.maxNesting > 0 && m_nesting[index] >= rule.maxNesting) {
@@ -338,10 +355,18 @@ GValue GrammarParser::runRule(int index)
             failure(rule.expectList);
     }
     if (slot && slot->enabled)
-        (*slot->entries)[start] = MemoEntry{value, m_cursor, success};
+        slot->entries[start] = MemoEntry{value, m_cursor, success};
     if (rule.lexeme >= 0)
         m_lexeme = -1; // not restored to an enclosing lexeme
     return value;
+}
+
+GValue GrammarParser::takeItems(std::size_t base)
+{
+    GList values(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(base)),
+                 std::make_move_iterator(m_items.end()));
+    m_items.resize(base);
+    return GValue(std::move(values));
 }
 
 GValue GrammarParser::eval(const Expr &e)
@@ -412,54 +437,55 @@ GValue GrammarParser::eval(const Expr &e)
     }
     case Expr::Star: {
         const int savedTesting = m_testing;
-        GList values;
+        const std::size_t base = m_items.size();
         for (;;) {
             const int before = m_cursor;
             m_testing = m_cursor;
             GValue v = eval(*e.items[0]);
             if (!success)
                 break;
-            values.push_back(std::move(v));
+            m_items.push_back(std::move(v));
             if (m_cursor == before)
                 break; // an item that matched nothing would repeat forever
         }
         m_testing = savedTesting;
         success = true;
-        return GValue(std::move(values));
+        return takeItems(base);
     }
     case Expr::Plus: {
-        GList values;
+        const std::size_t base = m_items.size();
         int remembered = m_testing;
         for (;;) {
             const int before = m_cursor;
             GValue v = eval(*e.items[0]);
             if (!success)
                 break;
-            if (values.empty())
+            if (m_items.size() == base)
                 remembered = m_testing;
-            values.push_back(std::move(v));
+            m_items.push_back(std::move(v));
             m_testing = m_cursor;
             if (m_cursor == before)
                 break;
         }
-        if (values.empty()) {
+        if (m_items.size() == base) {
             success = false;
             return {};
         }
         m_testing = remembered;
         success = true;
-        return GValue(std::move(values));
+        return takeItems(base);
     }
     case Expr::Repeat: {
         const int savedCursor = m_cursor;
-        GList values;
+        const std::size_t base = m_items.size();
         for (int i = 0; i < e.min; ++i) {
             GValue v = eval(*e.items[0]);
             if (!success) {
+                m_items.resize(base);
                 restore(savedCursor);
                 return {};
             }
-            values.push_back(std::move(v));
+            m_items.push_back(std::move(v));
         }
         for (int i = e.min; i < e.max; ++i) {
             const int savedTesting = m_testing;
@@ -468,10 +494,10 @@ GValue GrammarParser::eval(const Expr &e)
             m_testing = savedTesting;
             if (!success)
                 break;
-            values.push_back(std::move(v));
+            m_items.push_back(std::move(v));
         }
         success = true;
-        return GValue(std::move(values));
+        return takeItems(base);
     }
     case Expr::Act: {
         const int savedStart = m_startPos;

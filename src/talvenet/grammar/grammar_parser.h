@@ -35,6 +35,8 @@ public:
     // "Invalid rule name: X." for a name that is no start rule.
     GValue parse(std::string_view text, std::string_view startRule);
     void reset();
+    // Starts the next parse on a new, empty record; the old one stays with whoever holds it.
+    void renewData();
 
     bool success = true;
 
@@ -82,11 +84,13 @@ private:
     {
         int farthest = -1;
         bool enabled = false;
-        std::unique_ptr<std::unordered_map<int, MemoEntry>> entries; // made when enabled
+        std::unordered_map<int, MemoEntry> entries; // filled only while enabled
     };
 
     GValue runRule(int index);
     GValue eval(const Expr &e);
+    // The repetition items collected from base on, as one list value; they leave the stack.
+    GValue takeItems(std::size_t base);
     void advance(int n);
     void restore(int position);
     void failure(int list);
@@ -103,6 +107,10 @@ private:
     int m_failurePos = -1;
     std::vector<int> m_expected; // interned name ids; -1 for an unnamed expectation
     std::vector<MemoSlot> m_memo;
+    std::vector<int> m_touchedSlots; // memo slots entered since the last reset
+    // Items of the repetitions being matched, innermost last: collected here and copied into
+    // a list of the right size once, instead of growing every list step by step.
+    std::vector<GValue> m_items;
     std::vector<int> m_nesting;
     std::string m_startRule;
     std::shared_ptr<ParsedData> m_data;
