@@ -76,7 +76,7 @@ TEST(TortureMessages, Accepted)
              EXPECT_EQ(request(m)->ruri->user(), "user;par=u@example.net");
          }},
         {"rfc4475-transports", "z9hG4bKkdjuw", 60, SipMethod::OPTIONS},
-        {"rfc4475-mpart01", "z9hG4bK-d87543-4dade06d0bdb11ee-1--d87543-", 1, SipMethod::MESSAGE},
+        {"rfc4475-multipart-01", "z9hG4bK-d87543-4dade06d0bdb11ee-1--d87543-", 1, SipMethod::MESSAGE},
         {"rfc4475-unreason", "z9hG4bK1324923", 35, SipMethod::INVITE,
          [](const IncomingMessage &m) { EXPECT_EQ(m.status_code, 200); }},
         {"rfc4475-noreason", "z9hG4bK2398ndaoe", 35, SipMethod::INVITE,
@@ -164,7 +164,7 @@ TEST(TortureMessages, Dropped)
         {"rfc4475-bigcode", "parseMessage() | error parsing first line of SIP message: \"SIP/2.0 "
                             "4294967301 better not break the receiver\""},
         {"rfc4475-quotbal", "parseMessage() |error parsing header \"To\""},
-        {"rfc4475-badaspec", "parseMessage() |error parsing header \"To\""},
+        {"rfc4475-addr-spaces", "parseMessage() |error parsing header \"To\""},
         {"rfc4475-baddn", "parseMessage() |error parsing header \"From\""},
         {"rfc4475-unksm2", "parseMessage() |error parsing header \"To\""},
         {"rfc4475-ncl", "parseMessage() |error parsing header \"Content-Length\""},
