@@ -964,7 +964,9 @@ QCoro::Task<bool> showPbxTextSheet(QWidget *context, QString title, QString fiel
     if (desktopChoices())
         co_return co_await showPbxDesktopText(context, title, fieldLabel, confirmLabel, cancelLabel,
                                               std::move(submit), initial);
-    const std::optional<std::any> result = co_await showPbxPanelAt(
+    // The task is made in its own statement: GCC 12 destroys a callable built inside a
+    // co_await expression twice.
+    auto panel = showPbxPanelAt(
         context,
         [&](const PbxPanelHandle &handle) -> QWidget * {
             auto *form = new QWidget;
@@ -997,6 +999,7 @@ QCoro::Task<bool> showPbxTextSheet(QWidget *context, QString title, QString fiel
             return form;
         },
         QSize());
+    const std::optional<std::any> result = co_await std::move(panel);
     co_return result &&std::any_cast<bool>(*result);
 }
 
