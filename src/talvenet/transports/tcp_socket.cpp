@@ -4,6 +4,7 @@
 #include "talvenet/logger.h"
 #include "talvenet/transports/sip_stream_framer.h"
 
+#include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -153,7 +154,7 @@ private:
 
     void scheduleWrite()
     {
-        QTimer::singleShot(kMessageDelay, m_socket, [this] {
+        QTimer::singleShot(kMessageDelay, &m_timerContext, [this] {
             if (m_queue.empty() || m_reported)
                 return;
             const std::string message = std::move(m_queue.front());
@@ -168,6 +169,9 @@ private:
     std::string m_host;
     quint16 m_port;
     QTcpSocket *m_socket = nullptr;
+    // Context of the queued writes: they die with this object, not with the platform socket,
+    // whose deletion is deferred.
+    QObject m_timerContext;
     SipStreamFramer m_framer;
     std::deque<std::string> m_queue;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
