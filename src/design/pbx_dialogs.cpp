@@ -827,8 +827,12 @@ showPbxDesktopPanelAt(QWidget *context, PbxPanelBuilder builder, QSize desktopSi
 QCoro::Task<std::optional<std::any>> showPbxPanelAt(QWidget *context, PbxPanelBuilder builder,
                                                     QSize desktopSize)
 {
-    if (desktopChoices())
-        co_return co_await showPbxDesktopPanelAt(context, std::move(builder), desktopSize);
+    if (desktopChoices()) {
+        // The task is made in its own statement: GCC 12 destroys a callable built inside a
+        // co_await expression twice.
+        auto desktop = showPbxDesktopPanelAt(context, std::move(builder), desktopSize);
+        co_return co_await std::move(desktop);
+    }
     PbxOverlayLayer *layer = PbxOverlayLayer::of(context);
     auto *route = new DialogRoute(layer, Frame::sheet, QSize());
     setPbxTheme(route, pbxThemeOf(context));
@@ -961,10 +965,16 @@ QCoro::Task<bool> showPbxTextSheet(QWidget *context, QString title, QString fiel
                                    QString confirmLabel, QString cancelLabel, PbxTextSubmit submit,
                                    QString initial)
 {
-    if (desktopChoices())
-        co_return co_await showPbxDesktopText(context, title, fieldLabel, confirmLabel, cancelLabel,
-                                              std::move(submit), initial);
-    const std::optional<std::any> result = co_await showPbxPanelAt(
+    if (desktopChoices()) {
+        // The task is made in its own statement: GCC 12 destroys a callable built inside a
+        // co_await expression twice.
+        auto desktop = showPbxDesktopText(context, title, fieldLabel, confirmLabel, cancelLabel,
+                                          std::move(submit), initial);
+        co_return co_await std::move(desktop);
+    }
+    // The task is made in its own statement: GCC 12 destroys a callable built inside a
+    // co_await expression twice.
+    auto panel = showPbxPanelAt(
         context,
         [&](const PbxPanelHandle &handle) -> QWidget * {
             auto *form = new QWidget;
@@ -997,6 +1007,7 @@ QCoro::Task<bool> showPbxTextSheet(QWidget *context, QString title, QString fiel
             return form;
         },
         QSize());
+    const std::optional<std::any> result = co_await std::move(panel);
     co_return result &&std::any_cast<bool>(*result);
 }
 

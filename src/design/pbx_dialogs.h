@@ -152,8 +152,10 @@ template<typename T>
 QCoro::Task<std::optional<T>> showPbxPanel(QWidget *context, PbxPanelBuilder builder,
                                            QSize desktopSize = QSize(480, 560))
 {
-    const std::optional<std::any> result =
-        co_await showPbxPanelAt(context, std::move(builder), desktopSize);
+    // The task is made in its own statement: GCC 12 destroys a callable built inside a
+    // co_await expression twice.
+    auto panel = showPbxPanelAt(context, std::move(builder), desktopSize);
+    const std::optional<std::any> result = co_await std::move(panel);
     if (!result)
         co_return std::nullopt;
     if (const T *value = std::any_cast<T>(&*result))

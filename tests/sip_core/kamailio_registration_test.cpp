@@ -9,6 +9,7 @@
 #include "talvenet/request_sender.h"
 #include "talvenet/socket_transport.h"
 #include "talvenet/transactions/transaction_base.h"
+#include "talvenet/transports/tcp_socket.h"
 #include "talvenet/transports/websocket.h"
 
 #include "support/kamailio/kamailio_fixture.h"
@@ -46,12 +47,16 @@ struct Stack
     std::vector<std::string> transportEvents;
 
     Stack(const std::string &url, const WebSocketSettings &settings)
+        : Stack(std::make_unique<TalvenetWebSocket>(url, settings))
+    {}
+
+    explicit Stack(std::unique_ptr<TalvenetSocketInterface> socket)
     {
         ua.settings.uri = URI("sip", "alice", "localhost");
         ua.settings.authorization_user = "alice";
         ua.settings.password = "alice-secret";
         std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
-        sockets.push_back(std::make_unique<TalvenetWebSocket>(url, settings));
+        sockets.push_back(std::move(socket));
         transport = std::make_unique<SocketTransport>(std::move(sockets));
         ua.currentTransport = transport.get();
         transport->onconnect = [this](SocketTransport *) { transportEvents.push_back("connect"); };
@@ -74,12 +79,12 @@ struct Stack
         };
     }
 
-    std::shared_ptr<OutgoingRequest> registerRequest()
+    std::shared_ptr<OutgoingRequest> registerRequest(const std::string &transport = "ws")
     {
         auto request = std::make_shared<OutgoingRequest>(
             SipMethod::REGISTER, URI("sip", std::nullopt, "localhost"), &ua);
-        request->setHeader("contact",
-                           "<sip:alice@" + ua.settings.via_host + ";transport=ws>;expires=600");
+        request->setHeader("contact", "<sip:alice@" + ua.settings.via_host +
+                                          ";transport=" + transport + ">;expires=600");
         request->setHeader("expires", "600");
         return request;
     }
@@ -136,6 +141,36 @@ TEST_F(KamailioTest, RegisterIsChallengedAnsweredAndAccepted)
     EXPECT_TRUE(final->hasHeader("contact"));
     EXPECT_EQ(stack.ua.settings.realm, "localhost");
     EXPECT_TRUE(stack.ua.settings.ha1);
+    stack.transport->disconnect();
+}
+
+TEST_F(KamailioTest, RegisterOverPlainTcpIsChallengedAnsweredAndAccepted)
+{
+    Stack stack(
+        std::make_unique<TalvenetTcpSocket>("127.0.0.1", std::to_string(kamailio->tcpPort())));
+    stack.transport->connect();
+    ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
+    ASSERT_EQ(stack.transportEvents, std::vector<std::string>{"connect"});
+
+    auto handlers = std::make_shared<EventManager>();
+    std::vector<std::string> events;
+    std::shared_ptr<IncomingResponse> final;
+    Listener onResponse = handlers->on<EventOnReceiveResponse>([&](const auto &e) {
+        events.push_back("response " + std::to_string(*e.response->status_code));
+        final = e.response;
+    });
+    Listener onAuthenticated = handlers->on<EventOnAuthenticated>(
+        [&](const auto &) { events.push_back("authenticated"); });
+
+    auto request = stack.registerRequest("tcp");
+    RequestSender sender(&stack.ua, request, handlers);
+    sender.send();
+    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
+        << kamailio->log().toStdString();
+    // The challenge and the 200 came as separate messages out of one byte stream.
+    EXPECT_EQ(events, (std::vector<std::string>{"authenticated", "response 200"}));
+    ASSERT_TRUE(final);
+    EXPECT_NE(final->getHeader("contact").value_or("").find("transport=tcp"), std::string::npos);
     stack.transport->disconnect();
 }
 

@@ -76,7 +76,8 @@ TEST(TortureMessages, Accepted)
              EXPECT_EQ(request(m)->ruri->user(), "user;par=u@example.net");
          }},
         {"rfc4475-transports", "z9hG4bKkdjuw", 60, SipMethod::OPTIONS},
-        {"rfc4475-multipart-01", "z9hG4bK-d87543-4dade06d0bdb11ee-1--d87543-", 1, SipMethod::MESSAGE},
+        {"rfc4475-multipart-01", "z9hG4bK-d87543-4dade06d0bdb11ee-1--d87543-", 1,
+         SipMethod::MESSAGE},
         {"rfc4475-unreason", "z9hG4bK1324923", 35, SipMethod::INVITE,
          [](const IncomingMessage &m) { EXPECT_EQ(m.status_code, 200); }},
         {"rfc4475-noreason", "z9hG4bK2398ndaoe", 35, SipMethod::INVITE,

@@ -245,8 +245,11 @@ QCoro::Task<void> ApiClient::putBytes(QString path, QByteArray bytes, QString co
     HeaderMap headers;
     headers.insert("content-type", contentType.toUtf8());
     headers.insert("content-length", QByteArray::number(bytes.size()));
-    auto transfer = co_await perform("PUT", std::move(path), {}, bytes, headers,
-                                     std::move(cancelToken), std::move(onSendProgress), false);
+    // The task is made in its own statement: GCC 12 destroys a callable built inside a
+    // co_await expression twice.
+    auto putting = perform("PUT", std::move(path), {}, bytes, headers, std::move(cancelToken),
+                           std::move(onSendProgress), false);
+    auto transfer = co_await std::move(putting);
     if (transfer->canceled || transfer->error() != QNetworkReply::NoError ||
         !transfer->hasStatus() || !isSuccess(transfer->statusCode()))
         throw report(mapTransportFailure(*transfer, false));

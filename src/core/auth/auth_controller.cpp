@@ -143,12 +143,13 @@ QCoro::Task<void> AuthController::restoreSteps(AliveGuard g)
     auto linkResolver = resolver();
     std::optional<StartupSession> stored;
     bool unreadable = false;
-    // Named, not a temporary inside the co_await expression: GCC 12 destroys such temporaries
-    // twice.
+    // Named, and the task made in a statement of its own: GCC 12 destroys temporaries inside a
+    // co_await expression (here the argument copies of the store and the callable) twice.
     const std::function<bool()> stillWanted = [self] { return self && self->isAlive(); };
     const auto retryDelay = m_container.read(secureStorageRetryDelayProvider);
     try {
-        stored = co_await readStoredSessionAtStartup(sessionStore, stillWanted, retryDelay);
+        auto reading = readStoredSessionAtStartup(sessionStore, stillWanted, retryDelay);
+        stored = co_await std::move(reading);
     } catch (const SecureStorageUnavailableException &) {
         unreadable = true;
     }

@@ -6,6 +6,7 @@
 #include "talvenet/logger.h"
 
 #include <QNetworkRequest>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -134,7 +135,7 @@ private:
     // One message per turn of the event loop, strictly in order.
     void scheduleDrain()
     {
-        QTimer::singleShot(0, m_socket, [this] {
+        QTimer::singleShot(0, &m_timerContext, [this] {
             if (m_queue.empty() || m_reported)
                 return;
             const std::string message = std::move(m_queue.front());
@@ -148,6 +149,9 @@ private:
 
     std::string m_url;
     QWebSocket *m_socket = nullptr;
+    // Context of the queued writes: they die with this object, not with the platform socket,
+    // whose deletion is deferred.
+    QObject m_timerContext;
     std::deque<std::string> m_queue;
     bool m_open = false;
     bool m_reported = false;

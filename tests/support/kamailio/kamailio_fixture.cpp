@@ -47,7 +47,10 @@ QByteArray readFile(const QString &path)
 KamailioFixture::KamailioFixture()
     : m_sipPort(freeUdpPort())
     , m_wssPort(freeTcpPort())
+    , m_tcpPort(freeTcpPort())
 {
+    while (m_tcpPort == m_wssPort)
+        m_tcpPort = freeTcpPort();
     const QString source = QStringLiteral(HALVESTRA_SOURCE_DIR "/tests/support/kamailio/");
     for (const char *name : {"kamailio.cfg", "tls.cfg"})
         QFile::copy(source + name, m_dir.filePath(name));
@@ -117,7 +120,8 @@ bool KamailioFixture::start()
     m_process->start(program, {"-f", m_dir.filePath("kamailio.cfg"), "-DD", "-E", "-m", "64", "-M",
                                "8", "-Y", m_dir.filePath("run"), "-A",
                                QStringLiteral("SIP_PORT=%1").arg(m_sipPort), "-A",
-                               QStringLiteral("WSS_PORT=%1").arg(m_wssPort)});
+                               QStringLiteral("WSS_PORT=%1").arg(m_wssPort), "-A",
+                               QStringLiteral("TCP_PORT=%1").arg(m_tcpPort)});
     if (!m_process->waitForStarted(5000))
         return false;
     return waitUntil(

@@ -10,8 +10,8 @@
 namespace talvenet::testing {
 
 // A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
-// the SIP stack, digest users alice/alice-secret and bob/bob-secret. Ports are picked free at
-// construction and kept across restarts.
+// the SIP stack, plain TCP, digest users alice/alice-secret and bob/bob-secret. Ports are picked
+// free at construction and kept across restarts.
 class KamailioFixture
 {
 public:
@@ -26,6 +26,7 @@ public:
 
     int wssPort() const { return m_wssPort; }
     int sipPort() const { return m_sipPort; }
+    int tcpPort() const { return m_tcpPort; } // plain SIP over TCP
     std::string wssUrl() const { return "wss://localhost:" + std::to_string(m_wssPort); }
     // PEM of the CA that signed the server certificate, and of an unrelated CA.
     const QByteArray &caPem() const { return m_caPem; }
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_sipPort = 0;
     int m_wssPort = 0;
+    int m_tcpPort = 0;
     QByteArray m_caPem;
     QByteArray m_otherCaPem;
     QByteArray m_log;
