@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace talvenet;
@@ -169,4 +170,49 @@ TEST(TalvenetWebSocket, LocalDisconnectReportsOnceAndRefusesSends)
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "transport closed");
     }
+}
+
+TEST(TalvenetWebSocket, DisconnectDuringHandshakeDropsTheAttemptWithOneClose)
+{
+    Peer peer;
+    TalvenetWebSocket socket(peer.url());
+    Recorder recorder;
+    recorder.attach(socket);
+    LogCapture logs;
+    static std::vector<QString> warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings.push_back(text);
+        });
+    socket.connect();
+    socket.disconnect();
+    // Long enough for a handshake on loopback to have completed had the attempt gone on.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    qInstallMessageHandler(previous);
+    // The attempt is dropped, not closed like an open connection: nothing is written to it.
+    EXPECT_TRUE(warnings.empty()) << warnings.front().toStdString();
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"close 0 0 Client send disconnect"});
+    EXPECT_FALSE(socket.isConnected());
+    EXPECT_FALSE(socket.isConnecting());
+    const auto debug = logs.messages(LogLevel::debug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "WebSocket " + peer.url() + " closed"), 1);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Web Socket is now connected"), 0);
+    EXPECT_TRUE(logs.messages(LogLevel::error).empty());
+    try {
+        socket.send("late");
+        FAIL();
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "transport closed");
+    }
+    // The peer never holds a connection that the client has given up on.
+    EXPECT_TRUE(waitUntil(
+        [&] { return !peer.client || peer.client->state() == QAbstractSocket::UnconnectedState; }));
+
+    // A later connect opens afresh and is reported as usual.
+    socket.connect();
+    ASSERT_TRUE(waitUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.events[1], "open");
+    EXPECT_TRUE(socket.isConnected());
 }

@@ -110,10 +110,18 @@ public:
             scheduleDrain();
     }
 
+    // An open connection is closed with the closing handshake; one still opening is dropped at
+    // once, so its handshake can neither complete nor report anything later.
     void close()
     {
-        if (m_socket)
+        if (!m_socket)
+            return;
+        if (m_open) {
             m_socket->close();
+            return;
+        }
+        QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
+        m_socket->abort();
     }
 
     bool isConnecting() const
@@ -280,8 +288,15 @@ void TalvenetWebSocket::disconnect()
     m_connected = false;
     onClose(0, "Client send disconnect");
     if (m_connection) {
+        // Nothing of this connection reaches the transport after a local close.
+        m_connection->onOpen = nullptr;
+        m_connection->onMessage = nullptr;
         m_connection->onClose = nullptr;
-        m_connection->close();
+        try {
+            m_connection->close();
+        } catch (const std::exception &e) {
+            logger().error(std::string("close() | error closing the WebSocket: ") + e.what());
+        }
     }
 }
 
