@@ -3,14 +3,13 @@
 #include "talvenet/exceptions.h"
 #include "talvenet/logger.h"
 #include "talvenet/transports/sip_stream_framer.h"
+#include "talvenet/transports/socket_connection.h"
 
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <cctype>
 #include <deque>
-#include <stdexcept>
 
 namespace talvenet {
 
@@ -39,13 +38,9 @@ std::optional<quint16> parsePort(const std::string &port)
 // Owns the platform TCP socket of one connection attempt, its ordered send queue and the framer
 // of the received stream. Reports exactly one close per attempt: 500 with the error text when the
 // opening fails, when the peer ends the connection or when the stream cannot be framed.
-class TcpSocketConnection
+class TcpSocketConnection final : public SocketConnection
 {
 public:
-    std::function<void()> onOpen;
-    std::function<void(const SocketData &)> onMessage;
-    std::function<void(int, const std::string &)> onClose;
-
     TcpSocketConnection(std::string host, quint16 port)
         : m_host(std::move(host))
         , m_port(port)
@@ -88,7 +83,7 @@ public:
     }
 
     // Queued in order; dropped when the connection is not open.
-    void send(const std::string &message)
+    void send(const std::string &message) override
     {
         if (!m_socket || !m_open || m_reported)
             return;
@@ -98,7 +93,7 @@ public:
     }
 
     // An open connection is ended gracefully; one still opening is dropped at once.
-    void close()
+    void close() override
     {
         if (!m_socket)
             return;
@@ -247,13 +242,8 @@ void TalvenetTcpSocket::onOpen()
 void TalvenetTcpSocket::onMessage(const SocketData &data)
 {
     logger().debug("Received TcpSocket data");
-    std::string_view text = data.payload;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    if (text.empty()) {
-        logger().debug("Received and ignored empty packet");
+    if (isEmptyPacket(data))
         return;
-    }
     if (ondata)
         ondata(data);
 }
@@ -267,16 +257,7 @@ void TalvenetTcpSocket::onClose(int code, const std::string &reason)
 
 bool TalvenetTcpSocket::send(const std::string &message)
 {
-    logger().debug("send()");
-    if (m_closed)
-        throw std::runtime_error("transport closed");
-    try {
-        if (m_connection)
-            m_connection->send(message);
-    } catch (const std::exception &e) {
-        logger().error(std::string("send() | error sending message: ") + e.what());
-        throw;
-    }
+    sendThroughConnection(m_connection.get(), m_closed, message);
     return true;
 }
 
@@ -289,17 +270,7 @@ void TalvenetTcpSocket::disconnect()
     m_connected = false;
     m_connecting = false;
     onClose(0, "Client send disconnect");
-    if (m_connection) {
-        // Nothing of this connection reaches the transport after a local close.
-        m_connection->onOpen = nullptr;
-        m_connection->onClose = nullptr;
-        m_connection->onMessage = nullptr;
-        try {
-            m_connection->close();
-        } catch (const std::exception &e) {
-            logger().error(std::string("close() | error closing the TcpSocket: ") + e.what());
-        }
-    }
+    closeDetached(m_connection.get(), "TcpSocket");
 }
 
 } // namespace talvenet

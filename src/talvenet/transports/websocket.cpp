@@ -4,6 +4,7 @@
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/logger.h"
+#include "talvenet/transports/socket_connection.h"
 
 #include <QNetworkRequest>
 #include <QObject>
@@ -13,9 +14,7 @@
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
-#include <cctype>
 #include <deque>
-#include <stdexcept>
 
 namespace talvenet {
 
@@ -27,22 +26,16 @@ std::string toString(TransportType type)
 // Owns the platform WebSocket of one connection attempt and its ordered send queue. Reports
 // exactly one close per attempt: 500 with the error text when the opening fails, the close code
 // and reason when an open connection ends.
-class WebSocketConnection
+class WebSocketConnection final : public SocketConnection
 {
 public:
-    std::function<void()> onOpen;
-    std::function<void(const SocketData &)> onMessage;
-    std::function<void(int, const std::string &)> onClose;
-
     explicit WebSocketConnection(std::string url)
         : m_url(std::move(url))
     {}
 
     ~WebSocketConnection()
     {
-        onOpen = nullptr;
-        onMessage = nullptr;
-        onClose = nullptr;
+        detach();
         if (m_socket) {
             QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
             m_socket->abort();
@@ -101,7 +94,7 @@ public:
     }
 
     // Queued in order; dropped when the connection is not open.
-    void send(const std::string &message)
+    void send(const std::string &message) override
     {
         if (!m_socket || !m_open)
             return;
@@ -112,7 +105,7 @@ public:
 
     // An open connection is closed with the closing handshake; one still opening is dropped at
     // once, so its handshake can neither complete nor report anything later.
-    void close()
+    void close() override
     {
         if (!m_socket)
             return;
@@ -246,13 +239,8 @@ void TalvenetWebSocket::onOpen()
 void TalvenetWebSocket::onMessage(const SocketData &data)
 {
     logger().debug("Received WebSocket message");
-    std::string_view text = data.payload;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    if (text.empty()) {
-        logger().debug("Received and ignored empty packet");
+    if (isEmptyPacket(data))
         return;
-    }
     if (ondata)
         ondata(data);
 }
@@ -266,16 +254,7 @@ void TalvenetWebSocket::onClose(int code, const std::string &reason)
 
 bool TalvenetWebSocket::send(const std::string &message)
 {
-    logger().debug("send()");
-    if (m_closed)
-        throw std::runtime_error("transport closed");
-    try {
-        if (m_connection)
-            m_connection->send(message);
-    } catch (const std::exception &e) {
-        logger().error(std::string("send() | error sending message: ") + e.what());
-        throw;
-    }
+    sendThroughConnection(m_connection.get(), m_closed, message);
     return true;
 }
 
@@ -287,17 +266,7 @@ void TalvenetWebSocket::disconnect()
     m_closed = true;
     m_connected = false;
     onClose(0, "Client send disconnect");
-    if (m_connection) {
-        // Nothing of this connection reaches the transport after a local close.
-        m_connection->onOpen = nullptr;
-        m_connection->onMessage = nullptr;
-        m_connection->onClose = nullptr;
-        try {
-            m_connection->close();
-        } catch (const std::exception &e) {
-            logger().error(std::string("close() | error closing the WebSocket: ") + e.what());
-        }
-    }
+    closeDetached(m_connection.get(), "WebSocket");
 }
 
 bool TalvenetWebSocket::isConnecting() const
