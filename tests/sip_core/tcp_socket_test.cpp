@@ -2,6 +2,7 @@
 #include "talvenet/transports/tcp_socket.h"
 
 #include "support/talvenet/log_capture.h"
+#include "support/talvenet/socket_event_recorder.h"
 #include "support/wait_until.h"
 
 #include <QHostAddress>
@@ -43,29 +44,7 @@ struct Peer
     }
 };
 
-struct Recorder
-{
-    std::vector<std::string> events;
-    void attach(TalvenetTcpSocket &socket)
-    {
-        socket.onconnect = [this] { events.push_back("open"); };
-        socket.ondisconnect = [this](TalvenetSocketInterface *, bool error, int code,
-                                     const std::string &reason) {
-            events.push_back("close " + std::to_string(error) + " " + std::to_string(code) + " " +
-                             reason);
-        };
-        socket.ondata = [this](const SocketData &data) {
-            events.push_back(std::string(data.binary ? "binary " : "text ") + data.payload);
-        };
-    }
-    std::size_t closes() const
-    {
-        std::size_t n = 0;
-        for (const auto &e : events)
-            n += e.starts_with("close ");
-        return n;
-    }
-};
+using Recorder = talvenet::testing::SocketEventRecorder;
 
 std::string message(const std::string &status, const std::string &body)
 {

@@ -2,6 +2,7 @@
 #include "talvenet/transports/websocket.h"
 
 #include "support/talvenet/log_capture.h"
+#include "support/talvenet/socket_event_recorder.h"
 #include "support/wait_until.h"
 
 #include <QHostAddress>
@@ -72,22 +73,7 @@ struct Peer
     std::string url() const { return "ws://127.0.0.1:" + std::to_string(server.serverPort()); }
 };
 
-struct Recorder
-{
-    std::vector<std::string> events;
-    void attach(TalvenetWebSocket &socket)
-    {
-        socket.onconnect = [this] { events.push_back("open"); };
-        socket.ondisconnect = [this](TalvenetSocketInterface *, bool error, int code,
-                                     const std::string &reason) {
-            events.push_back("close " + std::to_string(error) + " " + std::to_string(code) + " " +
-                             reason);
-        };
-        socket.ondata = [this](const SocketData &data) {
-            events.push_back(std::string(data.binary ? "binary " : "text ") + data.payload);
-        };
-    }
-};
+using Recorder = talvenet::testing::SocketEventRecorder;
 
 } // namespace
 
