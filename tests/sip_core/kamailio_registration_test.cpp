@@ -12,7 +12,7 @@
 #include "talvenet/transports/tcp_socket.h"
 #include "talvenet/transports/websocket.h"
 
-#include "support/kamailio/kamailio_fixture.h"
+#include "support/kamailio/kamailio_test.h"
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/test_user_agent.h"
 #include "support/wait_until.h"
@@ -90,20 +90,7 @@ struct Stack
     }
 };
 
-class KamailioTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!KamailioFixture::available())
-            GTEST_SKIP() << "kamailio or openssl is not installed";
-        Grammar::setOutputSink([](std::string_view) {});
-        kamailio = std::make_unique<KamailioFixture>();
-        ASSERT_TRUE(kamailio->start()) << kamailio->log().toStdString();
-    }
-    void TearDown() override { Grammar::setOutputSink(nullptr); }
-    std::unique_ptr<KamailioFixture> kamailio;
-};
+using talvenet::testing::KamailioTest;
 
 } // namespace
 

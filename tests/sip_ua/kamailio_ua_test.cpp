@@ -9,7 +9,7 @@
 #include "talvenet/transports/websocket.h"
 #include "talvenet/ua.h"
 
-#include "support/kamailio/kamailio_fixture.h"
+#include "support/kamailio/kamailio_test.h"
 #include "support/talvenet/manual_timer_service.h"
 #include "support/wait_until.h"
 
@@ -25,21 +25,13 @@ namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
 
-class KamailioUaTest : public ::testing::Test
+class KamailioUaTest : public KamailioTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!KamailioFixture::available())
-            GTEST_SKIP() << "kamailio or openssl is not installed";
-        Grammar::setOutputSink([](std::string_view) {});
-        kamailio = std::make_unique<KamailioFixture>();
-        ASSERT_TRUE(kamailio->start()) << kamailio->log().toStdString();
-    }
     void TearDown() override
     {
         ua.reset();
-        Grammar::setOutputSink(nullptr);
+        KamailioTest::TearDown();
     }
 
     void makeUa(int expires)
@@ -80,7 +72,6 @@ protected:
     }
 
     ManualTimerService clock;
-    std::unique_ptr<KamailioFixture> kamailio;
     std::unique_ptr<UA> ua;
     std::vector<std::string> events;
     Listener listener;
