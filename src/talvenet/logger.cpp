@@ -52,11 +52,17 @@ void Log::error(const std::string &message, std::exception_ptr error)
     deliver({LogLevel::error, message, error, describeException(error)});
 }
 
-Log::ListenerId Log::addListener(Listener listener)
+Log::ListenerId Log::addListener(Listener listener, LogLevel lowest)
 {
     const ListenerId id = m_nextId++;
-    m_listeners.push_back({id, std::move(listener)});
+    m_listeners.push_back({id, std::move(listener), lowest});
     return id;
+}
+
+bool Log::isEnabled(LogLevel level) const
+{
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+                       [level](const Entry &entry) { return entry.lowest <= level; });
 }
 
 void Log::removeListener(ListenerId id)
@@ -66,11 +72,13 @@ void Log::removeListener(ListenerId id)
 
 void Log::deliver(LogEvent event)
 {
-    if (m_listeners.empty())
+    if (!isEnabled(event.level))
         return;
     // A listener may add or remove listeners; the running delivery keeps its own copy.
     const auto listeners = m_listeners;
     for (const auto &entry : listeners) {
+        if (entry.lowest > event.level)
+            continue;
         try {
             entry.listener(event);
         } catch (...) {

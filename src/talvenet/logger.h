@@ -20,8 +20,8 @@ struct LogEvent
     std::string errorText;
 };
 
-// The stack's logger. It hands every event to its listeners in registration order and never
-// prints by itself: the application decides where SIP logs go.
+// The stack's logger. It hands every event to the listeners that hear its level, in registration
+// order, and never prints by itself: the application decides where SIP logs go.
 class Log
 {
 public:
@@ -33,8 +33,13 @@ public:
     void warning(const std::string &message);
     void error(const std::string &message, std::exception_ptr error = nullptr);
 
-    ListenerId addListener(Listener listener);
+    // The listener hears `lowest` and every level above it.
+    ListenerId addListener(Listener listener, LogLevel lowest = LogLevel::debug);
     void removeListener(ListenerId id);
+
+    // Whether any listener hears the level. A message that is costly to build (it holds a
+    // received or sent message) is built only when this is true.
+    bool isEnabled(LogLevel level) const;
 
 private:
     void deliver(LogEvent event);
@@ -43,6 +48,7 @@ private:
     {
         ListenerId id;
         Listener listener;
+        LogLevel lowest;
     };
     std::vector<Entry> m_listeners;
     ListenerId m_nextId = 1;

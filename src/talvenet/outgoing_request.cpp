@@ -77,7 +77,7 @@ OutgoingRequest::OutgoingRequest(SipMethod method, std::optional<URI> ruri, User
     , m_extraHeaders(std::move(extraHeaders))
     , m_body(std::move(body))
 {
-    const Settings &config = ua->configuration();
+    const Configuration &config = ua->configuration();
     if (params.route_set)
         setHeader("route", *params.route_set);
     setHeader("via", std::string());
@@ -160,7 +160,7 @@ const QVariantMap &OutgoingRequest::parseSDP()
 
 std::vector<std::string> OutgoingRequest::supportedOptionTags() const
 {
-    const Settings &config = m_ua->configuration();
+    const Configuration &config = m_ua->configuration();
     switch (m_method) {
     case SipMethod::REGISTER:
         return {"path", "gruu", "outbound"};
@@ -206,7 +206,9 @@ std::string OutgoingRequest::toString() const
     out += "\r\n";
     out += "User-Agent: " + m_ua->configuration().user_agent + "\r\n";
     if (m_body) {
-        logger().debug("Outgoing Message: " + talvenet::toString(m_method) + " body: " + *m_body);
+        if (logger().isEnabled(LogLevel::debug))
+            logger().debug("Outgoing Message: " + talvenet::toString(m_method) +
+                           " body: " + *m_body);
         out += "Content-Length: " + std::to_string(str_utf8_length(*m_body)) + "\r\n\r\n";
         out += *m_body;
     } else {

@@ -1,7 +1,6 @@
 #include "talvenet/registrator.h"
 
 #include "talvenet/event_manager/events.h"
-#include "talvenet/event_manager/internal_events.h"
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/value.h"
@@ -13,6 +12,7 @@
 #include "talvenet/ua.h"
 #include "talvenet/utils.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace talvenet {
@@ -70,8 +70,8 @@ std::string variantText(const QVariant &value)
 
 Registrator::Registrator(UA *ua)
     : m_ua(ua)
-    , m_registrar(*ua->configuration().registrar_server_uri)
-    , m_expires(ua->configuration().register_expires.value_or(600))
+    , m_registrar(*ua->configuration().registrar_server)
+    , m_expires(ua->configuration().register_expires)
     , m_callId(createRandomToken(22))
     , m_toUri(*ua->configuration().uri)
     , m_extraHeaders(ua->configuration().register_extra_headers)
@@ -84,7 +84,66 @@ Registrator::Registrator(UA *ua)
         ";+sip.instance=\"<urn:uuid:" + ua->configuration().instance_id.value_or("") + ">\"";
 }
 
-Registrator::~Registrator() = default;
+// One REGISTER or un-REGISTER: what its request sender reports goes to the registrator until the
+// final answer. A late time-out or transport error (its transaction lingering after that answer)
+// changes nothing.
+class Registrator::Flight final : public RequestSenderListener
+{
+public:
+    Flight(Registrator *registrator, bool unregistering, std::function<void(bool)> done)
+        : registrator(registrator)
+        , unregistering(unregistering)
+        , done(std::move(done))
+    {}
+
+    void onReceiveResponse(const std::shared_ptr<IncomingResponse> &response) override
+    {
+        if (!live())
+            return;
+        if (response->status_code.value_or(0) >= 200)
+            finished = true;
+        if (unregistering)
+            registrator->onUnregisterResponse(response, done);
+        else
+            registrator->onResponse(response);
+    }
+    void onRequestTimeout() override { fail("Request Timeout", 408); }
+    void onTransportError() override { fail("Connection Error", 500); }
+    void onAuthenticated(const std::shared_ptr<OutgoingRequest> &) override
+    {
+        if (live())
+            ++registrator->m_cseq;
+    }
+
+    Registrator *registrator; // cleared when the registrator goes
+    const bool unregistering;
+    const std::function<void(bool)> done;
+    bool finished = false;
+    std::shared_ptr<RequestSender> sender;
+
+private:
+    bool live() const { return registrator && !finished; }
+    void fail(const std::string &cause, int code)
+    {
+        if (!live())
+            return;
+        finished = true;
+        if (!unregistering) {
+            registrator->registrationFailure(Answer{code, cause}, cause);
+            return;
+        }
+        registrator->unregistered(std::nullopt, cause);
+        if (done)
+            done(false);
+    }
+};
+
+Registrator::~Registrator()
+{
+    for (const auto &flight : {m_register, m_unregister})
+        if (flight)
+            flight->registrator = nullptr;
+}
 
 std::string Registrator::setExtraContactUriParams(const std::string &contact,
                                                   const std::map<std::string, QVariant> &params)
@@ -107,11 +166,13 @@ void Registrator::register_()
     sendRegister(m_expires, false, {});
 }
 
-void Registrator::sendRegister(int expires, bool unregistering, std::function<void(bool)> done)
+void Registrator::sendRegister(std::chrono::seconds expires, bool unregistering,
+                               std::function<void(bool)> done)
 {
+    const std::string seconds = std::to_string(expires.count());
     std::vector<std::string> headers = m_extraHeaders.value_or(std::vector<std::string>{});
-    headers.push_back("Contact: " + m_contact + ";expires=" + std::to_string(expires));
-    headers.push_back("Expires: " + std::to_string(expires));
+    headers.push_back("Contact: " + m_contact + ";expires=" + seconds);
+    headers.push_back("Expires: " + seconds);
     if (!unregistering)
         logger().warning(m_contact);
     ++m_cseq;
@@ -123,82 +184,13 @@ void Registrator::sendRegister(int expires, bool unregistering, std::function<vo
     auto request =
         std::make_shared<OutgoingRequest>(SipMethod::REGISTER, m_registrar, m_ua, params, headers);
 
-    // Senders retired before the previous one have finished reporting.
-    if (m_retired.size() > 1)
-        m_retired.erase(m_retired.begin(), m_retired.end() - 1);
-    auto flight = std::make_unique<Flight>();
-    std::weak_ptr<char> alive = m_alive;
-    auto &handlers = *flight->handlers;
-    // A late transport error or time-out of a REGISTER that already has its final answer (its
-    // transaction lingering in the completed state) changes nothing.
-    Flight *self = flight.get();
-    auto live = [alive, self] { return !alive.expired() && !self->finished; };
-    auto finalAnswer = [self](const IncomingResponse &response) {
-        if (response.status_code.value_or(0) >= 200)
-            self->finished = true;
-    };
-    handlers.on<EventOnAuthenticated>(flight->listener, [this, live](const auto &) {
-        if (live())
-            ++m_cseq;
-    });
-    if (!unregistering) {
-        handlers.on<EventOnRequestTimeout>(flight->listener, [this, live, self](const auto &) {
-            if (!live())
-                return;
-            self->finished = true;
-            registrationFailure(Answer{408, "Request Timeout"}, "Request Timeout");
-        });
-        handlers.on<EventOnTransportError>(flight->listener, [this, live, self](const auto &) {
-            if (!live())
-                return;
-            self->finished = true;
-            registrationFailure(Answer{500, "Connection Error"}, "Connection Error");
-        });
-        handlers.on<EventOnReceiveResponse>(flight->listener,
-                                            [this, live, finalAnswer](const auto &event) {
-                                                if (!live())
-                                                    return;
-                                                finalAnswer(*event.response);
-                                                onResponse(event.response);
-                                            });
-    } else {
-        handlers.on<EventOnRequestTimeout>(
-            flight->listener, [this, live, self, done](const auto &) {
-                if (!live())
-                    return;
-                self->finished = true;
-                unregistered(std::nullopt, std::string("Request Timeout"));
-                if (done)
-                    done(false);
-            });
-        handlers.on<EventOnTransportError>(
-            flight->listener, [this, live, self, done](const auto &) {
-                if (!live())
-                    return;
-                self->finished = true;
-                unregistered(std::nullopt, std::string("Connection Error"));
-                if (done)
-                    done(false);
-            });
-        handlers.on<EventOnReceiveResponse>(flight->listener,
-                                            [this, live, finalAnswer, done](const auto &event) {
-                                                if (!live())
-                                                    return;
-                                                finalAnswer(*event.response);
-                                                onUnregisterResponse(event.response, done);
-                                            });
-    }
-    flight->sender = std::make_unique<RequestSender>(m_ua, request, flight->handlers);
-    RequestSender *sender = flight->sender.get();
-    // The previous flight may be reporting right now; keep it until this one replaces it.
-    std::unique_ptr<Flight> previous =
-        std::exchange(unregistering ? m_unregister : m_register, std::move(flight));
-    // A retired sender may be the one whose report led here, so it is kept a little longer.
+    auto flight = std::make_shared<Flight>(this, unregistering, std::move(done));
+    flight->sender = RequestSender::create(m_ua, request, flight);
+    // The flight this one replaces may be reporting right now: it stays alive until it returns.
+    (unregistering ? m_unregister : m_register) = flight;
     if (!unregistering)
         m_registering = true;
-    sender->send();
-    if (previous)
-        m_retired.push_back(std::move(previous));
+    flight->sender->send();
 }
 
 void Registrator::onResponse(const std::shared_ptr<IncomingResponse> &response)
@@ -232,19 +224,14 @@ void Registrator::onResponse(const std::shared_ptr<IncomingResponse> &response)
             logger().debug("no Contact header pointing to us, response ignored");
             return;
         }
-        int granted = m_expires;
+        std::chrono::seconds granted = m_expires;
         if (auto expires = ours->getParam("expires"))
-            granted = intOf(*expires);
+            granted = std::chrono::seconds(intOf(*expires));
         else if (auto header = response->getHeader("expires"))
-            granted = intOf(*header);
-        const std::int64_t delay = std::int64_t(granted < 10 ? 10 : granted) * 1000 - 5000;
-        std::weak_ptr<char> alive = m_alive;
-        m_registrationTimer = setTimeout(
-            [this, alive] {
-                if (!alive.expired())
-                    onRefreshDue();
-            },
-            delay);
+            granted = std::chrono::seconds(intOf(*header));
+        // Refreshed 5 s before the granted expiry, and never sooner than 5 s from now.
+        const auto delay = std::max(granted, std::chrono::seconds(10)) - std::chrono::seconds(5);
+        m_registrationTimer = setTimeout([this] { onRefreshDue(); }, delay);
         if (auto gruu = ours->getParam("temp-gruu"))
             m_ua->contact().temp_gruu = unquoted(*gruu);
         if (auto gruu = ours->getParam("pub-gruu"))
@@ -262,7 +249,7 @@ void Registrator::onResponse(const std::shared_ptr<IncomingResponse> &response)
             registrationFailure(Answer{code, reason}, "SIP Failure Code");
             return;
         }
-        m_expires = std::max(intOf(*minExpires), 10);
+        m_expires = std::chrono::seconds(std::max(intOf(*minExpires), 10));
         m_registering = false;
         register_();
         return;
@@ -299,7 +286,7 @@ void Registrator::unregister(std::function<void(bool)> done)
     }
     m_registered = false;
     m_registrationTimer = Timer();
-    sendRegister(0, true, std::move(done));
+    sendRegister(std::chrono::seconds::zero(), true, std::move(done));
 }
 
 void Registrator::onUnregisterResponse(const std::shared_ptr<IncomingResponse> &response,

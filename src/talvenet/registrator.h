@@ -1,10 +1,9 @@
 #pragma once
 
-#include "talvenet/event_manager/error_cause.h"
-#include "talvenet/event_manager/event_manager.h"
 #include "talvenet/timers.h"
 #include "talvenet/uri.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,7 +44,7 @@ public:
 
     bool registered() const { return m_registered; }
     bool registering() const { return m_registering; }
-    int expires() const { return m_expires; }
+    std::chrono::seconds expires() const { return m_expires; }
     const std::string &call_id() const { return m_callId; }
     std::int64_t cseq() const { return m_cseq; }
     // The Contact value of REGISTER without the expiry.
@@ -63,7 +62,8 @@ private:
         std::optional<int> status_code;
         std::string reason_phrase;
     };
-    void sendRegister(int expires, bool unregistering, std::function<void(bool)> done);
+    void sendRegister(std::chrono::seconds expires, bool unregistering,
+                      std::function<void(bool)> done);
     void onResponse(const std::shared_ptr<IncomingResponse> &response);
     void onUnregisterResponse(const std::shared_ptr<IncomingResponse> &response,
                               const std::function<void(bool)> &done);
@@ -73,7 +73,7 @@ private:
 
     UA *m_ua;
     URI m_registrar;
-    int m_expires = 600;
+    std::chrono::seconds m_expires{600};
     std::string m_callId;
     std::int64_t m_cseq = 0;
     URI m_toUri;
@@ -83,18 +83,10 @@ private:
     std::string m_contact;
     std::optional<std::vector<std::string>> m_extraHeaders;
 
-    // The sender of the REGISTER in flight, and of an un-REGISTER, with their handlers.
-    struct Flight
-    {
-        std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
-        std::unique_ptr<RequestSender> sender;
-        Listener listener;
-        bool finished = false; // the final answer, time-out or transport error has come
-    };
-    std::unique_ptr<Flight> m_register;
-    std::unique_ptr<Flight> m_unregister;
-    std::vector<std::unique_ptr<Flight>> m_retired;
-    std::shared_ptr<char> m_alive = std::make_shared<char>(0);
+    class Flight;
+    // The REGISTER in flight, and the un-REGISTER; a new one replaces the old.
+    std::shared_ptr<Flight> m_register;
+    std::shared_ptr<Flight> m_unregister;
 };
 
 } // namespace talvenet

@@ -1,6 +1,5 @@
 #include "talvenet/request_sender.h"
 
-#include "talvenet/event_manager/internal_events.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/logger.h"
@@ -10,17 +9,25 @@
 
 namespace talvenet {
 
+std::shared_ptr<RequestSender> RequestSender::create(UserAgentInterface *ua,
+                                                     std::shared_ptr<OutgoingRequest> request,
+                                                     std::weak_ptr<RequestSenderListener> listener)
+{
+    return std::shared_ptr<RequestSender>(
+        new RequestSender(ua, std::move(request), std::move(listener)));
+}
+
 RequestSender::RequestSender(UserAgentInterface *ua, std::shared_ptr<OutgoingRequest> request,
-                             std::shared_ptr<EventManager> eventHandlers)
+                             std::weak_ptr<RequestSenderListener> listener)
     : m_ua(ua)
-    , m_eventHandlers(std::move(eventHandlers))
+    , m_listener(std::move(listener))
     , m_method(request->method())
     , m_request(std::move(request))
 {
     if (m_ua->status() == UAStatus::userClosed) {
         // Reported once; sending anyway could later report a response for a failed request.
         m_refused = true;
-        m_eventHandlers->emit(EventOnTransportError{});
+        report([](RequestSenderListener &listener) { listener.onTransportError(); });
     }
 }
 
@@ -28,40 +35,43 @@ void RequestSender::send()
 {
     if (m_refused)
         return;
-    auto handlers = std::make_shared<EventManager>();
-    handlers->on<EventOnRequestTimeout>(
-        m_onTimeout, [this](const EventOnRequestTimeout &event) { m_eventHandlers->emit(event); });
-    handlers->on<EventOnTransportError>(
-        m_onTransportError,
-        [this](const EventOnTransportError &event) { m_eventHandlers->emit(event); });
-    handlers->on<EventOnReceiveResponse>(m_onResponse, [this](const EventOnReceiveResponse &event) {
-        receiveResponse(event.response);
-    });
-
     SocketTransport *transport = m_ua->transport();
+    const std::weak_ptr<ClientTransactionListener> self = shared_from_this();
     switch (m_method) {
     case SipMethod::INVITE:
-        m_transaction = InviteClientTransaction::create(m_ua, transport, m_request, handlers);
+        m_transaction = InviteClientTransaction::create(m_ua, transport, m_request, self);
         break;
     case SipMethod::ACK:
-        m_transaction = AckClientTransaction::create(m_ua, transport, m_request, handlers);
+        m_transaction = AckClientTransaction::create(m_ua, transport, m_request, self);
         break;
     default:
-        m_transaction = NonInviteClientTransaction::create(m_ua, transport, m_request, handlers);
+        m_transaction = NonInviteClientTransaction::create(m_ua, transport, m_request, self);
         break;
     }
     m_transaction->send();
 }
 
-void RequestSender::receiveResponse(const std::shared_ptr<IncomingResponse> &response)
+void RequestSender::onRequestTimeout()
+{
+    report([](RequestSenderListener &listener) { listener.onRequestTimeout(); });
+}
+
+void RequestSender::onTransportError()
+{
+    report([](RequestSenderListener &listener) { listener.onTransportError(); });
+}
+
+void RequestSender::onReceiveResponse(const std::shared_ptr<IncomingResponse> &response)
 {
     const std::int64_t code = response->status_code.value_or(0);
-    auto passOn = [&] { m_eventHandlers->emit(EventOnReceiveResponse{response}); };
+    auto passOn = [&] {
+        report([&](RequestSenderListener &listener) { listener.onReceiveResponse(response); });
+    };
     if (code != 401 && code != 407) {
         passOn();
         return;
     }
-    const Settings &config = m_ua->configuration();
+    const Configuration &config = m_ua->configuration();
     if (!config.password && !config.ha1) {
         passOn();
         return;
@@ -108,7 +118,9 @@ void RequestSender::receiveResponse(const std::shared_ptr<IncomingResponse> &res
                                   std::string(SipMethodHelper::getName(m_method)));
     resend->setHeader(proxy ? "proxy-authorization" : "authorization", m_auth->toString());
     m_request = resend;
-    m_eventHandlers->emit(EventOnAuthenticated{resend});
+    // The listener may drop this sender while it hears of the resend.
+    const auto keep = shared_from_this();
+    report([&](RequestSenderListener &listener) { listener.onAuthenticated(resend); });
     send();
 }
 

@@ -120,12 +120,13 @@ struct Check
     {
         if (request->to_tag)
             return true;
-        const char *className = request->method == SipMethod::INVITE ? "InviteServerTransaction"
-                                                                     : "NonInviteServerTransaction";
-        if (request->via_branch && bag.getTransaction(className, *request->via_branch))
+        const TransactionKind kind = request->method == SipMethod::INVITE
+                                         ? TransactionKind::InviteServer
+                                         : TransactionKind::NonInviteServer;
+        if (request->via_branch && bag.getTransaction(kind, *request->via_branch))
             return false; // a retransmission of a request already being handled
         bool failed = false;
-        for (const auto &transaction : bag.getAll(className)) {
+        for (const auto &transaction : bag.getAll(kind)) {
             const auto *server = dynamic_cast<const ServerTransaction *>(transaction.get());
             if (!server || !server->request)
                 continue;

@@ -35,7 +35,7 @@ std::string toString(UAStatus status)
     return {};
 }
 
-Settings::Settings()
+Configuration::Configuration()
     : via_host(createRandomToken(12) + ".invalid")
 {}
 
@@ -68,7 +68,7 @@ bool matches(std::string_view text, std::string_view rule)
     }
 }
 
-using Check = std::function<void(Settings &source, Settings &target)>;
+using Check = std::function<void(Settings &source, Configuration &target)>;
 using CheckList = std::vector<std::pair<std::string, Check>>;
 
 struct Checks
@@ -82,14 +82,14 @@ const Checks &checks()
     static const Checks shared{
         {
             {"sockets",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.sockets.empty())
                      throw ConfigurationError("sockets", QJsonArray());
                  target.sockets = std::move(source.sockets);
                  source.sockets.clear();
              }},
             {"uri",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (!source.uri)
                      throw ConfigurationError("uri");
                  if (!startsWithSip(source.uri->toString()))
@@ -97,7 +97,7 @@ const Checks &checks()
                  target.uri = source.uri;
              }},
             {"transport_type",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (!source.transport_type)
                      throw ConfigurationError("transport type");
                  target.transport_type = source.transport_type;
@@ -105,25 +105,29 @@ const Checks &checks()
         },
         {
             {"authorization_user",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.authorization_user &&
                      matches("\"" + *source.authorization_user + "\"", "quoted_string"))
                      target.authorization_user = source.authorization_user;
              }},
-            {"user_agent",
-             [](Settings &source, Settings &target) { target.user_agent = source.user_agent; }},
+            {"user_agent", [](Settings &source,
+                              Configuration &target) { target.user_agent = source.user_agent; }},
             {"connection_recovery_max_interval",
-             [](Settings &, Settings &target) { target.connection_recovery_max_interval = 30; }},
+             [](Settings &, Configuration &target) {
+                 target.connection_recovery_max_interval = std::chrono::seconds(30);
+             }},
             {"connection_recovery_min_interval",
-             [](Settings &, Settings &target) { target.connection_recovery_min_interval = 2; }},
-            {"contact_uri", [](Settings &, Settings &) {}},
+             [](Settings &, Configuration &target) {
+                 target.connection_recovery_min_interval = std::chrono::seconds(2);
+             }},
+            {"contact_uri", [](Settings &, Configuration &) {}},
             {"display_name",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.display_name)
                      target.display_name = source.display_name;
              }},
             {"instance_id",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (!source.instance_id)
                      return;
                  std::string id = *source.instance_id;
@@ -133,47 +137,48 @@ const Checks &checks()
                      target.instance_id = id;
              }},
             {"no_answer_timeout",
-             [](Settings &source, Settings &target) {
-                 if (source.no_answer_timeout > 0)
+             [](Settings &source, Configuration &target) {
+                 if (source.no_answer_timeout > std::chrono::seconds::zero())
                      target.no_answer_timeout = source.no_answer_timeout;
              }},
             {"session_timers",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  target.session_timers = source.session_timers;
              }},
             {"session_timers_refresh_method",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.session_timers_refresh_method == SipMethod::INVITE ||
                      source.session_timers_refresh_method == SipMethod::UPDATE)
                      target.session_timers_refresh_method = source.session_timers_refresh_method;
              }},
             {"password",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.password)
                      target.password = source.password;
              }},
             {"realm",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.realm)
                      target.realm = source.realm;
              }},
             {"ha1",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.ha1)
                      target.ha1 = source.ha1;
              }},
             {"register",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.register_)
-                     target.register_ = source.register_;
+                     target.register_ = *source.register_;
              }},
             {"register_expires",
-             [](Settings &source, Settings &target) {
-                 if (source.register_expires && *source.register_expires > 0)
-                     target.register_expires = source.register_expires;
+             [](Settings &source, Configuration &target) {
+                 if (source.register_expires &&
+                     *source.register_expires > std::chrono::seconds::zero())
+                     target.register_expires = *source.register_expires;
              }},
             {"registrar_server",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (!source.registrar_server)
                      return;
                  std::string text = *source.registrar_server;
@@ -181,27 +186,29 @@ const Checks &checks()
                      text = "sip:" + text;
                  const auto parsed = URI::parse(text);
                  if (parsed && !parsed->user())
-                     target.registrar_server_uri = parsed;
+                     target.registrar_server = parsed;
              }},
             {"register_extra_headers",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.register_extra_headers)
                      target.register_extra_headers = source.register_extra_headers;
              }},
             {"register_extra_contact_uri_params",
-             [](Settings &source, Settings &target) {
+             [](Settings &source, Configuration &target) {
                  if (source.register_extra_contact_uri_params)
                      target.register_extra_contact_uri_params =
                          source.register_extra_contact_uri_params;
              }},
             {"use_preloaded_route",
-             [](Settings &, Settings &target) { target.use_preloaded_route = false; }},
+             [](Settings &, Configuration &target) { target.use_preloaded_route = false; }},
             {"dtmf_mode",
-             [](Settings &source, Settings &target) { target.dtmf_mode = source.dtmf_mode; }},
+             [](Settings &source, Configuration &target) { target.dtmf_mode = source.dtmf_mode; }},
             {"ice_gathering_timeout",
-             [](Settings &, Settings &target) { target.ice_gathering_timeout = 500; }},
+             [](Settings &, Configuration &target) {
+                 target.ice_gathering_timeout = std::chrono::milliseconds(500);
+             }},
             {"log_call_statistics",
-             [](Settings &, Settings &target) { target.log_call_statistics = false; }},
+             [](Settings &, Configuration &target) { target.log_call_statistics = false; }},
         },
     };
     return shared;
@@ -209,40 +216,81 @@ const Checks &checks()
 
 } // namespace
 
+namespace {
+
+std::string flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string uriText(const std::optional<URI> &uri)
+{
+    return uri ? uri->toString() : std::string("null");
+}
+
+// The fields both forms share, in declaration order.
+template<typename Fields>
+std::string commonFields(const Fields &f)
+{
+    std::string out;
+    out += "authorization_user: " + optText(f.authorization_user);
+    out += ", password: " + secretText(f.password);
+    out += ", realm: " + optText(f.realm);
+    out += ", ha1: " + secretText(f.ha1);
+    out += ", display_name: " + optText(f.display_name);
+    out += ", uri: " + uriText(f.uri);
+    out += ", contact_uri: " + uriText(f.contact_uri);
+    out += ", user_agent: \"" + f.user_agent + "\"";
+    out += ", instance_id: " + optText(f.instance_id);
+    out += ", session_timers: " + flag(f.session_timers);
+    out +=
+        ", session_timers_refresh_method: " + talvenet::toString(f.session_timers_refresh_method);
+    return out;
+}
+
+template<typename Fields>
+std::string transportFields(const Fields &f)
+{
+    std::string out;
+    out += ", dtmf_mode: " + talvenet::toString(f.dtmf_mode);
+    out += ", transport_type: " +
+           (f.transport_type ? talvenet::toString(*f.transport_type) : std::string("null"));
+    out += ", sockets: " + std::to_string(f.sockets.size());
+    return out;
+}
+
+} // namespace
+
 std::string Settings::toString() const
 {
-    std::string out = "Settings(";
-    out += "authorization_user: " + optText(authorization_user);
-    out += ", password: " + secretText(password);
-    out += ", realm: " + optText(realm);
-    out += ", ha1: " + secretText(ha1);
-    out += ", display_name: " + optText(display_name);
-    out += ", uri: " + (uri ? uri->toString() : std::string("null"));
-    out += ", contact_uri: " + (contact_uri ? contact_uri->toString() : std::string("null"));
-    out += ", user_agent: \"" + user_agent + "\"";
-    out += ", instance_id: " + optText(instance_id);
-    out += ", session_timers: " + std::string(session_timers ? "true" : "false");
-    out += ", session_timers_refresh_method: " + talvenet::toString(session_timers_refresh_method);
-    out += ", no_answer_timeout: " + std::to_string(no_answer_timeout);
-    out += ", register: " + std::string(register_ ? (*register_ ? "true" : "false") : "null");
-    out += ", register_expires: " +
-           (register_expires ? std::to_string(*register_expires) : std::string("null"));
-    out += ", registrar_server: " +
-           (registrar_server_uri ? registrar_server_uri->toString() : optText(registrar_server));
-    out += ", dtmf_mode: " + talvenet::toString(dtmf_mode);
-    out += ", transport_type: " +
-           (transport_type ? talvenet::toString(*transport_type) : std::string("null"));
-    out += ", sockets: " + std::to_string(sockets.size());
+    std::string out = "Settings(" + commonFields(*this);
+    out += ", no_answer_timeout: " + std::to_string(no_answer_timeout.count()) + "s";
+    out += ", register: " + (register_ ? flag(*register_) : std::string("null"));
+    out +=
+        ", register_expires: " +
+        (register_expires ? std::to_string(register_expires->count()) + "s" : std::string("null"));
+    out += ", registrar_server: " + optText(registrar_server);
+    out += transportFields(*this);
+    return out + ")";
+}
+
+std::string Configuration::toString() const
+{
+    std::string out = "Configuration(" + commonFields(*this);
+    out += ", no_answer_timeout: " + std::to_string(no_answer_timeout.count()) + "ms";
+    out += ", register: " + flag(register_);
+    out += ", register_expires: " + std::to_string(register_expires.count()) + "s";
+    out += ", registrar_server: " + uriText(registrar_server);
+    out += transportFields(*this);
     out += ", via_host: \"" + via_host + "\"";
     out += ", call_id_prefix: \"" + call_id_prefix + "\"";
     out += ", default_domain: " + optText(default_domain);
-    out += ")";
-    return out;
+    return out + ")";
 }
 
 namespace config {
 
-void load(Settings &source, Settings &target)
+void load(Settings &source, Configuration &target)
 {
     try {
         for (const auto &[key, check] : checks().mandatory) {

@@ -69,8 +69,8 @@ void SocketTransport::connect()
     m_closeRequested = false;
     m_status = TransportStatus::connecting;
     std::weak_ptr<char> alive = m_alive;
-    if (onconnecting)
-        onconnecting(m_socket, m_attempts);
+    if (m_listener)
+        m_listener->onTransportConnecting(m_socket, m_attempts);
     if (alive.expired() || m_closeRequested)
         return;
     m_socket->onconnect = [this] { onSocketConnect(); };
@@ -94,8 +94,8 @@ void SocketTransport::disconnect()
     m_socket->ondisconnect = [](TalvenetSocketInterface *, bool, int, const std::string &) {};
     m_socket->ondata = [](const SocketData &) {};
     m_socket->disconnect();
-    if (ondisconnect)
-        ondisconnect(m_socket, ErrorCause{0, "disconnect", "close by local"});
+    if (m_listener)
+        m_listener->onTransportDisconnect(m_socket, ErrorCause{0, "disconnect", "close by local"});
 }
 
 bool SocketTransport::send(const std::string &message)
@@ -115,8 +115,8 @@ void SocketTransport::onSocketConnect()
     m_attempts = 0;
     m_status = TransportStatus::connected;
     clearTimeout(m_recoveryTimer);
-    if (onconnect)
-        onconnect(this);
+    if (m_listener)
+        m_listener->onTransportConnect(this);
 }
 
 void SocketTransport::onSocketDisconnect(TalvenetSocketInterface *socket, int code,
@@ -124,8 +124,8 @@ void SocketTransport::onSocketDisconnect(TalvenetSocketInterface *socket, int co
 {
     m_status = TransportStatus::disconnected;
     std::weak_ptr<char> alive = m_alive;
-    if (ondisconnect)
-        ondisconnect(socket, ErrorCause{code, "error", reason});
+    if (m_listener)
+        m_listener->onTransportDisconnect(socket, ErrorCause{code, "error", reason});
     if (alive.expired() || m_closeRequested)
         return;
     for (auto &info : m_sockets)
@@ -140,45 +140,49 @@ void SocketTransport::onSocketData(const SocketData &data)
         logger().debug("received message with CRLF Keep Alive response");
         return;
     }
-    std::string text;
+    const bool logged = logger().isEnabled(LogLevel::debug);
     if (!data.binary) {
-        text = data.payload;
-        logger().debug("received text message:\n\n" + text + "\n");
-    } else {
-        // One character per byte value (Latin-1), written as UTF-8.
-        text.reserve(data.payload.size());
-        for (unsigned char byte : data.payload) {
-            if (byte < 0x80) {
-                text += char(byte);
-            } else {
-                text += char(0xC0 | (byte >> 6));
-                text += char(0x80 | (byte & 0x3F));
-            }
-        }
-        logger().debug("received binary message:\n\n" + text + "\n");
+        if (logged)
+            logger().debug("received text message:\n\n" + data.payload + "\n");
+        if (m_listener)
+            m_listener->onTransportData(this, data.payload);
+        return;
     }
-    if (ondata)
-        ondata(this, text);
+    // One character per byte value (Latin-1), written as UTF-8.
+    std::string text;
+    text.reserve(data.payload.size());
+    for (unsigned char byte : data.payload) {
+        if (byte < 0x80) {
+            text += char(byte);
+        } else {
+            text += char(0xC0 | (byte >> 6));
+            text += char(0x80 | (byte & 0x3F));
+        }
+    }
+    if (logged)
+        logger().debug("received binary message:\n\n" + text + "\n");
+    if (m_listener)
+        m_listener->onTransportData(this, text);
 }
 
-int SocketTransport::backoffSeconds(int attempt, double r, const RecoveryOptions &options)
+std::chrono::seconds SocketTransport::backoff(int attempt, double r, const RecoveryOptions &options)
 {
     // In double and clamped before converting: 2^n overflows any integer after a long outage.
     const double raw = std::floor(r * std::pow(2.0, std::min(attempt, 1000)) + 1);
-    if (raw < options.min_interval)
+    if (raw < double(options.min_interval.count()))
         return options.min_interval;
-    if (raw > options.max_interval)
+    if (raw > double(options.max_interval.count()))
         return options.max_interval;
-    return int(raw);
+    return std::chrono::seconds(std::int64_t(raw));
 }
 
 void SocketTransport::reconnect()
 {
     if (m_attempts < std::numeric_limits<int>::max())
         ++m_attempts;
-    const int seconds = backoffSeconds(m_attempts, randomDouble(), m_recovery);
+    const std::chrono::seconds wait = backoff(m_attempts, randomDouble(), m_recovery);
     logger().debug("reconnection attempt: " + std::to_string(m_attempts) +
-                   ". next connection attempt in " + std::to_string(seconds) + " seconds");
+                   ". next connection attempt in " + std::to_string(wait.count()) + " seconds");
     // Assigning cancels any timer still pending, so two attempts are never armed at once.
     m_recoveryTimer = setTimeout(
         [this] {
@@ -188,7 +192,7 @@ void SocketTransport::reconnect()
             chooseSocket();
             connect();
         },
-        std::int64_t(seconds) * 1000);
+        wait);
 }
 
 void SocketTransport::chooseSocket()

@@ -3,7 +3,7 @@
 #include "talvenet/event_manager/error_cause.h"
 #include "talvenet/timers.h"
 
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +19,35 @@ std::string toString(TransportStatus status);
 enum class SocketStatus { ready, error };
 std::string toString(SocketStatus status);
 
+// Bounds of the wait before a reconnection attempt.
 struct RecoveryOptions
 {
-    int min_interval = 2; // seconds
-    int max_interval = 30;
+    std::chrono::seconds min_interval{2};
+    std::chrono::seconds max_interval{30};
+};
+
+class SocketTransport;
+
+// What the transport reports to its owner (the user agent), synchronously, on the event loop.
+class TransportListener
+{
+public:
+    // A connection attempt starts; the listener may disconnect the transport from here.
+    virtual void onTransportConnecting(TalvenetSocketInterface *socket, int attempts) = 0;
+    virtual void onTransportConnect(SocketTransport *transport) = 0;
+    // The connection is gone: cause "disconnect" for a local close, "error" otherwise.
+    virtual void onTransportDisconnect(TalvenetSocketInterface *socket,
+                                       const ErrorCause &cause) = 0;
+    // One received SIP message.
+    virtual void onTransportData(SocketTransport *transport, const std::string &text) = 0;
+
+protected:
+    ~TransportListener() = default;
 };
 
 // The user agent's one connection to the SIP server: reports connection changes and received
-// text through four callbacks and reconnects with a randomised exponential back-off until it
-// is told to disconnect.
+// text to its listener and reconnects with a randomised exponential back-off until it is told to
+// disconnect.
 class SocketTransport
 {
 public:
@@ -45,10 +65,9 @@ public:
     SocketTransport(const SocketTransport &) = delete;
     SocketTransport &operator=(const SocketTransport &) = delete;
 
-    std::function<void(TalvenetSocketInterface *, int attempts)> onconnecting;
-    std::function<void(SocketTransport *)> onconnect;
-    std::function<void(TalvenetSocketInterface *, const ErrorCause &)> ondisconnect;
-    std::function<void(SocketTransport *, const std::string &)> ondata;
+    // Not owned; nullptr silences the transport.
+    void setListener(TransportListener *listener) { m_listener = listener; }
+    TransportListener *listener() const { return m_listener; }
 
     void connect();
     void disconnect();
@@ -62,8 +81,8 @@ public:
     bool isRecoveryPending() const { return m_recoveryTimer.isActive(); }
     const std::vector<SocketInfo> &sockets() const { return m_sockets; }
 
-    // The wait before reconnection attempt n (1-based) for a random r in [0, 1), in seconds.
-    static int backoffSeconds(int attempt, double r, const RecoveryOptions &options);
+    // The wait before reconnection attempt n (1-based) for a random r in [0, 1).
+    static std::chrono::seconds backoff(int attempt, double r, const RecoveryOptions &options);
 
 private:
     void chooseSocket();
@@ -72,6 +91,7 @@ private:
     void onSocketData(const SocketData &data);
     void reconnect();
 
+    TransportListener *m_listener = nullptr;
     std::vector<SocketInfo> m_sockets;
     TalvenetSocketInterface *m_socket = nullptr;
     RecoveryOptions m_recovery;

@@ -22,7 +22,8 @@ public:
             delete timer;
     }
 
-    TimerId start(std::int64_t ms, bool repeating, std::function<void()> callback) override
+    TimerId start(std::chrono::milliseconds delay, bool repeating,
+                  std::function<void()> callback) override
     {
         const TimerId id = m_nextId++;
         auto *timer = new QTimer;
@@ -34,7 +35,8 @@ public:
             runTimerCallback(callback);
         });
         m_timers.emplace(id, timer);
-        timer->start(int(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<int>::max())));
+        timer->start(
+            int(std::clamp<std::int64_t>(delay.count(), 0, std::numeric_limits<int>::max())));
         return id;
     }
 
@@ -114,16 +116,16 @@ bool Timer::isActive() const
     return m_service && !m_serviceLifetime.expired() && m_service->isActive(m_id);
 }
 
-Timer setTimeout(std::function<void()> callback, std::int64_t ms)
+Timer setTimeout(std::function<void()> callback, std::chrono::milliseconds delay)
 {
     TimerService &service = timerService();
-    return Timer(service, service.start(ms, false, std::move(callback)));
+    return Timer(service, service.start(delay, false, std::move(callback)));
 }
 
-Timer setInterval(std::function<void()> callback, std::int64_t ms)
+Timer setInterval(std::function<void()> callback, std::chrono::milliseconds period)
 {
     TimerService &service = timerService();
-    return Timer(service, service.start(ms, true, std::move(callback)));
+    return Timer(service, service.start(period, true, std::move(callback)));
 }
 
 void runTimerCallback(const std::function<void()> &callback)

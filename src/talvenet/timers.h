@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +17,9 @@ public:
     TimerService();
     virtual ~TimerService();
 
-    // Calls back once after `ms`, or every `ms` when repeating. Ids are never reused.
-    virtual TimerId start(std::int64_t ms, bool repeating, std::function<void()> callback) = 0;
+    // Calls back once after `delay`, or every `delay` when repeating. Ids are never reused.
+    virtual TimerId start(std::chrono::milliseconds delay, bool repeating,
+                          std::function<void()> callback) = 0;
     // Unknown, fired or already cancelled ids are ignored.
     virtual void cancel(TimerId id) = 0;
     virtual bool isActive(TimerId id) const = 0;
@@ -57,8 +59,8 @@ private:
 };
 
 // Callback exceptions are logged at error level and never leave the timer.
-[[nodiscard]] Timer setTimeout(std::function<void()> callback, std::int64_t ms);
-[[nodiscard]] Timer setInterval(std::function<void()> callback, std::int64_t ms);
+[[nodiscard]] Timer setTimeout(std::function<void()> callback, std::chrono::milliseconds delay);
+[[nodiscard]] Timer setInterval(std::function<void()> callback, std::chrono::milliseconds period);
 inline void clearTimeout(Timer &timer)
 {
     timer.cancel();

@@ -24,6 +24,14 @@
 
 namespace talvenet {
 
+namespace {
+
+// How long a stopping user agent gives its transactions and sessions before it closes the
+// transport.
+constexpr std::chrono::milliseconds kCloseDelay{2000};
+
+} // namespace
+
 std::string Contact::toString() const
 {
     const auto &gruu = anonymous ? temp_gruu : pub_gruu;
@@ -79,7 +87,8 @@ void Options::init_incoming(const std::shared_ptr<IncomingRequest> &incoming)
 
 UA::UA(Settings &settings)
 {
-    logger().debug("new() [configuration:" + settings.toString() + "]");
+    if (logger().isEnabled(LogLevel::debug))
+        logger().debug("new() [configuration:" + settings.toString() + "]");
     try {
         loadConfig(settings);
     } catch (...) {
@@ -96,18 +105,14 @@ UA::~UA()
     // Transactions may call back into the bag while they go.
     auto transactions = m_transactions.removeAll();
     transactions.clear();
-    if (m_transport) {
-        m_transport->onconnecting = nullptr;
-        m_transport->onconnect = nullptr;
-        m_transport->ondisconnect = nullptr;
-        m_transport->ondata = nullptr;
-    }
+    if (m_transport)
+        m_transport->setListener(nullptr);
 }
 
 void UA::loadConfig(Settings &settings)
 {
     config::load(settings, m_configuration);
-    Settings &c = m_configuration;
+    Configuration &c = m_configuration;
 
     if (!c.instance_id)
         c.instance_id = newUUID();
@@ -130,27 +135,17 @@ void UA::loadConfig(Settings &settings)
         throw ConfigurationError("sockets", QJsonArray());
     }
     c.sockets.clear();
-    m_transport->onconnecting = [this](TalvenetSocketInterface *socket, int attempts) {
-        onTransportConnecting(socket, attempts);
-    };
-    m_transport->onconnect = [this](SocketTransport *transport) { onTransportConnect(transport); };
-    m_transport->ondisconnect = [this](TalvenetSocketInterface *socket, const ErrorCause &cause) {
-        onTransportDisconnect(socket, cause);
-    };
-    m_transport->ondata = [this](SocketTransport *transport, const std::string &text) {
-        onTransportData(transport, text);
-    };
+    m_transport->setListener(this);
 
     if (!c.authorization_user)
         c.authorization_user = c.uri->user();
-    if (!c.registrar_server_uri) {
+    if (!c.registrar_server) {
         URI registrar = c.uri->clone();
         registrar.setUser(std::nullopt);
         registrar.clearParams();
         registrar.clearHeaders();
-        c.registrar_server_uri = registrar;
+        c.registrar_server = registrar;
     }
-    c.no_answer_timeout *= 1000;
 
     std::string viaTransport = c.transport_type == TransportType::TCP ? "TCP" : "WS";
     if (viaTransport == "WS" && m_transport->socket())
@@ -192,7 +187,7 @@ void UA::start()
     }
     if (!m_dynamicSettings)
         m_dynamicSettings = DynamicSettings();
-    m_dynamicSettings->register_ = m_configuration.register_.value_or(true);
+    m_dynamicSettings->register_ = m_configuration.register_;
 }
 
 void UA::stop()
@@ -225,7 +220,7 @@ void UA::stop()
                 m_closeTimer = Timer();
                 m_transport->disconnect();
             },
-            2000);
+            kCloseDelay);
     } else {
         m_transport->disconnect();
     }
@@ -408,7 +403,8 @@ void UA::onTransportData(SocketTransport *transport, const std::string &text)
     if (isRequest && m_status == UAStatus::userClosed)
         return;
     if (!sanityCheck(*message, *this, m_transactions, transport)) {
-        logger().warning("Incoming message did not pass sanity test, dumping it: \n\n " + text);
+        if (logger().isEnabled(LogLevel::warning))
+            logger().warning("Incoming message did not pass sanity test, dumping it: \n\n " + text);
         return;
     }
     if (auto request = std::dynamic_pointer_cast<IncomingRequest>(message)) {
@@ -422,10 +418,10 @@ void UA::onTransportData(SocketTransport *transport, const std::string &text)
     std::shared_ptr<TransactionBase> transaction;
     if (*response->method == SipMethod::INVITE)
         transaction =
-            m_transactions.getTransaction("InviteClientTransaction", *response->via_branch);
+            m_transactions.getTransaction(TransactionKind::InviteClient, *response->via_branch);
     else if (*response->method != SipMethod::ACK)
         transaction =
-            m_transactions.getTransaction("NonInviteClientTransaction", *response->via_branch);
+            m_transactions.getTransaction(TransactionKind::NonInviteClient, *response->via_branch);
     if (transaction)
         transaction->receiveResponse(int(*response->status_code), response);
 }

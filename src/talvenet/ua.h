@@ -4,6 +4,7 @@
 #include "talvenet/event_manager/error_cause.h"
 #include "talvenet/ordered_map.h"
 #include "talvenet/settings.h"
+#include "talvenet/socket_transport.h"
 #include "talvenet/timers.h"
 #include "talvenet/transactions/transaction_bag.h"
 #include "talvenet/user_agent_interface.h"
@@ -55,7 +56,7 @@ public:
 
 // The SIP user agent: owns the configuration, the transport, the registrator and the registries
 // of transactions and dialogs, and dispatches every request that arrives on the transport.
-class UA final : public UserAgentInterface
+class UA final : public UserAgentInterface, private TransportListener
 {
 public:
     // Loads the configuration (moving the caller's sockets into the transport). Throws
@@ -70,7 +71,7 @@ public:
     bool isConnected() const;
 
     // UserAgentInterface
-    const Settings &configuration() const override { return m_configuration; }
+    const Configuration &configuration() const override { return m_configuration; }
     const Contact &contact() const override { return m_contact; }
     Contact &contact() { return m_contact; }
     UAStatus status() const override { return m_status; }
@@ -96,12 +97,6 @@ public:
                       const std::string &reasonPhrase);
     void registrationFailed(const std::optional<int> &statusCode, const std::string &reasonPhrase);
 
-    // Transport callbacks.
-    void onTransportConnecting(TalvenetSocketInterface *socket, int attempts);
-    void onTransportConnect(SocketTransport *transport);
-    void onTransportDisconnect(TalvenetSocketInterface *socket, const ErrorCause &cause);
-    void onTransportData(SocketTransport *transport, const std::string &text);
-
     void receiveRequest(const std::shared_ptr<IncomingRequest> &request);
     // The dialog filed under Call-ID, From tag and To tag, or with the two tags swapped.
     Dialog *findDialog(const std::string &callId, const std::string &fromTag,
@@ -116,7 +111,13 @@ public:
 private:
     void loadConfig(Settings &settings);
 
-    Settings m_configuration;
+    // TransportListener
+    void onTransportConnecting(TalvenetSocketInterface *socket, int attempts) override;
+    void onTransportConnect(SocketTransport *transport) override;
+    void onTransportDisconnect(TalvenetSocketInterface *socket, const ErrorCause &cause) override;
+    void onTransportData(SocketTransport *transport, const std::string &text) override;
+
+    Configuration m_configuration;
     std::optional<DynamicSettings> m_dynamicSettings;
     OrderedMap<Dialog *> m_dialogs; // by the text of their id
     std::set<Applicant *> m_applicants;

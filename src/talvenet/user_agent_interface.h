@@ -38,7 +38,7 @@ std::string toString(UAStatus status);
 class UserAgentInterface : public EventManager
 {
 public:
-    virtual const Settings &configuration() const = 0;
+    virtual const Configuration &configuration() const = 0;
     virtual const Contact &contact() const = 0;
     virtual UAStatus status() const = 0;
     virtual SocketTransport *transport() const = 0;

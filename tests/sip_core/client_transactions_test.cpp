@@ -25,15 +25,13 @@ struct Fixture
     TestUserAgent ua;
     ScriptedSocket *socket = nullptr;
     std::unique_ptr<SocketTransport> transport;
-    std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
-    TransactionOutcomes outcomes;
     std::vector<std::string> events;
+    std::shared_ptr<TransactionOutcomes> handlers = std::make_shared<TransactionOutcomes>(events);
 
     Fixture()
     {
         random.ints = {123};
         transport = openScriptedTransport(socket);
-        outcomes.record(*handlers, events);
     }
 
     std::shared_ptr<OutgoingRequest> request(SipMethod method)

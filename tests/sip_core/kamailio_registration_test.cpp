@@ -14,7 +14,9 @@
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/talvenet/manual_timer_service.h"
+#include "support/talvenet/request_callbacks.h"
 #include "support/talvenet/test_user_agent.h"
+#include "support/talvenet/transport_callbacks.h"
 #include "support/wait_until.h"
 
 #include <QSslCertificate>
@@ -45,6 +47,7 @@ struct Stack
     TestUserAgent ua;
     std::unique_ptr<SocketTransport> transport;
     std::vector<std::string> transportEvents;
+    TransportCallbacks callbacks;
 
     Stack(const std::string &url, const WebSocketSettings &settings)
         : Stack(std::make_unique<TalvenetWebSocket>(url, settings))
@@ -59,11 +62,12 @@ struct Stack
         sockets.push_back(std::move(socket));
         transport = std::make_unique<SocketTransport>(std::move(sockets));
         ua.currentTransport = transport.get();
-        transport->onconnect = [this](SocketTransport *) { transportEvents.push_back("connect"); };
-        transport->ondisconnect = [this](TalvenetSocketInterface *, const ErrorCause &cause) {
+        transport->setListener(&callbacks);
+        callbacks.onconnect = [this](SocketTransport *) { transportEvents.push_back("connect"); };
+        callbacks.ondisconnect = [this](TalvenetSocketInterface *, const ErrorCause &cause) {
             transportEvents.push_back("disconnect " + cause.toString());
         };
-        transport->ondata = [this](SocketTransport *, const std::string &text) {
+        callbacks.ondata = [this](SocketTransport *, const std::string &text) {
             auto message = parseMessage(text, &ua);
             if (!message || !message->status_code || !message->via_branch)
                 return;
@@ -101,29 +105,26 @@ TEST_F(KamailioTest, RegisterIsChallengedAnsweredAndAccepted)
     ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
     ASSERT_EQ(stack.transportEvents, std::vector<std::string>{"connect"});
 
-    auto handlers = std::make_shared<EventManager>();
+    auto handlers = std::make_shared<RequestCallbacks>();
     std::vector<std::string> events;
     std::shared_ptr<IncomingResponse> final;
-    Listener onResponse = handlers->on<EventOnReceiveResponse>([&](const auto &e) {
-        events.push_back("response " + std::to_string(*e.response->status_code));
-        final = e.response;
-    });
-    Listener onAuthenticated = handlers->on<EventOnAuthenticated>(
-        [&](const auto &) { events.push_back("authenticated"); });
-    Listener onTimeout =
-        handlers->on<EventOnRequestTimeout>([&](const auto &) { events.push_back("timeout"); });
-    Listener onError = handlers->on<EventOnTransportError>(
-        [&](const auto &) { events.push_back("transport error"); });
+    handlers->onResponse = [&](const auto &response) {
+        events.push_back("response " + std::to_string(*response->status_code));
+        final = response;
+    };
+    handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
+    handlers->onTimeout = [&] { events.push_back("timeout"); };
+    handlers->onError = [&] { events.push_back("transport error"); };
 
     auto request = stack.registerRequest();
     const auto firstCseq = request->cseq();
-    RequestSender sender(&stack.ua, request, handlers);
-    sender.send();
+    auto sender = RequestSender::create(&stack.ua, request, handlers);
+    sender->send();
     ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
         << kamailio->log().toStdString();
     EXPECT_EQ(events, (std::vector<std::string>{"authenticated", "response 200"}));
-    EXPECT_EQ(sender.request()->cseq(), firstCseq + 1);
-    EXPECT_TRUE(sender.request()->hasHeader("authorization"));
+    EXPECT_EQ(sender->request()->cseq(), firstCseq + 1);
+    EXPECT_TRUE(sender->request()->hasHeader("authorization"));
     ASSERT_TRUE(final);
     EXPECT_TRUE(final->hasHeader("contact"));
     EXPECT_EQ(stack.ua.settings.realm, "localhost");
@@ -139,19 +140,18 @@ TEST_F(KamailioTest, RegisterOverPlainTcpIsChallengedAnsweredAndAccepted)
     ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
     ASSERT_EQ(stack.transportEvents, std::vector<std::string>{"connect"});
 
-    auto handlers = std::make_shared<EventManager>();
+    auto handlers = std::make_shared<RequestCallbacks>();
     std::vector<std::string> events;
     std::shared_ptr<IncomingResponse> final;
-    Listener onResponse = handlers->on<EventOnReceiveResponse>([&](const auto &e) {
-        events.push_back("response " + std::to_string(*e.response->status_code));
-        final = e.response;
-    });
-    Listener onAuthenticated = handlers->on<EventOnAuthenticated>(
-        [&](const auto &) { events.push_back("authenticated"); });
+    handlers->onResponse = [&](const auto &response) {
+        events.push_back("response " + std::to_string(*response->status_code));
+        final = response;
+    };
+    handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
 
     auto request = stack.registerRequest("tcp");
-    RequestSender sender(&stack.ua, request, handlers);
-    sender.send();
+    auto sender = RequestSender::create(&stack.ua, request, handlers);
+    sender->send();
     ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
         << kamailio->log().toStdString();
     // The challenge and the 200 came as separate messages out of one byte stream.
@@ -210,24 +210,23 @@ TEST_F(KamailioTest, InviteIsProxyChallengedAndAnsweredWithProxyAuthorization)
     stack.transport->connect();
     ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
 
-    auto handlers = std::make_shared<EventManager>();
+    auto handlers = std::make_shared<RequestCallbacks>();
     std::vector<std::string> events;
-    Listener onResponse = handlers->on<EventOnReceiveResponse>([&](const auto &e) {
-        events.push_back("response " + std::to_string(*e.response->status_code));
-    });
-    Listener onAuthenticated = handlers->on<EventOnAuthenticated>(
-        [&](const auto &) { events.push_back("authenticated"); });
+    handlers->onResponse = [&](const auto &response) {
+        events.push_back("response " + std::to_string(*response->status_code));
+    };
+    handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
     // Nobody is registered as bob, so the answered INVITE ends in 404 from the proxy.
     auto invite =
         std::make_shared<InitialOutgoingInviteRequest>(URI("sip", "bob", "localhost"), &stack.ua);
-    RequestSender sender(&stack.ua, invite, handlers);
-    sender.send();
+    auto sender = RequestSender::create(&stack.ua, invite, handlers);
+    sender->send();
     ASSERT_TRUE(waitUntil(
         [&] { return std::find(events.begin(), events.end(), "response 404") != events.end(); },
         std::chrono::seconds(10)))
         << kamailio->log().toStdString();
     EXPECT_EQ(events.front(), "authenticated");
-    EXPECT_TRUE(sender.request()->hasHeader("proxy-authorization"));
-    EXPECT_FALSE(sender.request()->hasHeader("authorization"));
+    EXPECT_TRUE(sender->request()->hasHeader("proxy-authorization"));
+    EXPECT_FALSE(sender->request()->hasHeader("authorization"));
     stack.transport->disconnect();
 }

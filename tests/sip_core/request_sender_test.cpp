@@ -26,11 +26,9 @@ struct Fixture
     TestUserAgent ua;
     ScriptedSocket *socket = nullptr;
     std::unique_ptr<SocketTransport> transport;
-    std::shared_ptr<EventManager> handlers = std::make_shared<EventManager>();
-    TransactionOutcomes outcomes;
-    Listener onAuthenticated;
     std::vector<std::string> events;
-    std::vector<std::shared_ptr<OutgoingRequest>> authenticated;
+    std::shared_ptr<TransactionOutcomes> handlers = std::make_shared<TransactionOutcomes>(events);
+    std::vector<std::shared_ptr<OutgoingRequest>> &authenticated = handlers->authenticated;
 
     Fixture()
     {
@@ -38,11 +36,6 @@ struct Fixture
         ua.currentTransport = transport.get();
         ua.settings.authorization_user = "alice";
         ua.settings.password = "secret";
-        outcomes.record(*handlers, events);
-        handlers->on<EventOnAuthenticated>(onAuthenticated, [this](const auto &e) {
-            events.push_back("authenticated");
-            authenticated.push_back(e.request);
-        });
     }
 
     std::shared_ptr<OutgoingRequest> request(SipMethod method = SipMethod::REGISTER)
@@ -100,15 +93,15 @@ std::string headerLine(const std::string &text, const std::string &name)
 TEST(RequestSender, AnswersA401OnceWithTheNextCseq)
 {
     Fixture f;
-    RequestSender sender(&f.ua, f.request(), f.handlers);
-    sender.send();
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+    sender->send();
     ASSERT_EQ(f.socket->sent.size(), 1u);
-    const auto firstTransaction = sender.clientTransaction();
-    f.answer(sender, Fixture::challenge(401));
+    const auto firstTransaction = sender->clientTransaction();
+    f.answer(*sender, Fixture::challenge(401));
     ASSERT_EQ(f.socket->sent.size(), 2u);
     const std::string resend = f.socket->sent[1];
     EXPECT_EQ(headerLine(resend, "CSeq"), "11 REGISTER");
-    EXPECT_NE(sender.clientTransaction(), firstTransaction);
+    EXPECT_NE(sender->clientTransaction(), firstTransaction);
     EXPECT_NE(headerLine(resend, "Via"), headerLine(f.socket->sent[0], "Via")); // new branch
     const std::string authorization = headerLine(resend, "Authorization");
     const std::string ha1 = calculateMD5("alice:pbx.example:secret");
@@ -120,23 +113,23 @@ TEST(RequestSender, AnswersA401OnceWithTheNextCseq)
     EXPECT_NE(authorization.find(", qop=auth, cnonce=\""), std::string::npos);
     EXPECT_EQ(f.events, std::vector<std::string>{"authenticated"});
     ASSERT_EQ(f.authenticated.size(), 1u);
-    EXPECT_EQ(f.authenticated[0], sender.request());
+    EXPECT_EQ(f.authenticated[0], sender->request());
     EXPECT_EQ(f.authenticated[0]->toString(), resend);
     // The HA1 and realm are kept; the plain password is gone.
     EXPECT_EQ(f.ua.settings.ha1, ha1);
     EXPECT_EQ(f.ua.settings.realm, "pbx.example");
     EXPECT_FALSE(f.ua.settings.password);
 
-    f.answer(sender, Fixture::plain(200));
+    f.answer(*sender, Fixture::plain(200));
     EXPECT_EQ(f.events, (std::vector<std::string>{"authenticated", "response 200"}));
 }
 
 TEST(RequestSender, ProxyChallengeGetsProxyAuthorization)
 {
     Fixture f;
-    RequestSender sender(&f.ua, f.request(SipMethod::INVITE), f.handlers);
-    sender.send();
-    f.answer(sender, Fixture::challenge(407, std::nullopt, {"auth", "auth-int"}));
+    auto sender = RequestSender::create(&f.ua, f.request(SipMethod::INVITE), f.handlers);
+    sender->send();
+    f.answer(*sender, Fixture::challenge(407, std::nullopt, {"auth", "auth-int"}));
     ASSERT_EQ(f.socket->sent.size(), 3u); // INVITE, ACK of the 407, INVITE again
     EXPECT_TRUE(f.socket->sent[1].starts_with("ACK "));
     EXPECT_NE(headerLine(f.socket->sent[2], "Proxy-Authorization").find("qop=auth-int"),
@@ -147,17 +140,17 @@ TEST(RequestSender, ProxyChallengeGetsProxyAuthorization)
 TEST(RequestSender, StaleRetryOnceThenPassedOn)
 {
     Fixture f;
-    RequestSender sender(&f.ua, f.request(), f.handlers);
-    sender.send();
-    f.answer(sender, Fixture::challenge(401));
-    f.answer(sender, Fixture::challenge(401, true, {"auth"}, "MD5", "n2"));
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+    sender->send();
+    f.answer(*sender, Fixture::challenge(401));
+    f.answer(*sender, Fixture::challenge(401, true, {"auth"}, "MD5", "n2"));
     ASSERT_EQ(f.socket->sent.size(), 3u);
     EXPECT_NE(headerLine(f.socket->sent[2], "Authorization").find("nonce=\"n2\""),
               std::string::npos);
     EXPECT_NE(headerLine(f.socket->sent[2], "Authorization").find("nc=00000002, stale=true"),
               std::string::npos);
     EXPECT_EQ(headerLine(f.socket->sent[2], "CSeq"), "12 REGISTER");
-    f.answer(sender, Fixture::challenge(401, true, {"auth"}, "MD5", "n3"));
+    f.answer(*sender, Fixture::challenge(401, true, {"auth"}, "MD5", "n3"));
     EXPECT_EQ(f.socket->sent.size(), 3u);
     EXPECT_EQ(f.events,
               (std::vector<std::string>{"authenticated", "authenticated", "response 401"}));
@@ -166,10 +159,10 @@ TEST(RequestSender, StaleRetryOnceThenPassedOn)
 TEST(RequestSender, FirstChallengeWithStaleFalseEndsRetries)
 {
     Fixture f;
-    RequestSender sender(&f.ua, f.request(), f.handlers);
-    sender.send();
-    f.answer(sender, Fixture::challenge(401, false));
-    f.answer(sender, Fixture::challenge(401, true));
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+    sender->send();
+    f.answer(*sender, Fixture::challenge(401, false));
+    f.answer(*sender, Fixture::challenge(401, true));
     EXPECT_EQ(f.socket->sent.size(), 2u);
     EXPECT_EQ(f.events, (std::vector<std::string>{"authenticated", "response 401"}));
 }
@@ -178,18 +171,18 @@ TEST(RequestSender, UnanswerableChallengesArePassedOn)
 {
     {
         Fixture f;
-        RequestSender sender(&f.ua, f.request(), f.handlers);
-        sender.send();
-        f.answer(sender, Fixture::challenge(401, std::nullopt, {"auth"}, "MD5-SESS"));
+        auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+        sender->send();
+        f.answer(*sender, Fixture::challenge(401, std::nullopt, {"auth"}, "MD5-SESS"));
         EXPECT_EQ(f.events, std::vector<std::string>{"response 401"});
         EXPECT_EQ(f.socket->sent.size(), 1u);
     }
     {
         Fixture f;
         LogCapture logs;
-        RequestSender sender(&f.ua, f.request(), f.handlers);
-        sender.send();
-        f.answer(sender, Fixture::plain(401));
+        auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+        sender->send();
+        f.answer(*sender, Fixture::plain(401));
         EXPECT_TRUE(logs.contains(LogLevel::debug,
                                   "401 with wrong or missing challenge, cannot authenticate"));
         EXPECT_EQ(f.events, std::vector<std::string>{"response 401"});
@@ -197,9 +190,9 @@ TEST(RequestSender, UnanswerableChallengesArePassedOn)
     {
         Fixture f; // no credentials at all
         f.ua.settings.password.reset();
-        RequestSender sender(&f.ua, f.request(), f.handlers);
-        sender.send();
-        f.answer(sender, Fixture::challenge(401));
+        auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+        sender->send();
+        f.answer(*sender, Fixture::challenge(401));
         EXPECT_EQ(f.events, std::vector<std::string>{"response 401"});
     }
 }
@@ -211,9 +204,9 @@ TEST(RequestSender, StoredHa1DoesNotAnswerAnotherRealm)
     f.ua.settings.ha1 = "0123456789abcdef0123456789abcdef";
     f.ua.settings.realm = "other.realm";
     LogCapture logs;
-    RequestSender sender(&f.ua, f.request(), f.handlers);
-    sender.send();
-    f.answer(sender, Fixture::challenge(401));
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+    sender->send();
+    f.answer(*sender, Fixture::challenge(401));
     EXPECT_EQ(f.events, std::vector<std::string>{"response 401"});
     EXPECT_EQ(logs.messages(LogLevel::error).size(), 1u);
 }
@@ -222,9 +215,9 @@ TEST(RequestSender, ClosedUserAgentReportsOnceAndSendsNothing)
 {
     Fixture f;
     f.ua.currentStatus = UAStatus::userClosed;
-    RequestSender sender(&f.ua, f.request(), f.handlers);
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
     EXPECT_EQ(f.events, std::vector<std::string>{"transport error"});
-    sender.send();
+    sender->send();
     EXPECT_TRUE(f.socket->sent.empty());
     EXPECT_EQ(f.events.size(), 1u);
 }
@@ -232,14 +225,14 @@ TEST(RequestSender, ClosedUserAgentReportsOnceAndSendsNothing)
 TEST(RequestSender, TimeoutsAndTransportErrorsAreRelayed)
 {
     Fixture f;
-    RequestSender sender(&f.ua, f.request(SipMethod::OPTIONS), f.handlers);
-    sender.send();
+    auto sender = RequestSender::create(&f.ua, f.request(SipMethod::OPTIONS), f.handlers);
+    sender->send();
     f.clock.advance(32000);
     EXPECT_EQ(f.events, std::vector<std::string>{"timeout"});
 
     Fixture g;
     g.transport->disconnect();
-    RequestSender refused(&g.ua, g.request(SipMethod::OPTIONS), g.handlers);
-    refused.send();
+    auto refused = RequestSender::create(&g.ua, g.request(SipMethod::OPTIONS), g.handlers);
+    refused->send();
     EXPECT_EQ(g.events, std::vector<std::string>{"transport error"});
 }

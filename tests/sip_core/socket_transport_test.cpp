@@ -6,6 +6,7 @@
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/scripted_random_source.h"
 #include "support/talvenet/scripted_socket.h"
+#include "support/talvenet/transport_callbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ using talvenet::testing::LogCapture;
 using talvenet::testing::ManualTimerService;
 using talvenet::testing::ScriptedRandomSource;
 using talvenet::testing::ScriptedSocket;
+using talvenet::testing::TransportCallbacks;
 
 namespace {
 
@@ -24,6 +26,7 @@ struct Fixture
     ScriptedSocket *socket = nullptr;
     std::unique_ptr<SocketTransport> transport;
     std::vector<std::string> events;
+    TransportCallbacks callbacks;
 
     explicit Fixture(int sockets = 1)
     {
@@ -32,15 +35,16 @@ struct Fixture
             list.push_back(std::make_unique<ScriptedSocket>("s" + std::to_string(i)));
         socket = static_cast<ScriptedSocket *>(list.front().get());
         transport = std::make_unique<SocketTransport>(std::move(list));
-        transport->onconnecting = [this](TalvenetSocketInterface *s, int attempts) {
+        transport->setListener(&callbacks);
+        callbacks.onconnecting = [this](TalvenetSocketInterface *s, int attempts) {
             events.push_back("connecting " + static_cast<ScriptedSocket *>(s)->name + " " +
                              std::to_string(attempts));
         };
-        transport->onconnect = [this](SocketTransport *) { events.push_back("connect"); };
-        transport->ondisconnect = [this](TalvenetSocketInterface *, const ErrorCause &cause) {
+        callbacks.onconnect = [this](SocketTransport *) { events.push_back("connect"); };
+        callbacks.ondisconnect = [this](TalvenetSocketInterface *, const ErrorCause &cause) {
             events.push_back("disconnect " + cause.toString());
         };
-        transport->ondata = [this](SocketTransport *, const std::string &text) {
+        callbacks.ondata = [this](SocketTransport *, const std::string &text) {
             events.push_back("data " + text);
         };
     }
@@ -150,7 +154,7 @@ TEST(SocketTransport, ConnectWhilePendingLeavesTheTimerHarmless)
 TEST(SocketTransport, OnconnectingMayStopTheAttempt)
 {
     Fixture f;
-    f.transport->onconnecting = [&](TalvenetSocketInterface *, int) { f.transport->disconnect(); };
+    f.callbacks.onconnecting = [&](TalvenetSocketInterface *, int) { f.transport->disconnect(); };
     f.transport->connect();
     EXPECT_EQ(f.socket->connects, 0);
 }
@@ -158,18 +162,18 @@ TEST(SocketTransport, OnconnectingMayStopTheAttempt)
 TEST(SocketTransport, BackoffStaysWithinBounds)
 {
     const RecoveryOptions options;
-    EXPECT_EQ(SocketTransport::backoffSeconds(1, 0.0, options), 2);
-    EXPECT_EQ(SocketTransport::backoffSeconds(1, 0.999, options), 2);
-    EXPECT_EQ(SocketTransport::backoffSeconds(3, 0.999, options), 8);
-    EXPECT_EQ(SocketTransport::backoffSeconds(4, 0.5, options), 9);
+    EXPECT_EQ(SocketTransport::backoff(1, 0.0, options), std::chrono::seconds(2));
+    EXPECT_EQ(SocketTransport::backoff(1, 0.999, options), std::chrono::seconds(2));
+    EXPECT_EQ(SocketTransport::backoff(3, 0.999, options), std::chrono::seconds(8));
+    EXPECT_EQ(SocketTransport::backoff(4, 0.5, options), std::chrono::seconds(9));
     for (int attempt : {5, 10, 31, 32, 64, 100, 1100, std::numeric_limits<int>::max()}) {
         for (double r : {0.0, 0.5, 0.999999}) {
-            const int k = SocketTransport::backoffSeconds(attempt, r, options);
+            const auto k = SocketTransport::backoff(attempt, r, options).count();
             EXPECT_GE(k, 2);
             EXPECT_LE(k, 30);
         }
     }
-    EXPECT_EQ(SocketTransport::backoffSeconds(100, 0.5, options), 30);
+    EXPECT_EQ(SocketTransport::backoff(100, 0.5, options), std::chrono::seconds(30));
 }
 
 TEST(SocketTransport, FailedSocketIsAvoidedUntilAllFailed)

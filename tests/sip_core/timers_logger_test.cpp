@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 using namespace talvenet;
+using namespace std::chrono_literals;
 using talvenet::testing::LogCapture;
 using talvenet::testing::ManualTimerService;
 
@@ -17,9 +18,9 @@ TEST(ManualClock, FiresInDueOrderAtTheirTimes)
 {
     ManualTimerService clock;
     std::vector<std::pair<std::string, std::int64_t>> fired;
-    Timer b = setTimeout([&] { fired.push_back({"B", clock.now()}); }, 32000);
-    Timer d = setTimeout([&] { fired.push_back({"D", clock.now()}); }, 0);
-    Timer r = setInterval([&] { fired.push_back({"R", clock.now()}); }, 60000);
+    Timer b = setTimeout([&] { fired.push_back({"B", clock.now()}); }, 32000ms);
+    Timer d = setTimeout([&] { fired.push_back({"D", clock.now()}); }, 0ms);
+    Timer r = setInterval([&] { fired.push_back({"R", clock.now()}); }, 60000ms);
     clock.advance(0);
     EXPECT_EQ(fired, (decltype(fired){{"D", 0}}));
     clock.advance(31999);
@@ -39,11 +40,11 @@ TEST(ManualClock, HandleCancelsOnDestructionAndReassignment)
     ManualTimerService clock;
     int fired = 0;
     {
-        Timer scoped = setTimeout([&] { ++fired; }, 10);
+        Timer scoped = setTimeout([&] { ++fired; }, 10ms);
     }
-    Timer rearmed = setTimeout([&] { fired += 100; }, 10);
-    rearmed = setTimeout([&] { fired += 1000; }, 20); // replacing cancels the old one
-    Timer cleared = setTimeout([&] { ++fired; }, 5);
+    Timer rearmed = setTimeout([&] { fired += 100; }, 10ms);
+    rearmed = setTimeout([&] { fired += 1000; }, 20ms); // replacing cancels the old one
+    Timer cleared = setTimeout([&] { ++fired; }, 5ms);
     clearTimeout(cleared);
     clearTimeout(cleared); // twice: no effect
     Timer empty;
@@ -63,10 +64,10 @@ TEST(ManualClock, CallbackMayCancelAndStartTimers)
         [&] {
             order.push_back(1);
             clearTimeout(second);
-            chained = setTimeout([&] { order.push_back(3); }, 0);
+            chained = setTimeout([&] { order.push_back(3); }, 0ms);
         },
-        10);
-    second = setTimeout([&] { order.push_back(2); }, 10);
+        10ms);
+    second = setTimeout([&] { order.push_back(2); }, 10ms);
     clock.advance(10);
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
 }
@@ -75,7 +76,7 @@ TEST(ManualClock, ThrowingCallbackIsLogged)
 {
     LogCapture logs;
     ManualTimerService clock;
-    Timer t = setTimeout([] { throw std::runtime_error("timer failed"); }, 1);
+    Timer t = setTimeout([] { throw std::runtime_error("timer failed"); }, 1ms);
     clock.advance(1);
     EXPECT_EQ(logs.messages(LogLevel::error), std::vector<std::string>{"timer failed"});
 }
@@ -85,7 +86,7 @@ TEST(ManualClock, HandleOutlivingTheServiceIsHarmless)
     Timer survivor;
     {
         ManualTimerService clock;
-        survivor = setTimeout([] {}, 10);
+        survivor = setTimeout([] {}, 10ms);
     }
     EXPECT_FALSE(survivor.isActive());
     survivor.cancel();
@@ -95,12 +96,12 @@ TEST(EventLoopTimers, OneShotAndInterval)
 {
     int once = 0;
     int repeated = 0;
-    Timer a = setTimeout([&] { ++once; }, 0);
-    Timer b = setInterval([&] { ++repeated; }, 1);
+    Timer a = setTimeout([&] { ++once; }, 0ms);
+    Timer b = setInterval([&] { ++repeated; }, 1ms);
     ASSERT_TRUE(waitUntil([&] { return once == 1 && repeated >= 3; }));
     clearTimeout(b);
     const int stopped = repeated;
-    Timer c = setTimeout([&] { ++once; }, 5);
+    Timer c = setTimeout([&] { ++once; }, 5ms);
     ASSERT_TRUE(waitUntil([&] { return once == 2; }));
     EXPECT_EQ(repeated, stopped);
     EXPECT_FALSE(a.isActive());

@@ -66,9 +66,9 @@ struct DialogFixture : StackFixture
     }
 
     // The client transaction of the last request the dialog sent.
-    std::shared_ptr<TransactionBase> clientTransaction(const char *className)
+    std::shared_ptr<TransactionBase> clientTransaction(TransactionKind kind)
     {
-        auto all = ua.bag.getAll(className);
+        auto all = ua.bag.getAll(kind);
         return all.empty() ? nullptr : all.back();
     }
 };
@@ -186,7 +186,7 @@ TEST(Dialog, CrossingOffers)
     EXPECT_TRUE(dialog.uac_pending_reply);
     dialog.receiveRequest(f.receive("INVITE", 2, "z9hG4bKr1"));
     EXPECT_TRUE(f.lastSent().starts_with("SIP/2.0 491 Request Pending\r\n"));
-    auto ours = f.clientTransaction("InviteClientTransaction");
+    auto ours = f.clientTransaction(TransactionKind::InviteClient);
     ours->receiveResponse(200, f.response(200, "INVITE", 5001));
     EXPECT_FALSE(dialog.uac_pending_reply);
 
@@ -259,7 +259,7 @@ TEST(Dialog, ResponsesBecomeEvents)
         Listener t =
             handlers->on<EventOnRequestTimeout>([&](const auto &) { events.push_back("timeout"); });
         auto bye = dialog.sendRequest(SipMethod::BYE, DialogRequestOptions{{}, handlers, {}});
-        f.clientTransaction("NonInviteClientTransaction")
+        f.clientTransaction(TransactionKind::NonInviteClient)
             ->receiveResponse(c.code, f.response(c.code, "BYE", int(bye->cseq())));
         EXPECT_EQ(events,
                   c.event[0] ? std::vector<std::string>{c.event} : std::vector<std::string>{})
@@ -278,7 +278,7 @@ TEST(Dialog, ChallengedReInviteKeepsGlareProtection)
     Listener l = handlers->on<EventOnAuthenticated>([&](const auto &) { ++authenticated; });
     dialog.sendRequest(SipMethod::INVITE, DialogRequestOptions{{}, handlers, "v=0\r\n"});
     EXPECT_EQ(dialog.local_cseq, 8);
-    auto first = f.clientTransaction("InviteClientTransaction");
+    auto first = f.clientTransaction(TransactionKind::InviteClient);
     first->receiveResponse(
         401, f.response(401, "INVITE", 8,
                         "WWW-Authenticate: Digest realm=\"pbx\", nonce=\"n1\", qop=\"auth\"\r\n"));
@@ -294,7 +294,7 @@ TEST(Dialog, ChallengedReInviteKeepsGlareProtection)
     EXPECT_TRUE(f.lastSent().starts_with("SIP/2.0 491 Request Pending\r\n"));
     EXPECT_TRUE(f.owner.received.empty());
 
-    auto resend = f.clientTransaction("InviteClientTransaction");
+    auto resend = f.clientTransaction(TransactionKind::InviteClient);
     ASSERT_NE(resend, first);
     resend->receiveResponse(200, f.response(200, "INVITE", 9));
     EXPECT_FALSE(dialog.uac_pending_reply);

@@ -15,6 +15,8 @@
 
 #include "support/kamailio/kamailio_fixture.h"
 #include "support/kamailio/sipp_runner.h"
+#include "support/talvenet/request_callbacks.h"
+#include "support/talvenet/transport_callbacks.h"
 #include "support/wait_until.h"
 
 #include <QHostAddress>
@@ -29,8 +31,10 @@
 
 using namespace talvenet;
 using talvenet::testing::KamailioFixture;
+using talvenet::testing::RequestCallbacks;
 using talvenet::testing::runSipp;
 using talvenet::testing::sippScenario;
+using talvenet::testing::TransportCallbacks;
 
 namespace {
 
@@ -49,7 +53,7 @@ public:
         settings.password = "alice-secret";
     }
 
-    Settings settings;
+    Configuration settings;
     Contact ownContact;
     std::unique_ptr<SocketTransport> socketTransport;
     TransactionBag bag;
@@ -60,7 +64,7 @@ public:
     int dialogsEnded = 0;
     std::vector<std::string> warnings;
 
-    const Settings &configuration() const override { return settings; }
+    const Configuration &configuration() const override { return settings; }
     const Contact &contact() const override { return ownContact; }
     UAStatus status() const override { return UAStatus::ready; }
     SocketTransport *transport() const override { return socketTransport.get(); }
@@ -117,7 +121,8 @@ public:
             // A CANCEL shares its INVITE's branch; its own response is of no further use.
             if (response->method == SipMethod::CANCEL)
                 return;
-            for (const char *cls : {"InviteClientTransaction", "NonInviteClientTransaction"})
+            for (TransactionKind cls :
+                 {TransactionKind::InviteClient, TransactionKind::NonInviteClient})
                 if (auto t = bag.getTransaction(cls, response->via_branch.value_or("")))
                     t->receiveResponse(int(*response->status_code), response);
             return;
@@ -158,6 +163,7 @@ struct CallFixture
 {
     KamailioFixture kamailio;
     CallUserAgent ua;
+    TransportCallbacks callbacks;
 
     void SetUp()
     {
@@ -171,9 +177,8 @@ struct CallFixture
         std::vector<std::unique_ptr<TalvenetSocketInterface>> sockets;
         sockets.push_back(std::make_unique<TalvenetWebSocket>(kamailio.wssUrl(), wsSettings));
         ua.socketTransport = std::make_unique<SocketTransport>(std::move(sockets));
-        ua.socketTransport->ondata = [this](SocketTransport *, const std::string &text) {
-            ua.onData(text);
-        };
+        ua.socketTransport->setListener(&callbacks);
+        callbacks.ondata = [this](SocketTransport *, const std::string &text) { ua.onData(text); };
         ua.socketTransport->connect();
         ASSERT_TRUE(
             waitUntil([&] { return ua.socketTransport->status() == TransportStatus::connected; },
@@ -181,17 +186,16 @@ struct CallFixture
             << kamailio.log().toStdString();
 
         // The registrar challenges once.
-        auto handlers = std::make_shared<EventManager>();
+        auto handlers = std::make_shared<RequestCallbacks>();
         std::optional<std::int64_t> registerCode;
-        Listener onResponse = handlers->on<EventOnReceiveResponse>(
-            [&](const EventOnReceiveResponse &e) { registerCode = e.response->status_code; });
+        handlers->onResponse = [&](const auto &response) { registerCode = response->status_code; };
         OutgoingRequestParams params;
         params.to_uri = URI("sip", "alice", "127.0.0.1");
         auto registration = std::make_shared<OutgoingRequest>(
             SipMethod::REGISTER, URI("sip", std::nullopt, "127.0.0.1"), &ua, params,
             std::vector<std::string>{ua.contactLine() + ";expires=600", "Expires: 600"});
-        RequestSender sender(&ua, registration, handlers);
-        sender.send();
+        auto sender = RequestSender::create(&ua, registration, handlers);
+        sender->send();
         ASSERT_TRUE(waitUntil([&] { return registerCode.has_value(); }, std::chrono::seconds(10)));
         ASSERT_EQ(*registerCode, 200);
     }
@@ -258,7 +262,7 @@ TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
                            "-nostdin", "-timeout", "20s", "-timeout_error"});
         ASSERT_TRUE(bob.waitForStarted(5000));
 
-        auto handlers = std::make_shared<EventManager>();
+        auto handlers = std::make_shared<RequestCallbacks>();
         std::vector<std::int64_t> codes;
         bool byeAnswered = false;
         std::unique_ptr<Dialog> dialog;
@@ -268,30 +272,28 @@ TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
             dialog->terminate();
         });
         std::shared_ptr<InitialOutgoingInviteRequest> invite;
-        Listener onResponse =
-            handlers->on<EventOnReceiveResponse>([&](const EventOnReceiveResponse &e) {
-                const std::int64_t code = *e.response->status_code;
-                if (code == 100 || (code == 200 && dialog))
-                    return; // the proxy's 100, a retransmitted 2xx
-                codes.push_back(code);
-                if (code == 180 && c.cancel)
-                    invite->cancel();
-                if (code == 200) {
-                    dialog = std::make_unique<Dialog>(&f.ua, *e.response, DialogType::UAC);
-                    dialog->sendRequest(SipMethod::ACK);
-                    dialog->sendRequest(SipMethod::BYE, DialogRequestOptions{{}, byeHandlers, {}});
-                }
-            });
+        handlers->onResponse = [&](const std::shared_ptr<IncomingResponse> &response) {
+            const std::int64_t code = *response->status_code;
+            if (code == 100 || (code == 200 && dialog))
+                return; // the proxy's 100, a retransmitted 2xx
+            codes.push_back(code);
+            if (code == 180 && c.cancel)
+                invite->cancel();
+            if (code == 200) {
+                dialog = std::make_unique<Dialog>(&f.ua, *response, DialogType::UAC);
+                dialog->sendRequest(SipMethod::ACK);
+                dialog->sendRequest(SipMethod::BYE, DialogRequestOptions{{}, byeHandlers, {}});
+            }
+        };
         // After the proxy's challenge the copy with credentials is the INVITE to cancel.
-        Listener onAuthenticated =
-            handlers->on<EventOnAuthenticated>([&](const EventOnAuthenticated &e) {
-                invite = std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(e.request);
-            });
+        handlers->onResend = [&](const std::shared_ptr<OutgoingRequest> &resend) {
+            invite = std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(resend);
+        };
         invite = std::make_shared<InitialOutgoingInviteRequest>(
             URI("sip", "bob", "127.0.0.1"), &f.ua, OutgoingRequestParams{},
             std::vector<std::string>{f.ua.contactLine()});
-        RequestSender sender(&f.ua, invite, handlers);
-        sender.send();
+        auto sender = RequestSender::create(&f.ua, invite, handlers);
+        sender->send();
 
         EXPECT_TRUE(waitUntil([&] { return bob.state() == QProcess::NotRunning; },
                               std::chrono::seconds(25)));

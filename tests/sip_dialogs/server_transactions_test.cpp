@@ -26,7 +26,7 @@ TEST(InviteServerTransaction, ProvisionalResendAndAcceptance)
     ASSERT_TRUE(invite);
     auto tx = InviteServerTransaction::create(&f.ua, f.transport.get(), invite);
     EXPECT_EQ(tx->state, TransactionState::PROCEEDING);
-    EXPECT_EQ(f.ua.bag.getTransaction("InviteServerTransaction", "z9hG4bKinv1"), tx);
+    EXPECT_EQ(f.ua.bag.getTransaction(TransactionKind::InviteServer, "z9hG4bKinv1"), tx);
     ASSERT_EQ(f.sentCount(), 1u);
     EXPECT_TRUE(startsWith(f.lastSent(), "SIP/2.0 100 Trying\r\n"));
     EXPECT_EQ(headerLine(f.lastSent(), "To"), "To: <sip:alice@pbx.example.com>");
@@ -246,10 +246,10 @@ TEST(TransactionBag, KeysAndOrder)
     auto c = InviteServerTransaction::create(&f.ua, f.transport.get(),
                                              f.request(requestText("INVITE", "z9hG4bKz")));
     EXPECT_EQ(f.ua.bag.countTransactions(), 3u);
-    EXPECT_EQ(f.ua.bag.getTransaction("InviteServerTransaction", "z9hG4bKsame"), a);
-    EXPECT_EQ(f.ua.bag.getTransaction("NonInviteServerTransaction", "z9hG4bKsame"), b);
-    EXPECT_EQ(f.ua.bag.getTransaction("InviteClientTransaction", "z9hG4bKsame"), nullptr);
-    auto invites = f.ua.bag.getAll("InviteServerTransaction");
+    EXPECT_EQ(f.ua.bag.getTransaction(TransactionKind::InviteServer, "z9hG4bKsame"), a);
+    EXPECT_EQ(f.ua.bag.getTransaction(TransactionKind::NonInviteServer, "z9hG4bKsame"), b);
+    EXPECT_EQ(f.ua.bag.getTransaction(TransactionKind::InviteClient, "z9hG4bKsame"), nullptr);
+    auto invites = f.ua.bag.getAll(TransactionKind::InviteServer);
     ASSERT_EQ(invites.size(), 2u);
     EXPECT_EQ(invites[0], a);
     EXPECT_EQ(invites[1], c);

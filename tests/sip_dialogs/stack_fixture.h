@@ -29,14 +29,14 @@ public:
         settings.user_agent = "Halvestra test";
         settings.session_timers = false;
     }
-    Settings settings;
+    Configuration settings;
     Contact ownContact;
     SocketTransport *currentTransport = nullptr;
     TransactionBag bag;
     std::vector<Dialog *> dialogs;
     int unregistrations = 0;
 
-    const Settings &configuration() const override { return settings; }
+    const Configuration &configuration() const override { return settings; }
     const Contact &contact() const override { return ownContact; }
     UAStatus status() const override { return UAStatus::ready; }
     SocketTransport *transport() const override { return currentTransport; }

@@ -11,6 +11,7 @@
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/talvenet/manual_timer_service.h"
+#include "support/talvenet/transport_callbacks.h"
 #include "support/wait_until.h"
 
 #include <QSslCertificate>
@@ -41,7 +42,7 @@ protected:
         settings.password = "alice-secret";
         settings.transport_type = TransportType::WS;
         settings.instance_id = "5f0c6a7e-2b1d-4c3e-8a9f-0d1e2f3a4b5c";
-        settings.register_expires = expires;
+        settings.register_expires = std::chrono::seconds(expires);
         WebSocketSettings socketSettings;
         const QByteArray ca = kamailio->caPem();
         socketSettings.httpClientFactory = [ca]() -> std::optional<QSslConfiguration> {
@@ -139,15 +140,14 @@ TEST_F(KamailioUaTest, SameInstanceAfterRestartKeepsOneBinding)
     // connection). The same instance id lets the registrar replace the old binding.
     std::vector<std::string> okContacts;
     std::unique_ptr<UA> previous;
+    std::vector<std::unique_ptr<TransportTap>> taps; // released before the user agents
     for (int run = 0; run < 2; ++run) {
         makeUa(60);
-        SocketTransport *transport = ua->transport();
-        auto original = transport->ondata;
-        transport->ondata = [&okContacts, original](SocketTransport *t, const std::string &text) {
-            if (text.starts_with("SIP/2.0 200") && text.find("REGISTER") != std::string::npos)
-                okContacts.push_back(text);
-            original(t, text);
-        };
+        taps.push_back(std::make_unique<TransportTap>(
+            *ua->transport(), [&okContacts](const std::string &text) {
+                if (text.starts_with("SIP/2.0 200") && text.find("REGISTER") != std::string::npos)
+                    okContacts.push_back(text);
+            }));
         ua->start();
         ASSERT_TRUE(waitUntil([&] { return ua->isRegistered(); }, kWait))
             << kamailio->log().toStdString();

@@ -16,6 +16,7 @@
 #include <regex>
 
 using namespace talvenet;
+using namespace std::chrono_literals;
 using namespace talvenet::testing;
 
 namespace {
@@ -42,7 +43,7 @@ Settings minimal()
 
 std::string loadError(Settings &settings)
 {
-    Settings target;
+    Configuration target;
     try {
         config::load(settings, target);
     } catch (const ConfigurationError &error) {
@@ -86,26 +87,26 @@ TEST_F(SettingsTest, OptionalChecksTable)
     {
         const char *name;
         std::function<void(Settings &)> give;
-        std::function<void(const Settings &)> expect;
+        std::function<void(const Configuration &)> expect;
     };
     const std::vector<Row> rows = {
-        {"register_expires 0 keeps 600", [](Settings &s) { s.register_expires = 0; },
-         [](const Settings &c) { EXPECT_EQ(c.register_expires, 600); }},
-        {"register_expires -5 keeps 600", [](Settings &s) { s.register_expires = -5; },
-         [](const Settings &c) { EXPECT_EQ(c.register_expires, 600); }},
-        {"register_expires 60", [](Settings &s) { s.register_expires = 60; },
-         [](const Settings &c) { EXPECT_EQ(c.register_expires, 60); }},
-        {"no_answer_timeout 0 keeps 60 s", [](Settings &s) { s.no_answer_timeout = 0; },
-         [](const Settings &c) { EXPECT_EQ(c.no_answer_timeout, 60000); }},
-        {"no_answer_timeout 30", [](Settings &s) { s.no_answer_timeout = 30; },
-         [](const Settings &c) { EXPECT_EQ(c.no_answer_timeout, 30000); }},
+        {"register_expires 0 keeps 600", [](Settings &s) { s.register_expires = 0s; },
+         [](const Configuration &c) { EXPECT_EQ(c.register_expires, 600s); }},
+        {"register_expires -5 keeps 600", [](Settings &s) { s.register_expires = -5s; },
+         [](const Configuration &c) { EXPECT_EQ(c.register_expires, 600s); }},
+        {"register_expires 60", [](Settings &s) { s.register_expires = 60s; },
+         [](const Configuration &c) { EXPECT_EQ(c.register_expires, 60s); }},
+        {"no_answer_timeout 0 keeps 60 s", [](Settings &s) { s.no_answer_timeout = 0s; },
+         [](const Configuration &c) { EXPECT_EQ(c.no_answer_timeout, 60000ms); }},
+        {"no_answer_timeout 30", [](Settings &s) { s.no_answer_timeout = 30s; },
+         [](const Configuration &c) { EXPECT_EQ(c.no_answer_timeout, 30000ms); }},
         {"uuid: prefix removed",
          [](Settings &s) { s.instance_id = "UUID:0b2a4c3e-8f1d-4a5b-9c6d-7e8f9a0b1c2d"; },
-         [](const Settings &c) {
+         [](const Configuration &c) {
              EXPECT_EQ(c.instance_id, "0b2a4c3e-8f1d-4a5b-9c6d-7e8f9a0b1c2d");
          }},
         {"invalid instance id replaced", [](Settings &s) { s.instance_id = "not-a-uuid"; },
-         [](const Settings &c) {
+         [](const Configuration &c) {
              ASSERT_TRUE(c.instance_id);
              EXPECT_NE(c.instance_id, "not-a-uuid");
              EXPECT_TRUE(
@@ -113,53 +114,57 @@ TEST_F(SettingsTest, OptionalChecksTable)
                                                              "[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
          }},
         {"bare registrar host", [](Settings &s) { s.registrar_server = "registrar.example.com"; },
-         [](const Settings &c) {
-             EXPECT_EQ(c.registrar_server_uri->toString(), "sip:registrar.example.com");
+         [](const Configuration &c) {
+             EXPECT_EQ(c.registrar_server->toString(), "sip:registrar.example.com");
          }},
         {"registrar with user dropped",
          [](Settings &s) { s.registrar_server = "sip:someone@registrar.example.com"; },
-         [](const Settings &c) {
-             EXPECT_EQ(c.registrar_server_uri->toString(), "sip:pbx.example.com");
+         [](const Configuration &c) {
+             EXPECT_EQ(c.registrar_server->toString(), "sip:pbx.example.com");
          }},
         {"authorization user with a quote dropped",
          [](Settings &s) { s.authorization_user = "ab\"c"; },
-         [](const Settings &c) { EXPECT_EQ(c.authorization_user, "1001"); }},
+         [](const Configuration &c) { EXPECT_EQ(c.authorization_user, "1001"); }},
         {"authorization user kept", [](Settings &s) { s.authorization_user = "u-77"; },
-         [](const Settings &c) { EXPECT_EQ(c.authorization_user, "u-77"); }},
+         [](const Configuration &c) { EXPECT_EQ(c.authorization_user, "u-77"); }},
         {"refresh method BYE dropped",
          [](Settings &s) { s.session_timers_refresh_method = SipMethod::BYE; },
-         [](const Settings &c) { EXPECT_EQ(c.session_timers_refresh_method, SipMethod::UPDATE); }},
+         [](const Configuration &c) {
+             EXPECT_EQ(c.session_timers_refresh_method, SipMethod::UPDATE);
+         }},
         {"refresh method INVITE",
          [](Settings &s) { s.session_timers_refresh_method = SipMethod::INVITE; },
-         [](const Settings &c) { EXPECT_EQ(c.session_timers_refresh_method, SipMethod::INVITE); }},
+         [](const Configuration &c) {
+             EXPECT_EQ(c.session_timers_refresh_method, SipMethod::INVITE);
+         }},
         {"fixed bounds and limits",
          [](Settings &s) {
-             s.connection_recovery_max_interval = 99;
-             s.connection_recovery_min_interval = 7;
-             s.ice_gathering_timeout = 3000;
+             s.connection_recovery_max_interval = 99s;
+             s.connection_recovery_min_interval = 7s;
+             s.ice_gathering_timeout = 3000ms;
              s.use_preloaded_route = true;
              s.log_call_statistics = true;
          },
-         [](const Settings &c) {
-             EXPECT_EQ(c.connection_recovery_max_interval, 30);
-             EXPECT_EQ(c.connection_recovery_min_interval, 2);
-             EXPECT_EQ(c.ice_gathering_timeout, 500);
+         [](const Configuration &c) {
+             EXPECT_EQ(c.connection_recovery_max_interval, 30s);
+             EXPECT_EQ(c.connection_recovery_min_interval, 2s);
+             EXPECT_EQ(c.ice_gathering_timeout, 500ms);
              EXPECT_FALSE(c.use_preloaded_route);
              EXPECT_FALSE(c.log_call_statistics);
          }},
         {"sips uri becomes sip",
          [](Settings &s) { s.uri = URI("sips", "1001", "pbx.example.com"); },
-         [](const Settings &c) { EXPECT_EQ(c.uri->toString(), "sip:1001@pbx.example.com"); }},
+         [](const Configuration &c) { EXPECT_EQ(c.uri->toString(), "sip:1001@pbx.example.com"); }},
         {"contact uri stores nothing",
          [](Settings &s) { s.contact_uri = URI("sip", "me", "host.example.com"); },
-         [](const Settings &c) { EXPECT_FALSE(c.contact_uri); }},
+         [](const Configuration &c) { EXPECT_FALSE(c.contact_uri); }},
         {"secrets copied",
          [](Settings &s) {
              s.password = "pw";
              s.realm = "r";
              s.ha1 = "h";
          },
-         [](const Settings &c) {
+         [](const Configuration &c) {
              EXPECT_EQ(c.password, "pw");
              EXPECT_EQ(c.realm, "r");
              EXPECT_EQ(c.ha1, "h");
@@ -178,10 +183,10 @@ TEST_F(SettingsTest, DerivedValuesFromUriAlone)
 {
     Settings settings = minimal();
     UA ua(settings);
-    const Settings &c = ua.configuration();
+    const Configuration &c = ua.configuration();
     EXPECT_TRUE(settings.sockets.empty());
     EXPECT_TRUE(c.sockets.empty());
-    EXPECT_EQ(c.registrar_server_uri->toString(), "sip:pbx.example.com");
+    EXPECT_EQ(c.registrar_server->toString(), "sip:pbx.example.com");
     EXPECT_EQ(c.authorization_user, "1001");
     EXPECT_EQ(c.default_domain, "pbx.example.com");
     EXPECT_TRUE(std::regex_match(c.call_id_prefix, std::regex("[a-z0-9]{5}")));
@@ -204,7 +209,7 @@ TEST_F(SettingsTest, DomainKeepsPortAndParameters)
     ASSERT_TRUE(settings.uri);
     UA ua(settings);
     EXPECT_EQ(ua.configuration().default_domain, "pbx.example.com:5070;transport=tcp");
-    EXPECT_EQ(ua.configuration().registrar_server_uri->toString(), "sip:pbx.example.com:5070");
+    EXPECT_EQ(ua.configuration().registrar_server->toString(), "sip:pbx.example.com:5070");
     EXPECT_EQ(ua.normalizeTarget("1002")->toString(),
               "sip:1002@pbx.example.com:5070;transport=tcp");
 }

@@ -58,7 +58,7 @@ struct UaFixture
         settings.password = "pw-1001";
         settings.transport_type = TransportType::WS;
         settings.instance_id = std::string("uuid:") + kInstanceId;
-        settings.register_expires = expires;
+        settings.register_expires = std::chrono::seconds(expires);
         settings.register_ = registerOnConnect;
         auto scripted = std::make_unique<ScriptedSocket>();
         socket = scripted.get();

@@ -105,6 +105,8 @@ Dialog::Dialog(DialogOwner *owner_, IncomingMessage &message, DialogType type,
 
 Dialog::~Dialog()
 {
+    for (const auto &sender : m_senders)
+        sender->detachDialog();
     // A dialog destroyed without terminate() must not stay filed with the user agent.
     if (m_registered && _ua)
         _ua->destroyDialog(this);
@@ -135,11 +137,6 @@ std::shared_ptr<OutgoingRequest> Dialog::sendRequest(SipMethod method, DialogReq
     auto handlers =
         options.eventHandlers ? options.eventHandlers : std::make_shared<EventManager>();
     auto sender = std::make_shared<DialogRequestSender>(this, request, handlers);
-    handlers->on<EventOnAuthenticated>(sender->onAuthenticatedCseq,
-                                       [this](const EventOnAuthenticated &) {
-                                           if (local_cseq)
-                                               ++*local_cseq;
-                                       });
     m_senders.push_back(sender);
     sender->send();
     return request;
@@ -202,7 +199,9 @@ bool Dialog::checkInDialogRequest(const std::shared_ptr<IncomingRequest> &reques
         }
         if (uas_pending_reply) {
             const int seconds = int(randomDouble() * 10) + 1;
-            reply(*request, 500, ReplyOptions{{}, {"Retry-After:" + std::to_string(seconds)}});
+            ReplyOptions options;
+            options.extraHeaders.push_back("Retry-After:" + std::to_string(seconds));
+            reply(*request, 500, std::move(options));
             return false;
         }
         uas_pending_reply = true;
@@ -261,34 +260,7 @@ bool DialogRequestSender::offerRequest() const
 
 void DialogRequestSender::send()
 {
-    m_senderHandlers = std::make_shared<EventManager>();
-    m_senderHandlers->on<EventOnRequestTimeout>(m_onTimeout, [this](const EventOnRequestTimeout &) {
-        auto self = shared_from_this(); // the dialog may drop finished senders meanwhile
-        m_finished = true;
-        _eventHandlers->emit(EventOnRequestTimeout{});
-    });
-    m_senderHandlers->on<EventOnTransportError>(m_onTransportError,
-                                                [this](const EventOnTransportError &) {
-                                                    auto self = shared_from_this();
-                                                    m_finished = true;
-                                                    _eventHandlers->emit(EventOnTransportError{});
-                                                });
-    m_senderHandlers->on<EventOnAuthenticated>(
-        m_onAuthenticated, [this](const EventOnAuthenticated &event) {
-            auto self = shared_from_this();
-            _eventHandlers->emit(EventOnAuthenticated{event.request});
-            // Glare protection covers the authenticated resend too: the flag is armed again and
-            // watched on the resend's transaction once it exists.
-            if (offerRequest()) {
-                _dialog->uac_pending_reply = true;
-                m_rearm = setTimeout([this] { watchPendingReply(); }, 0);
-            }
-        });
-    m_senderHandlers->on<EventOnReceiveResponse>(
-        m_onResponse,
-        [this](const EventOnReceiveResponse &event) { receiveResponse(event.response); });
-
-    _request_sender = std::make_unique<RequestSender>(_ua, _request, m_senderHandlers);
+    _request_sender = RequestSender::create(_ua, _request, weak_from_this());
     _request_sender->send();
 
     if (offerRequest())
@@ -297,6 +269,8 @@ void DialogRequestSender::send()
 
 void DialogRequestSender::watchPendingReply()
 {
+    if (!_dialog)
+        return;
     const auto &transaction = _request_sender->clientTransaction();
     if (!transaction || isTerminalForPending(transaction->state)) {
         _dialog->uac_pending_reply = false;
@@ -310,14 +284,42 @@ void DialogRequestSender::watchPendingReply()
         const auto &current = _request_sender->clientTransaction();
         if (!m_watchDone && current && isTerminalForPending(current->state)) {
             m_watchDone = true;
-            _dialog->uac_pending_reply = false;
+            if (_dialog)
+                _dialog->uac_pending_reply = false;
         }
     });
 }
 
-void DialogRequestSender::receiveResponse(const std::shared_ptr<IncomingResponse> &response)
+void DialogRequestSender::onRequestTimeout()
 {
-    auto self = shared_from_this();
+    m_finished = true;
+    _eventHandlers->emit(EventOnRequestTimeout{});
+}
+
+void DialogRequestSender::onTransportError()
+{
+    m_finished = true;
+    _eventHandlers->emit(EventOnTransportError{});
+}
+
+void DialogRequestSender::onAuthenticated(const std::shared_ptr<OutgoingRequest> &resend)
+{
+    _eventHandlers->emit(EventOnAuthenticated{resend});
+    if (!_dialog)
+        return;
+    // The dialog's CSeq follows the resend's.
+    if (_dialog->local_cseq)
+        ++*_dialog->local_cseq;
+    // Glare protection covers the authenticated resend too: the flag is armed again and watched
+    // on the resend's transaction once it exists.
+    if (offerRequest()) {
+        _dialog->uac_pending_reply = true;
+        m_rearm = setTimeout([this] { watchPendingReply(); }, std::chrono::milliseconds(0));
+    }
+}
+
+void DialogRequestSender::onReceiveResponse(const std::shared_ptr<IncomingResponse> &response)
+{
     const std::int64_t code = response->status_code.value_or(0);
     if (code >= 200)
         m_finished = true;

@@ -2,6 +2,7 @@
 
 #include "talvenet/enums.h"
 #include "talvenet/event_manager/event_manager.h"
+#include "talvenet/request_sender.h"
 #include "talvenet/timers.h"
 #include "talvenet/uri.h"
 
@@ -19,7 +20,6 @@ class IncomingMessage;
 class IncomingRequest;
 class IncomingResponse;
 class OutgoingRequest;
-class RequestSender;
 class UserAgentInterface;
 
 // The call session that owns a dialog: it receives the checked in-dialog requests.
@@ -102,7 +102,9 @@ private:
 
 // Sends one in-dialog request and turns its responses into success, failure and dialog-error
 // events on the caller's handlers.
-class DialogRequestSender : public std::enable_shared_from_this<DialogRequestSender>
+class DialogRequestSender final :
+    public RequestSenderListener,
+    public std::enable_shared_from_this<DialogRequestSender>
 {
 public:
     DialogRequestSender(Dialog *dialog, std::shared_ptr<OutgoingRequest> request,
@@ -113,11 +115,16 @@ public:
     const std::shared_ptr<OutgoingRequest> &request() const { return _request; }
     // A final outcome was reported; the sender may be dropped.
     bool finished() const { return m_finished; }
-
-    Listener onAuthenticatedCseq; // the dialog's CSeq follows an authenticated resend
+    // Its dialog is gone: a late outcome still reaches the caller, the dialog is left alone.
+    void detachDialog() { _dialog = nullptr; }
 
 private:
-    void receiveResponse(const std::shared_ptr<IncomingResponse> &response);
+    // RequestSenderListener
+    void onReceiveResponse(const std::shared_ptr<IncomingResponse> &response) override;
+    void onRequestTimeout() override;
+    void onTransportError() override;
+    void onAuthenticated(const std::shared_ptr<OutgoingRequest> &resend) override;
+
     void watchPendingReply();
     bool offerRequest() const;
 
@@ -125,9 +132,8 @@ private:
     UserAgentInterface *_ua;
     std::shared_ptr<OutgoingRequest> _request;
     std::shared_ptr<EventManager> _eventHandlers;
-    std::shared_ptr<EventManager> m_senderHandlers;
-    std::unique_ptr<RequestSender> _request_sender;
-    Listener m_onTimeout, m_onTransportError, m_onAuthenticated, m_onResponse, m_onState;
+    std::shared_ptr<RequestSender> _request_sender;
+    Listener m_onState;
     Timer m_rearm;
     bool m_finished = false;
     bool m_watchDone = false;

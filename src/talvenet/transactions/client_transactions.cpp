@@ -1,6 +1,5 @@
 #include "talvenet/transactions/client_transactions.h"
 
-#include "talvenet/event_manager/internal_events.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/logger.h"
 #include "talvenet/random_source.h"
@@ -41,23 +40,30 @@ OutgoingRequestParams sameDialogParams(const OutgoingRequest &invite)
 
 } // namespace
 
+void ClientTransaction::init(UserAgentInterface *ua_, SocketTransport *transport_,
+                             std::shared_ptr<OutgoingRequest> request,
+                             std::weak_ptr<ClientTransactionListener> listener)
+{
+    ua = ua_;
+    transport = transport_;
+    m_request = std::move(request);
+    m_listener = std::move(listener);
+    m_request->setHeader("via", viaFor(ua_, transport_, id));
+}
+
 // INVITE
 
 std::shared_ptr<InviteClientTransaction>
 InviteClientTransaction::create(UserAgentInterface *ua, SocketTransport *transport,
                                 std::shared_ptr<OutgoingRequest> request,
-                                std::shared_ptr<EventManager> eventHandlers)
+                                std::weak_ptr<ClientTransactionListener> listener)
 {
     std::shared_ptr<InviteClientTransaction> self(new InviteClientTransaction);
     // 64-bit: R reaches 2^31 - 2, times 10^7.
     self->id = makeBranch(randomInt31() * std::int64_t(10000000));
-    self->ua = ua;
-    self->transport = transport;
-    self->m_request = std::move(request);
-    self->m_eventHandlers = std::move(eventHandlers);
+    self->init(ua, transport, std::move(request), std::move(listener));
     if (auto *initial = dynamic_cast<InitialOutgoingInviteRequest *>(self->m_request.get()))
         initial->transaction = std::static_pointer_cast<InviteCanceller>(self);
-    self->m_request->setHeader("via", viaFor(ua, transport, self->id));
     if (ua)
         ua->newTransaction(self);
     return self;
@@ -80,7 +86,7 @@ void InviteClientTransaction::onTransportError()
     clearTimeout(m_timerM);
     if (state != TransactionState::ACCEPTED) {
         logger().debug("transport error occurred, deleting transaction " + id);
-        m_eventHandlers->emit(EventOnTransportError{});
+        report([](ClientTransactionListener &listener) { listener.onTransportError(); });
     }
     stateChanged(TransactionState::TERMINATED);
     unregister();
@@ -92,7 +98,7 @@ void InviteClientTransaction::timerB()
     if (state == TransactionState::CALLING) {
         stateChanged(TransactionState::TERMINATED);
         unregister();
-        m_eventHandlers->emit(EventOnRequestTimeout{});
+        report([](ClientTransactionListener &listener) { listener.onRequestTimeout(); });
     }
 }
 
@@ -146,7 +152,9 @@ void InviteClientTransaction::receiveResponse(int,
         return;
     auto self = std::static_pointer_cast<InviteClientTransaction>(shared_from_this());
     const std::int64_t code = *response->status_code;
-    auto pass = [&] { m_eventHandlers->emit(EventOnReceiveResponse{response}); };
+    auto pass = [&] {
+        report([&](ClientTransactionListener &listener) { listener.onReceiveResponse(response); });
+    };
     if (code >= 100 && code <= 199) {
         if (state == TransactionState::CALLING) {
             stateChanged(TransactionState::PROCEEDING);
@@ -178,15 +186,11 @@ void InviteClientTransaction::receiveResponse(int,
 std::shared_ptr<NonInviteClientTransaction>
 NonInviteClientTransaction::create(UserAgentInterface *ua, SocketTransport *transport,
                                    std::shared_ptr<OutgoingRequest> request,
-                                   std::shared_ptr<EventManager> eventHandlers)
+                                   std::weak_ptr<ClientTransactionListener> listener)
 {
     std::shared_ptr<NonInviteClientTransaction> self(new NonInviteClientTransaction);
     self->id = makeBranch(randomInt31());
-    self->ua = ua;
-    self->transport = transport;
-    self->m_request = std::move(request);
-    self->m_eventHandlers = std::move(eventHandlers);
-    self->m_request->setHeader("via", viaFor(ua, transport, self->id));
+    self->init(ua, transport, std::move(request), std::move(listener));
     if (ua)
         ua->newTransaction(self);
     return self;
@@ -209,7 +213,7 @@ void NonInviteClientTransaction::onTransportError()
     clearTimeout(m_timerK);
     stateChanged(TransactionState::TERMINATED);
     unregister();
-    m_eventHandlers->emit(EventOnTransportError{});
+    report([](ClientTransactionListener &listener) { listener.onTransportError(); });
 }
 
 void NonInviteClientTransaction::timerF()
@@ -217,7 +221,7 @@ void NonInviteClientTransaction::timerF()
     logger().debug("Timer F expired for transaction " + id);
     stateChanged(TransactionState::TERMINATED);
     unregister();
-    m_eventHandlers->emit(EventOnRequestTimeout{});
+    report([](ClientTransactionListener &listener) { listener.onRequestTimeout(); });
 }
 
 void NonInviteClientTransaction::timerK()
@@ -234,15 +238,15 @@ void NonInviteClientTransaction::receiveResponse(int statusCode,
     auto self = std::static_pointer_cast<NonInviteClientTransaction>(shared_from_this());
     if (statusCode < 200) {
         stateChanged(TransactionState::PROCEEDING);
-        m_eventHandlers->emit(EventOnReceiveResponse{response});
+        report([&](ClientTransactionListener &listener) { listener.onReceiveResponse(response); });
         return;
     }
     stateChanged(TransactionState::COMPLETED);
     clearTimeout(m_timerF);
     if (statusCode == 408)
-        m_eventHandlers->emit(EventOnRequestTimeout{});
+        report([](ClientTransactionListener &listener) { listener.onRequestTimeout(); });
     else
-        m_eventHandlers->emit(EventOnReceiveResponse{response});
+        report([&](ClientTransactionListener &listener) { listener.onReceiveResponse(response); });
     m_timerK = setTimeout(guarded(self, &NonInviteClientTransaction::timerK), kTimerK);
 }
 
@@ -251,14 +255,13 @@ void NonInviteClientTransaction::receiveResponse(int statusCode,
 std::shared_ptr<AckClientTransaction>
 AckClientTransaction::create(UserAgentInterface *ua, SocketTransport *transport,
                              std::shared_ptr<OutgoingRequest> request,
-                             std::shared_ptr<EventManager> eventHandlers)
+                             std::weak_ptr<ClientTransactionListener> listener)
 {
     std::shared_ptr<AckClientTransaction> self(new AckClientTransaction);
     self->id = makeBranch(randomInt31() * std::int64_t(10000000));
-    self->transport = transport;
-    self->m_request = std::move(request);
-    self->m_eventHandlers = std::move(eventHandlers);
-    self->m_request->setHeader("via", viaFor(ua, transport, self->id));
+    self->init(ua, transport, std::move(request), std::move(listener));
+    // The ACK belongs to no registry, so it keeps no user agent.
+    self->ua = nullptr;
     return self;
 }
 
@@ -271,7 +274,7 @@ void AckClientTransaction::send()
 void AckClientTransaction::onTransportError()
 {
     logger().debug("transport error occurred for transaction " + id);
-    m_eventHandlers->emit(EventOnTransportError{});
+    report([](ClientTransactionListener &listener) { listener.onTransportError(); });
 }
 
 } // namespace talvenet

@@ -231,7 +231,7 @@ bool checkTransaction(const TransactionBag &bag, IncomingRequest &request)
 
     switch (*request.method) {
     case SipMethod::INVITE: {
-        auto found = bag.getTransaction("InviteServerTransaction", branch);
+        auto found = bag.getTransaction<InviteServerTransaction>(branch);
         if (!found)
             return false;
         if (found->state == TransactionState::PROCEEDING)
@@ -239,18 +239,18 @@ bool checkTransaction(const TransactionBag &bag, IncomingRequest &request)
         return true;
     }
     case SipMethod::ACK: {
-        auto found = bag.getTransaction("InviteServerTransaction", branch);
+        auto found = bag.getTransaction<InviteServerTransaction>(branch);
         if (!found)
             return false;
         if (found->state == TransactionState::COMPLETED) {
             found->state = TransactionState::CONFIRMED;
-            static_cast<InviteServerTransaction &>(*found).startTimerI();
+            found->startTimerI();
             return true;
         }
         return false;
     }
     case SipMethod::CANCEL: {
-        auto found = bag.getTransaction("InviteServerTransaction", branch);
+        auto found = bag.getTransaction<InviteServerTransaction>(branch);
         if (!found) {
             replySl(request, 481);
             return true;
@@ -259,7 +259,7 @@ bool checkTransaction(const TransactionBag &bag, IncomingRequest &request)
         return found->state != TransactionState::PROCEEDING;
     }
     default: {
-        auto found = bag.getTransaction("NonInviteServerTransaction", branch);
+        auto found = bag.getTransaction<NonInviteServerTransaction>(branch);
         if (!found)
             return false;
         if (found->state == TransactionState::PROCEEDING ||

@@ -3,7 +3,7 @@
 #include "talvenet/timers.h"
 #include "talvenet/transactions/transaction_base.h"
 
-#include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -51,7 +51,8 @@ public:
     create(UserAgentInterface *ua, SocketTransport *transport,
            std::shared_ptr<IncomingRequest> request);
 
-    std::string className() const override { return "InviteServerTransaction"; }
+    static constexpr TransactionKind kKind = TransactionKind::InviteServer;
+    TransactionKind kind() const override { return kKind; }
     using ServerTransaction::receiveResponse;
     void receiveResponse(int statusCode, const std::shared_ptr<IncomingResponse> &response,
                          std::function<void()> onSuccess, std::function<void()> onFailure) override;
@@ -82,7 +83,8 @@ public:
     create(UserAgentInterface *ua, SocketTransport *transport,
            std::shared_ptr<IncomingRequest> request);
 
-    std::string className() const override { return "NonInviteServerTransaction"; }
+    static constexpr TransactionKind kKind = TransactionKind::NonInviteServer;
+    TransactionKind kind() const override { return kKind; }
     using ServerTransaction::receiveResponse;
     void receiveResponse(int statusCode, const std::shared_ptr<IncomingResponse> &response,
                          std::function<void()> onSuccess, std::function<void()> onFailure) override;
@@ -100,10 +102,10 @@ private:
 // of a failure response, CANCEL). True when the request is finished here.
 bool checkTransaction(const TransactionBag &bag, IncomingRequest &request);
 
-constexpr std::int64_t kProvisionalResendInterval = 60000;
-constexpr std::int64_t kTimerH = 32000;
-constexpr std::int64_t kTimerI = 0;
-constexpr std::int64_t kTimerJ = 0;
-constexpr std::int64_t kTimerL = 32000;
+constexpr std::chrono::milliseconds kProvisionalResendInterval{60000};
+constexpr std::chrono::milliseconds kTimerH{32000};
+constexpr std::chrono::milliseconds kTimerI{0};
+constexpr std::chrono::milliseconds kTimerJ{0};
+constexpr std::chrono::milliseconds kTimerL{32000};
 
 } // namespace talvenet

@@ -1,58 +1,56 @@
 #include "talvenet/transactions/transaction_bag.h"
 
-#include "talvenet/transactions/transaction_base.h"
+#include <algorithm>
 
 namespace talvenet {
 
 namespace {
 
-std::string keyOf(std::string_view className, std::string_view id)
+auto sameKey(TransactionKind kind, std::string_view id)
 {
-    std::string key(className);
-    key += ':';
-    key += id;
-    return key;
+    return [kind, id](const std::shared_ptr<TransactionBase> &held) {
+        return held->kind() == kind && held->id == id;
+    };
 }
 
 } // namespace
 
 void TransactionBag::addTransaction(const std::shared_ptr<TransactionBase> &transaction)
 {
-    m_transactions.set(keyOf(transaction->className(), transaction->id), transaction);
+    const auto found = std::find_if(m_transactions.begin(), m_transactions.end(),
+                                    sameKey(transaction->kind(), transaction->id));
+    if (found != m_transactions.end())
+        *found = transaction;
+    else
+        m_transactions.push_back(transaction);
 }
 
 void TransactionBag::removeTransaction(const TransactionBase *transaction)
 {
-    const std::string key = keyOf(transaction->className(), transaction->id);
-    // Only the stored object itself leaves: a newer transaction under the same key stays.
-    if (const auto *held = m_transactions.find(key); held && held->get() == transaction)
-        m_transactions.remove(key);
+    std::erase_if(m_transactions,
+                  [transaction](const auto &held) { return held.get() == transaction; });
 }
 
-std::shared_ptr<TransactionBase> TransactionBag::getTransaction(std::string_view className,
+std::shared_ptr<TransactionBase> TransactionBag::getTransaction(TransactionKind kind,
                                                                 std::string_view id) const
 {
-    const auto *held = m_transactions.find(keyOf(className, id));
-    return held ? *held : nullptr;
+    const auto found =
+        std::find_if(m_transactions.begin(), m_transactions.end(), sameKey(kind, id));
+    return found != m_transactions.end() ? *found : nullptr;
 }
 
-std::vector<std::shared_ptr<TransactionBase>>
-TransactionBag::getAll(std::string_view className) const
+std::vector<std::shared_ptr<TransactionBase>> TransactionBag::getAll(TransactionKind kind) const
 {
     std::vector<std::shared_ptr<TransactionBase>> out;
-    for (const auto &[key, transaction] : m_transactions)
-        if (transaction->className() == className)
+    for (const auto &transaction : m_transactions)
+        if (transaction->kind() == kind)
             out.push_back(transaction);
     return out;
 }
 
 std::vector<std::shared_ptr<TransactionBase>> TransactionBag::removeAll()
 {
-    std::vector<std::shared_ptr<TransactionBase>> out;
-    for (const auto &[key, transaction] : m_transactions)
-        out.push_back(transaction);
-    m_transactions.clear();
-    return out;
+    return std::exchange(m_transactions, {});
 }
 
 } // namespace talvenet

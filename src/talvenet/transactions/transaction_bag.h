@@ -1,6 +1,6 @@
 #pragma once
 
-#include "talvenet/ordered_map.h"
+#include "talvenet/transactions/transaction_base.h"
 
 #include <cstddef>
 #include <memory>
@@ -10,26 +10,31 @@
 
 namespace talvenet {
 
-class TransactionBase;
-
-// The user agent's store of live transactions, keyed by class name and Via branch, so one branch
-// is present at most once per transaction class.
+// The user agent's store of live transactions, keyed by kind and Via branch, so one branch is
+// present at most once per transaction kind. Kept in insertion order.
 class TransactionBag
 {
 public:
-    // Replaces an entry with the same key.
+    // Replaces an entry with the same key in place.
     void addTransaction(const std::shared_ptr<TransactionBase> &transaction);
+    // Removes only that very object: a newer transaction under the same key stays.
     void removeTransaction(const TransactionBase *transaction);
-    std::shared_ptr<TransactionBase> getTransaction(std::string_view className,
+    std::shared_ptr<TransactionBase> getTransaction(TransactionKind kind,
                                                     std::string_view id) const;
-    // The transactions of exactly that class, in insertion order.
-    std::vector<std::shared_ptr<TransactionBase>> getAll(std::string_view className) const;
+    // The transaction of class T (which names its kind as T::kKind) under that branch.
+    template<typename T>
+    std::shared_ptr<T> getTransaction(std::string_view id) const
+    {
+        return std::static_pointer_cast<T>(getTransaction(T::kKind, id));
+    }
+    // The transactions of exactly that kind, in insertion order.
+    std::vector<std::shared_ptr<TransactionBase>> getAll(TransactionKind kind) const;
     // Every transaction in insertion order; the bag is empty afterwards.
     std::vector<std::shared_ptr<TransactionBase>> removeAll();
     std::size_t countTransactions() const { return m_transactions.size(); }
 
 private:
-    OrderedMap<std::shared_ptr<TransactionBase>> m_transactions;
+    std::vector<std::shared_ptr<TransactionBase>> m_transactions;
 };
 
 } // namespace talvenet

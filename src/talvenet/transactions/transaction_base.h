@@ -25,6 +25,18 @@ enum class TransactionState {
 };
 std::string toString(TransactionState state);
 
+// The five transaction classes. Together with the Via branch it keys a transaction in the user
+// agent's bag, so one branch is present at most once per kind.
+enum class TransactionKind {
+    InviteClient,
+    NonInviteClient,
+    AckClient,
+    InviteServer,
+    NonInviteServer
+};
+// The class name: "InviteClientTransaction", ...
+std::string toString(TransactionKind kind);
+
 // Common base of the client and server transactions. A transaction is an event source of its
 // own: every state change emits EventStateChanged on it.
 class TransactionBase : public EventManager, public std::enable_shared_from_this<TransactionBase>
@@ -38,8 +50,7 @@ public:
     std::optional<TransactionState> state;
     std::shared_ptr<IncomingMessage> last_response; // server transactions only
 
-    // The class name, part of the key under which the user agent's bag stores it.
-    virtual std::string className() const = 0;
+    virtual TransactionKind kind() const = 0;
     virtual void send() = 0;
     virtual void receiveResponse(int statusCode,
                                  const std::shared_ptr<IncomingResponse> &response) = 0;

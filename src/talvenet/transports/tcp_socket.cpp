@@ -155,7 +155,8 @@ private:
             const std::string message = std::move(m_queue.front());
             m_queue.pop_front();
             m_socket->write(message.data(), qint64(message.size()));
-            logger().debug("send: \n\n" + message);
+            if (logger().isEnabled(LogLevel::debug))
+                logger().debug("send: \n\n" + message);
             if (!m_queue.empty())
                 scheduleWrite();
         });

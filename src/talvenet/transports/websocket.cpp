@@ -142,7 +142,8 @@ private:
             const std::string message = std::move(m_queue.front());
             m_queue.pop_front();
             m_socket->sendTextMessage(QString::fromStdString(message));
-            logger().debug("send: \n\n" + message);
+            if (logger().isEnabled(LogLevel::debug))
+                logger().debug("send: \n\n" + message);
             if (!m_queue.empty())
                 scheduleDrain();
         });

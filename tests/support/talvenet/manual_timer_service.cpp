@@ -15,11 +15,11 @@ ManualTimerService::~ManualTimerService()
         setTimerService(nullptr);
 }
 
-TimerService::TimerId ManualTimerService::start(std::int64_t ms, bool repeating,
+TimerService::TimerId ManualTimerService::start(std::chrono::milliseconds delay, bool repeating,
                                                 std::function<void()> callback)
 {
     const TimerId id = m_nextId++;
-    ms = std::max<std::int64_t>(ms, 0);
+    const std::int64_t ms = std::max<std::int64_t>(delay.count(), 0);
     // A zero period would never let the clock move on.
     m_timers[id] = {m_now + ms, repeating ? std::max<std::int64_t>(ms, 1) : 0, std::move(callback)};
     return id;

@@ -16,7 +16,8 @@ public:
     ManualTimerService();
     ~ManualTimerService() override;
 
-    TimerId start(std::int64_t ms, bool repeating, std::function<void()> callback) override;
+    TimerId start(std::chrono::milliseconds delay, bool repeating,
+                  std::function<void()> callback) override;
     void cancel(TimerId id) override;
     bool isActive(TimerId id) const override;
 

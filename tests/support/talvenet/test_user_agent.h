@@ -15,7 +15,7 @@ class TestUserAgent final : public UserAgentInterface
 public:
     TestUserAgent();
 
-    Settings settings;
+    Configuration settings;
     Contact ownContact;
     UAStatus currentStatus = UAStatus::ready;
     SocketTransport *currentTransport = nullptr;
@@ -24,7 +24,7 @@ public:
     std::vector<Dialog *> dialogs;
     std::vector<std::pair<std::string, std::string>> setCalls;
 
-    const Settings &configuration() const override { return settings; }
+    const Configuration &configuration() const override { return settings; }
     const Contact &contact() const override { return ownContact; }
     UAStatus status() const override { return currentStatus; }
     SocketTransport *transport() const override { return currentTransport; }

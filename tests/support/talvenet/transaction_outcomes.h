@@ -1,9 +1,9 @@
 #pragma once
 
-#include "talvenet/event_manager/event_manager.h"
-#include "talvenet/event_manager/internal_events.h"
 #include "talvenet/incoming_message.h"
+#include "talvenet/request_sender.h"
 #include "talvenet/socket_transport.h"
+#include "talvenet/transactions/client_transaction_listener.h"
 
 #include "support/talvenet/scripted_socket.h"
 
@@ -26,22 +26,32 @@ inline std::unique_ptr<SocketTransport> openScriptedTransport(ScriptedSocket *&s
     return transport;
 }
 
-// Writes how a request's transaction ended ("response 200", "timeout", "transport error") into
-// a list, in the order the events arrive.
-struct TransactionOutcomes
+// Writes how a request's transaction or request sender ended ("response 200", "timeout",
+// "transport error", "authenticated") into a list, in the order the reports arrive.
+class TransactionOutcomes final : public ClientTransactionListener, public RequestSenderListener
 {
-    Listener onResponse, onTimeout, onTransportError;
+public:
+    explicit TransactionOutcomes(std::vector<std::string> &events)
+        : m_events(events)
+    {}
 
-    void record(EventManager &handlers, std::vector<std::string> &events)
+    // The resends reported by a request sender.
+    std::vector<std::shared_ptr<OutgoingRequest>> authenticated;
+
+    void onReceiveResponse(const std::shared_ptr<IncomingResponse> &response) override
     {
-        handlers.on<EventOnReceiveResponse>(onResponse, [&events](const auto &e) {
-            events.push_back("response " + std::to_string(*e.response->status_code));
-        });
-        handlers.on<EventOnRequestTimeout>(
-            onTimeout, [&events](const auto &) { events.push_back("timeout"); });
-        handlers.on<EventOnTransportError>(
-            onTransportError, [&events](const auto &) { events.push_back("transport error"); });
+        m_events.push_back("response " + std::to_string(*response->status_code));
     }
+    void onRequestTimeout() override { m_events.push_back("timeout"); }
+    void onTransportError() override { m_events.push_back("transport error"); }
+    void onAuthenticated(const std::shared_ptr<OutgoingRequest> &resend) override
+    {
+        m_events.push_back("authenticated");
+        authenticated.push_back(resend);
+    }
+
+private:
+    std::vector<std::string> &m_events;
 };
 
 } // namespace talvenet::testing
