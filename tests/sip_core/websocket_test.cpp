@@ -65,6 +65,8 @@ struct Peer
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this] {
             client = server.nextPendingConnection();
+            // The server hands the connection over; it dies with the peer.
+            client->setParent(&server);
             handshake = client->request();
             QObject::connect(client, &QWebSocket::textMessageReceived, client,
                              [this](const QString &text) { received.push_back(text); });
