@@ -8,6 +8,8 @@
 #include <limits>
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace talvenet {
 
@@ -20,19 +22,24 @@ public:
     {
         for (auto &[id, timer] : m_timers)
             delete timer;
+        for (QTimer *timer : m_spent)
+            delete timer;
     }
 
     TimerId start(std::chrono::milliseconds delay, bool repeating,
                   std::function<void()> callback) override
     {
+        deleteSpent();
         const TimerId id = m_nextId++;
         auto *timer = new QTimer;
         timer->setSingleShot(!repeating);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, id, repeating, callback] {
+            const TimerId outer = std::exchange(m_firing, id);
             if (!repeating)
                 cancel(id);
             runTimerCallback(callback);
+            m_firing = outer;
         });
         m_timers.emplace(id, timer);
         timer->start(
@@ -45,17 +52,34 @@ public:
         auto it = m_timers.find(id);
         if (it == m_timers.end())
             return;
-        it->second->stop();
-        // The timer may be the one whose signal is running right now.
-        it->second->deleteLater();
+        QTimer *timer = it->second;
         m_timers.erase(it);
+        timer->stop();
+        // The timer whose signal is running right now is deleted by a later call; any other at
+        // once. (A deferred deletion would need an event loop that may never run again.)
+        if (id == m_firing) {
+            m_spent.push_back(timer);
+            return;
+        }
+        delete timer;
+        deleteSpent();
     }
 
     bool isActive(TimerId id) const override { return m_timers.contains(id); }
 
 private:
+    void deleteSpent()
+    {
+        if (m_firing != 0)
+            return;
+        for (QTimer *timer : std::exchange(m_spent, {}))
+            delete timer;
+    }
+
     std::unordered_map<TimerId, QTimer *> m_timers;
+    std::vector<QTimer *> m_spent; // cancelled while firing
     TimerId m_nextId = 1;
+    TimerId m_firing = 0; // the timer whose callback runs, 0 for none
 };
 
 TimerService *installed = nullptr;

@@ -1,6 +1,7 @@
 #include "talvenet/logger.h"
 #include "talvenet/timers.h"
 
+#include "support/talvenet/live_qobjects.h"
 #include "support/talvenet/log_capture.h"
 #include "support/talvenet/manual_timer_service.h"
 #include "support/wait_until.h"
@@ -11,6 +12,7 @@
 
 using namespace talvenet;
 using namespace std::chrono_literals;
+using talvenet::testing::LiveQObjects;
 using talvenet::testing::LogCapture;
 using talvenet::testing::ManualTimerService;
 
@@ -105,6 +107,48 @@ TEST(EventLoopTimers, OneShotAndInterval)
     ASSERT_TRUE(waitUntil([&] { return once == 2; }));
     EXPECT_EQ(repeated, stopped);
     EXPECT_FALSE(a.isActive());
+}
+
+// Timers cancelled from plain code, and fired ones, free their event-loop timers without an event
+// loop returning to a lower level: a long run that keeps re-arming timers must not grow.
+TEST(EventLoopTimers, SpentTimersAreFreed)
+{
+    // Starting a timer also frees the one an earlier test left spent.
+    setTimeout([] {}, 60000ms).cancel();
+    LiveQObjects objects;
+    int fired = 0;
+    for (int round = 0; round < 50; ++round) {
+        Timer cancelled = setTimeout([] {}, 60000ms);
+        Timer firing = setTimeout([&] { ++fired; }, 0ms);
+        ASSERT_TRUE(waitUntil([&] { return fired == round + 1; }));
+        cancelled.cancel();
+    }
+    // At most the last fired timer waits for the next call to delete it.
+    EXPECT_LE(objects.count(), 1);
+    Timer next = setTimeout([] {}, 60000ms);
+    next.cancel();
+    EXPECT_EQ(objects.count(), 0);
+}
+
+TEST(Logger, ListenersHearTheirLevelAndAbove)
+{
+    std::vector<std::string> seen;
+    EXPECT_FALSE(logger().isEnabled(LogLevel::debug));
+    auto warnings = logger().addListener(
+        [&](const LogEvent &e) { seen.push_back("w:" + e.message); }, LogLevel::warning);
+    EXPECT_FALSE(logger().isEnabled(LogLevel::info));
+    EXPECT_TRUE(logger().isEnabled(LogLevel::warning));
+    EXPECT_TRUE(logger().isEnabled(LogLevel::error));
+    logger().debug("d");
+    logger().warning("w");
+    auto all = logger().addListener([&](const LogEvent &e) { seen.push_back("a:" + e.message); });
+    EXPECT_TRUE(logger().isEnabled(LogLevel::debug));
+    logger().info("i");
+    logger().error("e");
+    EXPECT_EQ(seen, (std::vector<std::string>{"w:w", "a:i", "w:e", "a:e"}));
+    logger().removeListener(all);
+    logger().removeListener(warnings);
+    EXPECT_FALSE(logger().isEnabled(LogLevel::error));
 }
 
 TEST(Logger, ListenersInOrderWithLevelsAndNoPrinting)

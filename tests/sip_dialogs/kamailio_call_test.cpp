@@ -148,7 +148,9 @@ public:
             request->to_tag = newTag();
             reply(*request, 180);
             call = std::make_unique<Dialog>(this, *request, DialogType::UAS);
-            reply(*request, 200, ReplyOptions{{}, {contactLine()}});
+            ReplyOptions ok;
+            ok.extraHeaders.push_back(contactLine());
+            reply(*request, 200, std::move(ok));
         } else if (request->method != SipMethod::ACK && request->method != SipMethod::CANCEL) {
             NonInviteServerTransaction::create(this, socketTransport.get(), request);
             reply(*request, 405);

@@ -2,11 +2,21 @@
 
 #include "talvenet/logger.h"
 
+#include <QObject>
+
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
 
 namespace talvenet {
+
+void PlatformSocketGuard::dispose(QObject *socket) const
+{
+    if (*m_depth > 0)
+        socket->deleteLater();
+    else
+        delete socket;
+}
 
 bool isEmptyPacket(const SocketData &data)
 {

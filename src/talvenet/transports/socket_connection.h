@@ -3,9 +3,44 @@
 #include "talvenet/transports/socket_interface.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QObject;
+
 namespace talvenet {
+
+// Knows whether one of a platform socket's signals is being handled right now. A connection may
+// be destroyed from inside such a handler (its report reached code that tears the stack down);
+// the socket still emitting must then outlive the handler. Anywhere else it is deleted at once:
+// a deferred deletion needs an event loop that may never run again.
+class PlatformSocketGuard
+{
+public:
+    // Held by a signal handler for as long as it runs.
+    class Scope
+    {
+    public:
+        explicit Scope(std::shared_ptr<int> depth)
+            : m_depth(std::move(depth))
+        {
+            ++*m_depth;
+        }
+        ~Scope() { --*m_depth; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        std::shared_ptr<int> m_depth;
+    };
+
+    [[nodiscard]] Scope enter() const { return Scope(m_depth); }
+    // Deletes the socket, deferred when one of its signals is being handled.
+    void dispose(QObject *socket) const;
+
+private:
+    std::shared_ptr<int> m_depth = std::make_shared<int>(0);
+};
 
 // One connection attempt of a message socket (WebSocket or TCP). It reports through the three
 // callbacks; a socket detaches them when it closes the attempt itself.

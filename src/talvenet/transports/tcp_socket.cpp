@@ -52,7 +52,7 @@ public:
         if (m_socket) {
             QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
             m_socket->abort();
-            m_socket->deleteLater();
+            m_guard.dispose(m_socket);
         }
     }
 
@@ -61,19 +61,25 @@ public:
         logger().info("connect " + m_host + ":" + std::to_string(m_port));
         m_socket = new QTcpSocket;
         QObject::connect(m_socket, &QTcpSocket::connected, m_socket, [this] {
+            const auto scope = m_guard.enter();
             m_open = true;
             if (onOpen)
                 onOpen();
         });
-        QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { readAvailable(); });
+        QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] {
+            const auto scope = m_guard.enter();
+            readAvailable();
+        });
         QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_socket,
                          [this](QAbstractSocket::SocketError) {
+                             const auto scope = m_guard.enter();
                              // Data that came with the peer's end of the stream is read first.
                              if (!readAvailable())
                                  return;
                              reportClose(500, m_socket->errorString().toStdString());
                          });
         QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] {
+            const auto scope = m_guard.enter();
             if (!readAvailable())
                 return;
             reportClose(500, m_open ? "connection closed by the server"
@@ -168,6 +174,7 @@ private:
     // Context of the queued writes: they die with this object, not with the platform socket,
     // whose deletion is deferred.
     QObject m_timerContext;
+    PlatformSocketGuard m_guard;
     SipStreamFramer m_framer;
     std::deque<std::string> m_queue;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -39,7 +39,7 @@ public:
         if (m_socket) {
             QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
             m_socket->abort();
-            m_socket->deleteLater();
+            m_guard.dispose(m_socket);
         }
     }
 
@@ -64,27 +64,32 @@ public:
         options.setSubprotocols({QStringLiteral("sip")});
 
         QObject::connect(m_socket, &QWebSocket::connected, m_socket, [this] {
+            const auto scope = m_guard.enter();
             m_open = true;
             if (onOpen)
                 onOpen();
         });
         QObject::connect(m_socket, &QWebSocket::textMessageReceived, m_socket,
                          [this](const QString &text) {
+                             const auto scope = m_guard.enter();
                              if (onMessage)
                                  onMessage({text.toStdString(), false});
                          });
         QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, m_socket,
                          [this](const QByteArray &bytes) {
+                             const auto scope = m_guard.enter();
                              if (onMessage)
                                  onMessage({bytes.toStdString(), true});
                          });
         QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                          m_socket, [this](QAbstractSocket::SocketError) {
+                             const auto scope = m_guard.enter();
                              // Errors of an open connection end in `disconnected`, reported there.
                              if (!m_open)
                                  reportClose(500, m_socket->errorString().toStdString());
                          });
         QObject::connect(m_socket, &QWebSocket::disconnected, m_socket, [this] {
+            const auto scope = m_guard.enter();
             if (m_open)
                 reportClose(int(m_socket->closeCode()), m_socket->closeReason().toStdString());
             else
@@ -154,6 +159,7 @@ private:
     // Context of the queued writes: they die with this object, not with the platform socket,
     // whose deletion is deferred.
     QObject m_timerContext;
+    PlatformSocketGuard m_guard;
     std::deque<std::string> m_queue;
     bool m_open = false;
     bool m_reported = false;
