@@ -236,3 +236,28 @@ TEST(RequestSender, TimeoutsAndTransportErrorsAreRelayed)
     refused->send();
     EXPECT_EQ(g.events, std::vector<std::string>{"transport error"});
 }
+
+// The transaction outlives a sender its owner dropped (it stays in the bag until its timers end);
+// what it reports later reaches nobody, and neither the sender nor its listener is kept alive.
+TEST(RequestSender, ADroppedSenderOrListenerHearsNothing)
+{
+    Fixture f;
+    auto sender = RequestSender::create(&f.ua, f.request(), f.handlers);
+    sender->send();
+    const auto transaction = sender->clientTransaction();
+    const std::weak_ptr<RequestSender> weakSender = sender;
+    sender.reset();
+    EXPECT_TRUE(weakSender.expired());
+    transaction->receiveResponse(200, Fixture::plain(200));
+    EXPECT_TRUE(f.events.empty());
+
+    Fixture g;
+    auto kept = RequestSender::create(&g.ua, g.request(), g.handlers);
+    kept->send();
+    const std::weak_ptr<TransactionOutcomes> weakListener = g.handlers;
+    g.handlers.reset();
+    EXPECT_TRUE(weakListener.expired());
+    g.clock.advance(32000); // timer F: reported to a listener that is gone
+    EXPECT_TRUE(g.events.empty());
+    EXPECT_EQ(kept->clientTransaction()->state, TransactionState::TERMINATED);
+}

@@ -28,23 +28,6 @@ std::string toString(TransactionState state)
     return {};
 }
 
-std::string toString(TransactionKind kind)
-{
-    switch (kind) {
-    case TransactionKind::InviteClient:
-        return "InviteClientTransaction";
-    case TransactionKind::NonInviteClient:
-        return "NonInviteClientTransaction";
-    case TransactionKind::AckClient:
-        return "AckClientTransaction";
-    case TransactionKind::InviteServer:
-        return "InviteServerTransaction";
-    case TransactionKind::NonInviteServer:
-        return "NonInviteServerTransaction";
-    }
-    return {};
-}
-
 void TransactionBase::stateChanged(TransactionState newState)
 {
     state = newState;

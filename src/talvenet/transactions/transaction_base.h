@@ -25,8 +25,8 @@ enum class TransactionState {
 };
 std::string toString(TransactionState state);
 
-// The five transaction classes. Together with the Via branch it keys a transaction in the user
-// agent's bag, so one branch is present at most once per kind.
+// The five transaction classes (InviteClientTransaction, ...). Together with the Via branch it
+// keys a transaction in the user agent's bag, so one branch is present at most once per kind.
 enum class TransactionKind {
     InviteClient,
     NonInviteClient,
@@ -34,8 +34,6 @@ enum class TransactionKind {
     InviteServer,
     NonInviteServer
 };
-// The class name: "InviteClientTransaction", ...
-std::string toString(TransactionKind kind);
 
 // Common base of the client and server transactions. A transaction is an event source of its
 // own: every state change emits EventStateChanged on it.
