@@ -1,6 +1,7 @@
 #include "talvenet/grammar/grammar.h"
 
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/fast/fast_paths.h"
 #include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/grammar/parser_error.h"
 #include "talvenet/grammar/uri_parser.h"
@@ -105,6 +106,8 @@ void Grammar::setOutputSink(OutputSink sink)
 
 GValue Grammar::parse(std::string_view text, std::string_view startRule)
 {
+    if (std::optional<GValue> value = fast::parse(text, startRule))
+        return std::move(*value);
     ParserLease parser;
     GValue value = parser->parse(text, startRule);
     if (parser->success)

@@ -18,22 +18,14 @@ GValue none(const Match &)
     return GValue();
 }
 
-// An address header whose tag parameter is read by its own rule: the tag joins the header's
-// parameters last, or replaces a "tag" that came in as an ordinary parameter, in place.
-GValue nameAddrWithTag(const Match &m)
+GValue withTag(const Match &m)
 {
-    GValue header = buildNameAddr(m);
-    if (header.isNull())
-        return GValue(std::int64_t(-1));
-    if (const auto &tag = m.data().tag)
-        header.nameAddrHeader()->setParam("tag", *tag);
-    return header;
+    return nameAddrWithTag(m.data());
 }
 
-GValue nameAddrOrMarker(const Match &m)
+GValue orMarker(const Match &m)
 {
-    GValue header = buildNameAddr(m);
-    return header.isNull() ? GValue(std::int64_t(-1)) : header;
+    return nameAddrOrMarker(m.data());
 }
 
 } // namespace
@@ -84,7 +76,7 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("Refer_To", seq({choice({ref("addr_spec"), ref("name_addr")}),
                                star(seq({ref("SEMI"), ref("generic_param")}))}))
-        .then(nameAddrOrMarker);
+        .then(orMarker);
 
     rules.rule("Replaces", seq({ref("call_id"), star(seq({ref("SEMI"), ref("replaces_param")}))}))
         .then(recordValue);
@@ -110,7 +102,7 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("To", seq({choice({ref("addr_spec"), ref("name_addr")}),
                          star(seq({ref("SEMI"), ref("to_param")}))}))
-        .then(nameAddrWithTag);
+        .then(withTag);
     rules.rule("to_param", choice({ref("tag_param"), ref("generic_param")})).then(none);
     rules.rule("tag_param", seq({litAnyCase("tag"), ref("EQUAL"), ref("token")}))
         .memo()
@@ -125,7 +117,7 @@ void addAddressRules(RuleSet &rules)
     rules.rule("rr_param", ref("generic_param")).memo();
 
     rules.rule("Record_Route", seq({ref("rec_route"), star(seq({ref("COMMA"), ref("rec_route")}))}))
-        .then(headerEntriesValue);
+        .then([](const Match &m) { return headerEntriesValue(m.data()); });
     rules.rule("rec_route", seq({ref("name_addr"), star(seq({ref("SEMI"), ref("rr_param")}))}))
         .memo()
         .then([](const Match &m) {
@@ -137,21 +129,21 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("From", seq({choice({ref("addr_spec"), ref("name_addr")}),
                            star(seq({ref("SEMI"), ref("from_param")}))}))
-        .then(nameAddrWithTag);
+        .then(withTag);
     rules.rule("from_param", choice({ref("tag_param"), ref("generic_param")})).then(none);
 
     rules
         .rule("Name_Addr_Header",
               seq({star(ref("display_name")), ref("LAQUOT"), ref("SIP_URI"), ref("RAQUOT"),
                    star(seq({ref("SEMI"), ref("generic_param")}))}))
-        .then(nameAddrOrMarker);
+        .then(orMarker);
 
     // --- Contact -------------------------------------------------------------------------------
     rules
         .rule("Contact",
               choice({ref("STAR"), seq({ref("contact_param"),
                                         star(seq({ref("COMMA"), ref("contact_param")}))})}))
-        .then(headerEntriesValue);
+        .then([](const Match &m) { return headerEntriesValue(m.data()); });
     // Memoised, so an address served from the memo is never entered twice.
     rules
         .rule("contact_param", seq({choice({ref("addr_spec"), ref("name_addr")}),

@@ -69,9 +69,8 @@ GValue recordValue(const Match &m)
     return GValue(m.parser().dataPtr());
 }
 
-GValue buildNameAddr(const Match &m)
+GValue buildNameAddr(const ParsedData &data)
 {
-    ParsedData &data = m.data();
     try {
         ParamMap params;
         if (data.params) {
@@ -87,10 +86,32 @@ GValue buildNameAddr(const Match &m)
     }
 }
 
-GValue headerEntriesValue(const Match &m)
+GValue buildNameAddr(const Match &m)
+{
+    return buildNameAddr(m.data());
+}
+
+GValue nameAddrWithTag(const ParsedData &data)
+{
+    GValue header = buildNameAddr(data);
+    if (header.isNull())
+        return GValue(std::int64_t(-1));
+    if (const auto &tag = data.tag)
+        header.nameAddrHeader()->setParam("tag", *tag);
+    return header;
+}
+
+GValue nameAddrOrMarker(const ParsedData &data)
+{
+    GValue header = buildNameAddr(data);
+    return header.isNull() ? GValue(std::int64_t(-1)) : header;
+}
+
+GValue headerEntriesValue(const ParsedData &data)
 {
     GList entries;
-    for (const HeaderEntry &entry : m.data().header_entries) {
+    entries.reserve(data.header_entries.size());
+    for (const HeaderEntry &entry : data.header_entries) {
         GMap map;
         map.set("raw", GValue(entry.raw));
         map.set("parsed", entry.parsed);
@@ -99,16 +120,25 @@ GValue headerEntriesValue(const Match &m)
     return GValue(std::move(entries));
 }
 
-void appendHeaderEntry(const Match &m)
+GValue headerEntriesValue(const Match &m)
 {
-    ParsedData &data = m.data();
-    GValue header = buildNameAddr(m);
+    return headerEntriesValue(m.data());
+}
+
+void appendHeaderEntry(ParsedData &data, std::string raw)
+{
+    GValue header = buildNameAddr(data);
     if (!header.isNull()) {
         data.uri.reset();
         data.display_name.reset();
         data.params.reset();
     }
-    data.header_entries.push_back(HeaderEntry{m.text(), std::move(header)});
+    data.header_entries.push_back(HeaderEntry{std::move(raw), std::move(header)});
+}
+
+void appendHeaderEntry(const Match &m)
+{
+    appendHeaderEntry(m.data(), m.text());
 }
 
 } // namespace talvenet::header_rules

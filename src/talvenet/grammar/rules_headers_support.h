@@ -27,13 +27,22 @@ GValue recordValue(const Match &m);
 
 // A name-address header from the record's uri, display_name and params; none when the record
 // has no URI (or the header cannot be made).
+GValue buildNameAddr(const ParsedData &data);
 GValue buildNameAddr(const Match &m);
 
+// The header of an address rule whose tag parameter has a rule of its own: the record's tag joins
+// the parameters last (or replaces a "tag" parameter in place); -1 when no header can be made.
+GValue nameAddrWithTag(const ParsedData &data);
+// The header, or -1 when no header can be made.
+GValue nameAddrOrMarker(const ParsedData &data);
+
 // The record's header entries as a list of {raw, parsed} maps.
+GValue headerEntriesValue(const ParsedData &data);
 GValue headerEntriesValue(const Match &m);
 
-// Adds an entry for the address the rule just matched and, when the header could be made,
-// clears uri, display_name and params for the next address of the list.
+// Adds an entry for the address just matched (raw is its text) and, when the header could be
+// made, clears uri, display_name and params for the next address of the list.
+void appendHeaderEntry(ParsedData &data, std::string raw);
 void appendHeaderEntry(const Match &m);
 
 } // namespace talvenet::header_rules

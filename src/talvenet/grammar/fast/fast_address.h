@@ -1,0 +1,47 @@
+#pragma once
+
+// Readers of the pieces that many header values share: hosts, SIP URIs, name-addresses, generic
+// parameters, quoted strings and method names. Each writes the result record exactly as the
+// grammar's rules and actions for the same text do, or gives up (GiveUp).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace talvenet {
+struct ParsedData;
+}
+
+namespace talvenet::fast {
+
+class FastScanner;
+
+// End of the hostname rule's match from `from`, or npos when it does not match.
+std::size_t hostnameEnd(std::string_view text, std::size_t from);
+// End of the IPv4address rule's match from `from`, or npos when it does not match.
+std::size_t ipv4End(std::string_view text, std::size_t from);
+
+// A SIP or SIPS URI with its parameters (no URI headers): the record's uri is set and the pieces
+// collected on the way are cleared, as the URI rule's action does.
+void readSipUri(FastScanner &s, ParsedData &data);
+
+// [display-name] "<" SIP-URI ">" and the blanks after it. The text must not begin with white
+// space; when addrSpecFirst, a value the grammar would first try as a bare URI gives up.
+void readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst);
+
+// token [ "=" ( token / quoted-string ) ] into the record's params (and its branch).
+void readGenericParam(FastScanner &s, ParsedData &data);
+
+// A quoted string from its opening quote: the text with both quotes, or the text between them
+// with every escaped character standing for itself.
+std::string_view readQuoted(FastScanner &s);
+std::string unquoted(std::string_view quoted);
+
+// A method name: one of the nine known names, which wins even inside a longer token, or a token.
+std::string_view readMethod(FastScanner &s);
+
+// A plus(DIGIT) run as the grammar's number actions read it.
+std::int64_t readNumber(FastScanner &s);
+
+} // namespace talvenet::fast

@@ -1,0 +1,518 @@
+#include "talvenet/grammar/fast/fast_paths.h"
+
+#include "talvenet/grammar/fast/fast_address.h"
+#include "talvenet/grammar/fast/fast_scanner.h"
+#include "talvenet/grammar/grammar_parser.h"
+#include "talvenet/grammar/parsed_data.h"
+#include "talvenet/grammar/rules_headers_support.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace talvenet::fast {
+
+namespace {
+
+using Record = std::shared_ptr<ParsedData>;
+
+Record newRecord()
+{
+    return std::make_shared<ParsedData>();
+}
+
+// literal EQUAL: the literal (any case) then blanks and "="; the cursor moves only on a match.
+bool namedValue(FastScanner &s, std::string_view lowerLiteral)
+{
+    const std::size_t from = s.pos();
+    if (s.eatAnyCase(lowerLiteral) && s.separator('='))
+        return true;
+    s.setPos(from);
+    return false;
+}
+
+// A run of digits that a number rule consumes whole; digits running on into a token are left to
+// the grammar (which stops after the digits).
+std::int64_t wholeNumber(FastScanner &s)
+{
+    const std::int64_t value = readNumber(s);
+    need(!s.is(Token));
+    return value;
+}
+
+void requireEnd(const FastScanner &s)
+{
+    need(s.atEnd());
+}
+
+// --- first line ------------------------------------------------------------------------------
+
+void readSipVersion(FastScanner &s)
+{
+    need(s.eatAnyCase("sip") && s.eat('/'));
+    need(!s.run(Digit).empty() && s.eat('.') && !s.run(Digit).empty());
+}
+
+GValue requestResponse(FastScanner &s)
+{
+    Record d = newRecord();
+    if (startsAnyCase(s.text(), "sip/")) {
+        readSipVersion(s);
+        need(s.eat(' '));
+        const std::string_view code = s.digits(3);
+        need(code.size() == 3 && s.eat(' '));
+        d->status_code = GrammarParser::parseInt(code);
+        const std::string_view phrase = s.run(Reason);
+        requireEnd(s);
+        d->reason_phrase = std::string(phrase);
+        return GValue(d);
+    }
+    d->method_text = std::string(readMethod(s));
+    need(s.eat(' '));
+    need(s.peek() == 's' || s.peek() == 'S');
+    readSipUri(s, *d);
+    need(s.eat(' '));
+    readSipVersion(s);
+    requireEnd(s);
+    return GValue(d);
+}
+
+GValue sipUri(FastScanner &s)
+{
+    ParsedData d;
+    readSipUri(s, d);
+    requireEnd(s);
+    return GValue(d.uri);
+}
+
+// --- addresses ---------------------------------------------------------------------------------
+
+enum class Params { fromTo, generic };
+
+void readAddressParams(FastScanner &s, ParsedData &d, Params kind)
+{
+    while (s.separator(';')) {
+        if (kind == Params::fromTo) {
+            const std::size_t from = s.pos();
+            if (namedValue(s, "tag") && s.is(Token)) {
+                d.tag = std::string(s.run(Token));
+                continue;
+            }
+            s.setPos(from);
+        }
+        readGenericParam(s, d);
+    }
+}
+
+GValue fromOrTo(FastScanner &s)
+{
+    ParsedData d;
+    readNameAddr(s, d, true);
+    readAddressParams(s, d, Params::fromTo);
+    requireEnd(s);
+    return header_rules::nameAddrWithTag(d);
+}
+
+GValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
+{
+    ParsedData d;
+    readNameAddr(s, d, addrSpecFirst);
+    readAddressParams(s, d, Params::generic);
+    requireEnd(s);
+    return header_rules::nameAddrOrMarker(d);
+}
+
+// contact-params: "q" (a number) is left to the grammar, "expires" with digits is an integer,
+// everything else a generic parameter.
+void readContactParam(FastScanner &s, ParsedData &d)
+{
+    need(s.peek() != 'q');
+    if (s.peek() == 'e' || s.peek() == 'E') {
+        const std::size_t from = s.pos();
+        if (namedValue(s, "expires") && s.is(Digit)) {
+            const std::int64_t seconds = wholeNumber(s);
+            if (!d.params)
+                d.params = GMap();
+            d.params->set("expires", GValue(seconds));
+            return;
+        }
+        s.setPos(from);
+    }
+    readGenericParam(s, d);
+}
+
+// A comma-separated list of addresses, one header entry each (Contact, Record-Route).
+GValue addressList(FastScanner &s, bool contact)
+{
+    ParsedData d;
+    do {
+        need(s.peek() != '*');
+        const std::size_t from = s.pos();
+        readNameAddr(s, d, contact);
+        while (s.separator(';')) {
+            if (contact)
+                readContactParam(s, d);
+            else
+                readGenericParam(s, d);
+        }
+        header_rules::appendHeaderEntry(d, std::string(s.slice(from)));
+    } while (s.separator(','));
+    requireEnd(s);
+    return header_rules::headerEntriesValue(d);
+}
+
+// --- Via -----------------------------------------------------------------------------------------
+
+void readViaParam(FastScanner &s, ParsedData &d)
+{
+    const std::size_t from = s.pos();
+    need(!namedValue(s, "ttl") && !namedValue(s, "maddr"));
+    if (namedValue(s, "received")) {
+        const std::size_t end = ipv4End(s.text(), s.pos());
+        need(end != std::string_view::npos);
+        d.host = std::string(s.slice(s.pos(), end));
+        d.host_type = "IPv4";
+        s.setPos(end);
+        return;
+    }
+    if (namedValue(s, "rport")) {
+        s.digits(5);
+        need(!s.is(Digit));
+        return;
+    }
+    if (namedValue(s, "branch")) {
+        const std::string_view branch = s.run(Token);
+        need(!branch.empty());
+        d.branch = std::string(branch);
+        return;
+    }
+    s.setPos(from);
+    readGenericParam(s, d);
+}
+
+GValue via(FastScanner &s)
+{
+    Record d = newRecord();
+    do {
+        if (s.eatAnyCase("sip")) {
+            d->protocol = "SIP";
+        } else {
+            const std::string_view name = s.run(Token);
+            need(!name.empty());
+            d->protocol = std::string(name);
+        }
+        need(s.separator('/'));
+        need(!s.run(Token).empty());
+        need(s.separator('/'));
+        const std::string_view transport = s.run(Token);
+        need(!transport.empty() && !extendsLiteral(transport, {"udp", "tcp", "tls", "sctp"}));
+        s.someBlanks();
+
+        const std::size_t hostStart = s.pos();
+        std::size_t end = s.is(Digit) ? ipv4End(s.text(), hostStart) : std::string_view::npos;
+        if (end != std::string_view::npos) {
+            d->host_type = "IPv4";
+        } else {
+            end = hostnameEnd(s.text(), hostStart);
+            need(end != std::string_view::npos);
+            d->host_type = "domain";
+        }
+        s.setPos(end);
+        d->host = std::string(s.slice(hostStart));
+        if (s.separator(':')) {
+            const std::string_view port = s.digits(5);
+            need(!s.is(Digit));
+            d->port = GrammarParser::parseInt(port);
+        }
+        while (s.separator(';'))
+            readViaParam(s, *d);
+    } while (s.separator(','));
+    requireEnd(s);
+    return GValue(d);
+}
+
+// --- other headers -------------------------------------------------------------------------------
+
+GValue cseq(FastScanner &s)
+{
+    Record d = newRecord();
+    d->cseq = readNumber(s);
+    s.someBlanks();
+    d->method_text = std::string(readMethod(s));
+    requireEnd(s);
+    return GValue(d);
+}
+
+GValue callId(FastScanner &s)
+{
+    need(!s.run(Word).empty());
+    if (s.peek() == '@' && s.is(Word, 1)) {
+        s.eat('@');
+        s.run(Word);
+    }
+    requireEnd(s);
+    return GValue(s.text());
+}
+
+GValue number(FastScanner &s)
+{
+    const std::int64_t value = readNumber(s);
+    requireEnd(s);
+    return GValue(value);
+}
+
+GValue contentType(FastScanner &s)
+{
+    const std::string_view type = s.run(Token);
+    need(!type.empty() &&
+         !extendsLiteral(type, {"text", "image", "audio", "video", "application", "message"}));
+    need(s.separator('/') && !s.run(Token).empty());
+    while (s.separator(';')) {
+        need(!s.run(Token).empty() && s.separator('='));
+        if (s.peek() == '"')
+            readQuoted(s);
+        else
+            need(!s.run(Token).empty());
+    }
+    requireEnd(s);
+    return GValue(s.text());
+}
+
+GValue sessionExpires(FastScanner &s)
+{
+    Record d = newRecord();
+    d->expires = wholeNumber(s);
+    while (s.separator(';')) {
+        const std::size_t from = s.pos();
+        if (namedValue(s, "refresher")) {
+            const std::string_view who = s.run(Token);
+            if (equalsAnyCase(who, "uac") || equalsAnyCase(who, "uas")) {
+                d->refresher = lowered(who);
+                continue;
+            }
+            need(!extendsLiteral(who, {"uac", "uas"}));
+            s.setPos(from);
+        }
+        readGenericParam(s, *d);
+    }
+    requireEnd(s);
+    return GValue(d);
+}
+
+// option-tag *( COMMA option-tag ), as the bare match: [tag, [[",", tag], ...]].
+GValue optionTags(FastScanner &s)
+{
+    const std::string_view first = s.run(Token);
+    need(!first.empty());
+    GList rest;
+    while (s.separator(',')) {
+        const std::string_view tag = s.run(Token);
+        need(!tag.empty());
+        rest.push_back(GValue(GList{GValue(","), GValue(tag)}));
+    }
+    requireEnd(s);
+    return GValue(GList{GValue(first), GValue(std::move(rest))});
+}
+
+GValue supported(FastScanner &s)
+{
+    if (s.atEnd())
+        return GValue();
+    return optionTags(s);
+}
+
+GValue event(FastScanner &s)
+{
+    Record d = newRecord();
+    need(!s.run(TokenNoDot).empty());
+    while (s.peek() == '.' && s.is(TokenNoDot, 1)) {
+        s.eat('.');
+        s.run(TokenNoDot);
+    }
+    d->event = lowered(s.slice(0));
+    while (s.separator(';'))
+        readGenericParam(s, *d);
+    requireEnd(s);
+    return GValue(d);
+}
+
+GValue subscriptionState(FastScanner &s)
+{
+    Record d = newRecord();
+    const std::string_view state = s.run(Token);
+    need(!state.empty() && !extendsLiteral(state, {"active", "pending", "terminated"}));
+    while (s.separator(';')) {
+        const std::size_t from = s.pos();
+        if (namedValue(s, "reason") && s.is(Token)) {
+            need(!extendsLiteral(s.run(Token), {"deactivated", "giveup", "invariant", "noresource",
+                                                "probation", "rejected", "timeout"}));
+            continue;
+        }
+        s.setPos(from);
+        if (namedValue(s, "expires") && s.is(Digit)) {
+            d->expires = wholeNumber(s);
+            continue;
+        }
+        s.setPos(from);
+        if (namedValue(s, "retry_after") && s.is(Digit)) {
+            wholeNumber(s);
+            continue;
+        }
+        s.setPos(from);
+        readGenericParam(s, *d);
+    }
+    requireEnd(s);
+    return GValue(d);
+}
+
+// --- digest challenge ----------------------------------------------------------------------------
+
+void readAuthParam(FastScanner &s, ParsedData &d)
+{
+    const std::string_view name = s.run(Token);
+    need(!name.empty() && s.separator('='));
+    if (s.peek() == '"') {
+        d.auth_params.set(std::string(name), GValue(unquoted(readQuoted(s))));
+    } else {
+        const std::string_view value = s.run(Token);
+        need(!value.empty());
+        d.auth_params.set(std::string(name), GValue(value));
+    }
+}
+
+void readQopOptions(FastScanner &s, ParsedData &d)
+{
+    s.eat('"');
+    do {
+        const std::string_view value = s.run(Token);
+        need(!value.empty());
+        if (equalsAnyCase(value, "auth-int") || equalsAnyCase(value, "auth"))
+            d.qop.push_back(lowered(value));
+        else if (startsAnyCase(value, "auth"))
+            throw GiveUp();
+        else
+            d.qop.push_back(lowered(value));
+    } while (s.eat(','));
+    need(s.eat('"'));
+    s.blanks();
+}
+
+void readDigestParam(FastScanner &s, ParsedData &d)
+{
+    const std::size_t from = s.pos();
+    need(!namedValue(s, "domain"));
+    std::optional<std::string> *quotedField = nullptr;
+    if (namedValue(s, "realm"))
+        quotedField = &d.realm;
+    else if (namedValue(s, "nonce"))
+        quotedField = &d.nonce;
+    else if (namedValue(s, "opaque"))
+        quotedField = &d.opaque;
+    if (quotedField) {
+        if (s.peek() == '"') {
+            *quotedField = unquoted(readQuoted(s));
+            return;
+        }
+    } else if (namedValue(s, "stale")) {
+        if (s.is(Token)) {
+            d.stale = lowered(s.run(Token)) == "true";
+            return;
+        }
+    } else if (namedValue(s, "algorithm")) {
+        if (s.peek() == '"') {
+            d.algorithm = uppered(unquoted(readQuoted(s)));
+            return;
+        }
+        const std::string_view value = s.run(Token);
+        need(!value.empty());
+        const std::string upper = uppered(value);
+        need(!upper.starts_with("MD5") || upper == "MD5" || upper == "MD5-SESS");
+        d.algorithm = upper;
+        return;
+    } else if (namedValue(s, "qop")) {
+        if (s.peek() == '"') {
+            readQopOptions(s, d);
+            return;
+        }
+    }
+    s.setPos(from);
+    readAuthParam(s, d);
+}
+
+GValue challenge(FastScanner &s)
+{
+    Record d = newRecord();
+    need(s.eatAnyCase("digest"));
+    s.someBlanks();
+    do
+        readDigestParam(s, *d);
+    while (s.separator(','));
+    requireEnd(s);
+    return GValue(d);
+}
+
+// --- dispatch ------------------------------------------------------------------------------------
+
+using Reader = GValue (*)(FastScanner &);
+
+struct Entry
+{
+    std::string_view rule;
+    Reader read;
+};
+
+constexpr Entry readers[] = {
+    {"Request_Response", requestResponse},
+    {"SIP_URI", sipUri},
+    {"Via", via},
+    {"From", fromOrTo},
+    {"To", fromOrTo},
+    {"Contact", [](FastScanner &s) { return addressList(s, true); }},
+    {"Record_Route", [](FastScanner &s) { return addressList(s, false); }},
+    {"Name_Addr_Header", [](FastScanner &s) { return nameAddrHeader(s, false); }},
+    {"Refer_To", [](FastScanner &s) { return nameAddrHeader(s, true); }},
+    {"Call_ID", callId},
+    {"CSeq", cseq},
+    {"Content_Length", number},
+    {"Max_Forwards", number},
+    {"Expires", number},
+    {"Min_Expires", number},
+    {"Content_Type", contentType},
+    {"Session_Expires", sessionExpires},
+    {"Supported", supported},
+    {"Require", optionTags},
+    {"Proxy_Require", optionTags},
+    {"Event", event},
+    {"Subscription_State", subscriptionState},
+    {"WWW_Authenticate", challenge},
+    {"Proxy_Authenticate", challenge},
+};
+
+} // namespace
+
+std::span<const std::string_view> rulesWithReaders()
+{
+    static const auto names = [] {
+        std::array<std::string_view, std::size(readers)> out;
+        std::transform(std::begin(readers), std::end(readers), out.begin(),
+                       [](const Entry &entry) { return entry.rule; });
+        return out;
+    }();
+    return names;
+}
+
+std::optional<GValue> parse(std::string_view text, std::string_view startRule)
+{
+    const auto found = std::find_if(std::begin(readers), std::end(readers),
+                                    [&](const Entry &entry) { return entry.rule == startRule; });
+    if (found == std::end(readers))
+        return std::nullopt;
+    FastScanner scanner(text);
+    try {
+        return found->read(scanner);
+    } catch (const GiveUp &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace talvenet::fast

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "talvenet/grammar/value.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace talvenet::fast {
+
+// The value the grammar gives for the common shapes of the busiest start rules (the first line,
+// Via, From, To, Contact, Call-ID, CSeq and the other headers of everyday traffic), read directly
+// from the text without the grammar engine. Nothing when the rule has no fast reader or the text
+// is not of a shape the reader follows; the caller then runs the grammar. A value given here is
+// always the value the grammar gives for the same text and start rule.
+std::optional<GValue> parse(std::string_view text, std::string_view startRule);
+
+// The start rules that have a fast reader.
+std::span<const std::string_view> rulesWithReaders();
+
+} // namespace talvenet::fast

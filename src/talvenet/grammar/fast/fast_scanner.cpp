@@ -1,0 +1,165 @@
+#include "talvenet/grammar/fast/fast_scanner.h"
+
+namespace talvenet::fast {
+
+namespace {
+
+constexpr bool in(char c, std::string_view set)
+{
+    return set.find(c) != std::string_view::npos;
+}
+
+constexpr std::array<std::uint16_t, 256> makeClasses()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (int b = 0; b < 128; ++b) {
+        const char c = char(b);
+        std::uint16_t bits = 0;
+        const bool digit = c >= '0' && c <= '9';
+        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool alnum = digit || alpha;
+        const bool mark = in(c, "-_.!~*'()");
+        const bool unreserved = alnum || mark;
+        if (digit)
+            bits |= Digit;
+        if (alpha)
+            bits |= Alpha;
+        if (alnum || in(c, "-.!%*_+`'~"))
+            bits |= Token;
+        if (alnum || in(c, "-!%*_+`'~"))
+            bits |= TokenNoDot;
+        if (alnum || in(c, "-_"))
+            bits |= Label;
+        if (unreserved || in(c, "&=+$,;?/"))
+            bits |= User;
+        if (unreserved || in(c, "&=+$,"))
+            bits |= Password;
+        if (unreserved || in(c, "[]/:&+$"))
+            bits |= ParamChar;
+        if (alnum || in(c, "-.!%*_+`'~()<>:\\\"/[]?{}"))
+            bits |= Word;
+        if (unreserved || in(c, ";/?:@&=+$, \t"))
+            bits |= Reason;
+        if (b >= 0x20 && b <= 0x7E && c != '"' && c != '\\')
+            bits |= QuotedText;
+        table[b] = bits;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> classes = makeClasses();
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+} // namespace
+
+bool isClass(int byte, std::uint16_t wanted)
+{
+    return byte >= 0 && (classes[byte] & wanted) != 0;
+}
+
+std::string_view FastScanner::run(std::uint16_t wanted)
+{
+    const std::size_t from = m_pos;
+    while (m_pos < m_text.size() && (classes[static_cast<unsigned char>(m_text[m_pos])] & wanted))
+        ++m_pos;
+    return m_text.substr(from, m_pos - from);
+}
+
+std::string_view FastScanner::digits(std::size_t max)
+{
+    const std::size_t from = m_pos;
+    while (m_pos - from < max && m_pos < m_text.size() && m_text[m_pos] >= '0' &&
+           m_text[m_pos] <= '9')
+        ++m_pos;
+    return m_text.substr(from, m_pos - from);
+}
+
+bool FastScanner::eatAnyCase(std::string_view literal)
+{
+    if (m_text.size() - m_pos < literal.size())
+        return false;
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        if (lower(m_text[m_pos + i]) != lower(literal[i]))
+            return false;
+    m_pos += literal.size();
+    return true;
+}
+
+bool FastScanner::eatExact(std::string_view literal)
+{
+    if (m_text.substr(m_pos, literal.size()) != literal)
+        return false;
+    m_pos += literal.size();
+    return true;
+}
+
+void FastScanner::blanks()
+{
+    while (peek() == ' ' || peek() == '\t')
+        ++m_pos;
+    need(peek() != '\r' && peek() != '\n');
+}
+
+void FastScanner::someBlanks()
+{
+    const std::size_t from = m_pos;
+    blanks();
+    need(m_pos > from);
+}
+
+bool FastScanner::separator(char c)
+{
+    const std::size_t from = m_pos;
+    blanks();
+    if (!eat(c)) {
+        m_pos = from;
+        return false;
+    }
+    blanks();
+    return true;
+}
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = lower(c);
+    return out;
+}
+
+std::string uppered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return out;
+}
+
+bool equalsAnyCase(std::string_view text, std::string_view lowerLiteral)
+{
+    return text.size() == lowerLiteral.size() && startsAnyCase(text, lowerLiteral);
+}
+
+bool startsAnyCase(std::string_view text, std::string_view lowerLiteral)
+{
+    if (text.size() < lowerLiteral.size())
+        return false;
+    for (std::size_t i = 0; i < lowerLiteral.size(); ++i)
+        if (lower(text[i]) != lowerLiteral[i])
+            return false;
+    return true;
+}
+
+bool extendsLiteral(std::string_view text, std::initializer_list<std::string_view> lowerLiterals)
+{
+    for (std::string_view literal : lowerLiterals)
+        if (text.size() > literal.size() && startsAnyCase(text, literal))
+            return true;
+    return false;
+}
+
+} // namespace talvenet::fast
