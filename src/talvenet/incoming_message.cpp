@@ -12,12 +12,24 @@ namespace talvenet {
 
 void IncomingMessage::addHeader(std::string_view name, std::string value)
 {
-    headers[headerize(name)].push_back(HeaderEntry{std::move(value), GValue()});
+    addCanonicalHeader(headerize(name), std::move(value));
 }
 
 void IncomingMessage::setHeader(std::string_view name, std::string value)
 {
-    headers.set(headerize(name), {HeaderEntry{std::move(value), GValue()}});
+    setCanonicalHeader(headerize(name), std::move(value));
+}
+
+HeaderEntry &IncomingMessage::addCanonicalHeader(std::string_view canonical, std::string value)
+{
+    return headers[canonical].emplace_back(HeaderEntry{std::move(value), GValue()});
+}
+
+HeaderEntry &IncomingMessage::setCanonicalHeader(std::string_view canonical, std::string value)
+{
+    HeaderEntries &entries = headers[canonical];
+    entries.clear();
+    return entries.emplace_back(HeaderEntry{std::move(value), GValue()});
 }
 
 std::optional<std::string> IncomingMessage::getHeader(std::string_view name) const
@@ -71,8 +83,9 @@ GValue IncomingMessage::parseHeader(std::string_view name)
     if (failed) {
         const std::string raw = entry.raw;
         entries->erase(entries->begin());
-        logger().debug("error parsing \"" + canonical + "\" header field with value \"" + raw +
-                       "\"");
+        if (logger().isEnabled(LogLevel::debug))
+            logger().debug("error parsing \"" + canonical + "\" header field with value \"" + raw +
+                           "\"");
         return {};
     }
     entry.parsed = parsed;

@@ -3,6 +3,7 @@
 #include "talvenet/enums.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/value.h"
+#include "talvenet/header_entries.h"
 #include "talvenet/name_addr_header.h"
 #include "talvenet/ordered_map.h"
 
@@ -30,7 +31,7 @@ public:
     virtual ~IncomingMessage() = default;
 
     std::string data; // the whole text; toString() returns it
-    OrderedMap<std::vector<HeaderEntry>> headers;
+    OrderedMap<HeaderEntries> headers;
     std::optional<SipMethod> method;
     std::optional<std::string> via_branch;
     std::optional<std::string> call_id;
@@ -51,6 +52,9 @@ public:
 
     void addHeader(std::string_view name, std::string value);
     void setHeader(std::string_view name, std::string value);
+    // As addHeader and setHeader for a name already in canonical form; the stored entry.
+    HeaderEntry &addCanonicalHeader(std::string_view canonical, std::string value);
+    HeaderEntry &setCanonicalHeader(std::string_view canonical, std::string value);
     std::optional<std::string> getHeader(std::string_view name) const;
     std::vector<std::string> getHeaders(std::string_view name) const;
     bool hasHeader(std::string_view name) const;

@@ -60,6 +60,7 @@ public:
         return false;
     }
     void clear() { m_entries.clear(); }
+    void reserve(std::size_t n) { m_entries.reserve(n); }
 
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }

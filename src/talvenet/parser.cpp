@@ -1,6 +1,7 @@
 #include "talvenet/parser.h"
 
 #include "talvenet/exceptions.h"
+#include "talvenet/grammar/fast/fast_paths.h"
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/logger.h"
@@ -100,118 +101,197 @@ std::int64_t getHeader(std::string_view data, std::size_t start)
     }
 }
 
+namespace {
+
+// The headers the stack reads at once: their canonical name, the start rule of their value and
+// how the value is kept.
+enum class Kind {
+    via,
+    from,
+    to,
+    recordRoute,
+    callId,
+    contact,
+    plain, // stored and parsed; the message reads nothing more from it
+    cseq,
+    sessionExpires,
+    referTo,
+    replaces,
+    event,
+};
+
+struct KnownHeader
+{
+    std::string_view lowerName;
+    char compact; // 0 when the header has no compact form
+    std::string_view canonical;
+    std::string_view rule;
+    Kind kind;
+};
+
+constexpr KnownHeader knownHeaders[] = {
+    {"via", 'v', "Via", "Via", Kind::via},
+    {"from", 'f', "From", "From", Kind::from},
+    {"to", 't', "To", "To", Kind::to},
+    {"record-route", 0, "Record-Route", "Record_Route", Kind::recordRoute},
+    {"call-id", 'i', "Call-ID", "Call_ID", Kind::callId},
+    {"contact", 'm', "Contact", "Contact", Kind::contact},
+    {"content-length", 'l', "Content-Length", "Content_Length", Kind::plain},
+    {"content-type", 'c', "Content-Type", "Content_Type", Kind::plain},
+    {"cseq", 0, "CSeq", "CSeq", Kind::cseq},
+    {"max-forwards", 0, "Max-Forwards", "Max_Forwards", Kind::plain},
+    {"www-authenticate", 0, "WWW-Authenticate", "WWW_Authenticate", Kind::plain},
+    {"proxy-authenticate", 0, "Proxy-Authenticate", "Proxy_Authenticate", Kind::plain},
+    {"session-expires", 'x', "Session-Expires", "Session_Expires", Kind::sessionExpires},
+    {"refer-to", 'r', "Refer-To", "Refer_To", Kind::referTo},
+    {"replaces", 0, "Replaces", "Replaces", Kind::replaces},
+    {"event", 'o', "Event", "Event", Kind::event},
+};
+
+bool sameLetters(std::string_view name, std::string_view lowerName)
+{
+    if (name.size() != lowerName.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+        if (c != lowerName[i])
+            return false;
+    }
+    return true;
+}
+
+const KnownHeader *knownHeader(std::string_view name)
+{
+    for (const KnownHeader &header : knownHeaders) {
+        if (sameLetters(name, header.lowerName))
+            return &header;
+        if (header.compact && name.size() == 1 && (name[0] | 0x20) == header.compact)
+            return &header;
+    }
+    return nullptr;
+}
+
+// The value parsed with the header's rule; none when it does not parse (or an address rule
+// could not build its header).
+std::optional<GValue> parsedValue(std::string_view value, std::string_view rule)
+{
+    try {
+        GValue parsed = Grammar::parse(value, rule);
+        if (parsed.isNull() || (parsed.isInt() && parsed.toInt() == -1))
+            return std::nullopt;
+        return parsed;
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<std::string> parseHeader(IncomingMessage &message, std::string_view data,
                                        std::size_t start, std::size_t end)
 {
     const std::string_view line = data.substr(start, end - start);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
-        return std::string("error parsing header \"") + std::string(trim(line)) + "\"";
-    const std::string name(trim(line.substr(0, colon)));
-    const std::string value(trim(line.substr(colon + 1)));
-    const std::string error = "error parsing header \"" + name + "\"";
-    const std::string lower = asciiLower(name);
+        return "error parsing header \"" + std::string(trim(line)) + "\"";
+    const std::string_view name = trim(line.substr(0, colon));
+    const std::string_view value = trim(line.substr(colon + 1));
+    const KnownHeader *known = knownHeader(name);
+    if (!known) {
+        message.addHeader(name, std::string(value));
+        return std::nullopt;
+    }
+    const auto error = [&] { return "error parsing header \"" + std::string(name) + "\""; };
 
-    // Stores the value under `canonical` and parses it through the message, so the result is
-    // cached in its entry; a failed parse removes the entry and fails the message.
-    auto setAndParse = [&](const char *canonical) -> std::optional<GValue> {
-        message.setHeader(canonical, value);
-        GValue parsed = message.parseHeader(canonical);
-        if (parsed.isNull())
-            return std::nullopt;
-        return parsed;
-    };
-    auto storeEntries = [&](const char *canonical, const char *rule) -> bool {
-        GValue parsed;
-        try {
-            parsed = Grammar::parse(value, rule);
-        } catch (const FormatException &) {
-            return false;
+    // Only the first Via is parsed; the others wait until someone asks.
+    const bool firstVia = known->kind == Kind::via && !message.headers.find(known->canonical);
+    if (known->kind == Kind::via && !firstVia) {
+        message.addCanonicalHeader(known->canonical, std::string(value));
+        return std::nullopt;
+    }
+    // Contact and Record-Route keep one entry per address.
+    if (known->kind == Kind::contact || known->kind == Kind::recordRoute) {
+        std::optional<std::vector<HeaderEntry>> found =
+            fast::addressEntries(value, known->kind == Kind::contact);
+        if (!found) {
+            try {
+                found = entriesOf(Grammar::parse(value, known->rule));
+            } catch (const FormatException &) {
+                return error();
+            }
         }
-        for (auto &entry : entriesOf(parsed))
-            message.headers[canonical].push_back(std::move(entry));
-        return true;
-    };
+        auto &entries = message.headers[known->canonical];
+        for (HeaderEntry &entry : *found)
+            entries.push_back(std::move(entry));
+        return std::nullopt;
+    }
+    const std::optional<GValue> parsed = parsedValue(value, known->rule);
+    if (!parsed) {
+        if (logger().isEnabled(LogLevel::debug))
+            logger().debug("error parsing \"" + std::string(known->canonical) +
+                           "\" header field with value \"" + std::string(value) + "\"");
+        return error();
+    }
+    if (known->kind == Kind::via)
+        message.addCanonicalHeader(known->canonical, std::string(value)).parsed = *parsed;
+    else
+        message.setCanonicalHeader(known->canonical, std::string(value)).parsed = *parsed;
 
-    if (lower == "via" || lower == "v") {
-        const bool first = !message.hasHeader("Via");
-        message.addHeader("Via", value);
-        if (first) {
-            const GValue parsed = message.parseHeader("Via");
-            const ParsedData *record = recordOf(parsed);
-            if (!record)
-                return error;
-            message.via_branch = record->branch;
-        }
-    } else if (lower == "from" || lower == "f") {
-        auto parsed = setAndParse("From");
-        if (!parsed || !nameAddrOf(*parsed))
-            return error;
+    switch (known->kind) {
+    case Kind::via: {
+        const ParsedData *record = recordOf(*parsed);
+        if (!record)
+            return error();
+        message.via_branch = record->branch;
+        break;
+    }
+    case Kind::from:
+        if (!nameAddrOf(*parsed))
+            return error();
         message.from = nameAddrOf(*parsed);
         message.from_tag = message.from->getParam("tag");
-    } else if (lower == "to" || lower == "t") {
-        auto parsed = setAndParse("To");
-        if (!parsed || !nameAddrOf(*parsed))
-            return error;
+        break;
+    case Kind::to:
+        if (!nameAddrOf(*parsed))
+            return error();
         message.to = nameAddrOf(*parsed);
         message.to_tag = message.to->getParam("tag");
-    } else if (lower == "record-route") {
-        if (!storeEntries("Record-Route", "Record_Route"))
-            return error;
-    } else if (lower == "call-id" || lower == "i") {
-        if (!setAndParse("Call-ID"))
-            return error;
-        message.call_id = value;
-    } else if (lower == "contact" || lower == "m") {
-        if (!storeEntries("Contact", "Contact"))
-            return error;
-    } else if (lower == "content-length" || lower == "l") {
-        if (!setAndParse("Content-Length"))
-            return error;
-    } else if (lower == "content-type" || lower == "c") {
-        if (!setAndParse("Content-Type"))
-            return error;
-    } else if (lower == "cseq") {
-        auto parsed = setAndParse("CSeq");
-        const ParsedData *record = parsed ? recordOf(*parsed) : nullptr;
+        break;
+    case Kind::callId:
+        message.call_id = std::string(value);
+        break;
+    case Kind::cseq: {
+        const ParsedData *record = recordOf(*parsed);
         if (!record)
-            return error;
+            return error();
         message.cseq = record->cseq;
         if (dynamic_cast<IncomingResponse *>(&message))
             message.method = SipMethodHelper::fromString(record->method_text);
-    } else if (lower == "max-forwards") {
-        if (!setAndParse("Max-Forwards"))
-            return error;
-    } else if (lower == "www-authenticate") {
-        if (!setAndParse("WWW-Authenticate"))
-            return error;
-    } else if (lower == "proxy-authenticate") {
-        if (!setAndParse("Proxy-Authenticate"))
-            return error;
-    } else if (lower == "session-expires" || lower == "x") {
-        auto parsed = setAndParse("Session-Expires");
-        const ParsedData *record = parsed ? recordOf(*parsed) : nullptr;
+        break;
+    }
+    case Kind::sessionExpires: {
+        const ParsedData *record = recordOf(*parsed);
         if (!record)
-            return error;
+            return error();
         message.session_expires = record->expires;
         message.session_expires_refresher = record->refresher;
-    } else if (lower == "refer-to" || lower == "r") {
-        auto parsed = setAndParse("Refer-To");
-        if (!parsed)
-            return error;
+        break;
+    }
+    case Kind::referTo:
         message.refer_to = *parsed;
-    } else if (lower == "replaces") {
-        auto parsed = setAndParse("Replaces");
-        if (!parsed)
-            return error;
+        break;
+    case Kind::replaces:
         message.replaces = *parsed;
-    } else if (lower == "event" || lower == "o") {
-        auto parsed = setAndParse("Event");
-        if (!parsed)
-            return error;
+        break;
+    case Kind::event:
         message.event = *parsed;
-    } else {
-        message.addHeader(name, value);
+        break;
+    case Kind::recordRoute:
+    case Kind::contact:
+    case Kind::plain:
+        break;
     }
     return std::nullopt;
 }
@@ -225,7 +305,7 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
         logger().error("parseMessage() | no CRLF found, not a SIP message");
         return nullptr;
     }
-    const std::string firstLine = data.substr(0, firstCrlf);
+    const std::string_view firstLine = std::string_view(data).substr(0, firstCrlf);
     GValue first;
     try {
         first = Grammar::parse(firstLine, "Request_Response");
@@ -234,8 +314,8 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
     }
     const ParsedData *record = recordOf(first);
     if (!record) {
-        logger().error("parseMessage() | error parsing first line of SIP message: \"" + firstLine +
-                       "\"");
+        logger().error("parseMessage() | error parsing first line of SIP message: \"" +
+                       std::string(firstLine) + "\"");
         return nullptr;
     }
 
@@ -252,6 +332,7 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
         message = response;
     }
     message->data = data;
+    message->headers.reserve(16);
 
     std::size_t start = firstCrlf + 2;
     while (true) {
@@ -270,16 +351,17 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
     }
 
     const std::size_t bodyStart = start + 2;
-    const std::string rest = bodyStart <= data.size() ? data.substr(bodyStart) : std::string();
-    const auto contentLength = message->getHeader("Content-Length");
-    if (!contentLength) {
-        message->body = rest;
+    const std::string_view rest =
+        bodyStart <= data.size() ? std::string_view(data).substr(bodyStart) : std::string_view();
+    const auto *contentLength = message->headers.find("Content-Length");
+    if (!contentLength || contentLength->empty()) {
+        message->body = std::string(rest);
     } else {
-        const std::int64_t declared = parseInteger(*contentLength).value_or(0);
+        const std::int64_t declared = parseInteger(contentLength->front().raw).value_or(0);
         if (declared > 0) {
             // Over a message transport the frame is the message: the declared length does not
             // cut the body, it is only checked.
-            message->body = rest;
+            message->body = std::string(rest);
             const std::size_t actual = str_utf8_length(rest);
             if (std::int64_t(actual) != declared)
                 logger().warning(

@@ -29,9 +29,12 @@ URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std
          std::optional<int> port, const ParamMap &params, const HeaderMap &headers)
     : m_scheme(scheme ? std::move(*scheme) : std::string("sip"))
     , m_user(std::move(user))
-    , m_host(asciiLower(host))
+    , m_host(std::move(host))
     , m_port(port)
 {
+    for (char &c : m_host)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     if (m_host.empty())
         throw TypeError("missing or invalid \"host\" parameter");
     for (const auto &[key, value] : params)

@@ -5,9 +5,9 @@
 #include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/grammar/parser_error.h"
 #include "talvenet/grammar/uri_parser.h"
+#include "talvenet/logger.h"
 #include "talvenet/uri.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,16 +48,18 @@ std::string printable(std::string_view line)
     return out;
 }
 
+bool diagnosticsHeard()
+{
+    return outputSink() || logger().isEnabled(LogLevel::debug);
+}
+
 void printLine(std::string_view line)
 {
     const std::string safe = printable(line);
-    if (const Grammar::OutputSink &sink = outputSink()) {
+    if (const Grammar::OutputSink &sink = outputSink())
         sink(safe);
-        return;
-    }
-    std::fwrite(safe.data(), 1, safe.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    else
+        logger().debug(safe);
 }
 
 // Parsers are kept for reuse: setting one up (memo tables, counters, buffers) costs more than
@@ -112,6 +114,8 @@ GValue Grammar::parse(std::string_view text, std::string_view startRule)
     GValue value = parser->parse(text, startRule);
     if (parser->success)
         return value;
+    if (!diagnosticsHeard())
+        throw FormatException();
 
     std::vector<ParserErrorMessage> messages;
     for (const GrammarParserError &error : parser->errors())

@@ -20,12 +20,12 @@ GValue none(const Match &)
 
 GValue withTag(const Match &m)
 {
-    return nameAddrWithTag(m.data());
+    return withTagParam(buildNameAddr(m), m.data().tag);
 }
 
 GValue orMarker(const Match &m)
 {
-    return nameAddrOrMarker(m.data());
+    return headerOrMarker(buildNameAddr(m));
 }
 
 } // namespace

@@ -69,21 +69,32 @@ GValue recordValue(const Match &m)
     return GValue(m.parser().dataPtr());
 }
 
-GValue buildNameAddr(const ParsedData &data)
+namespace {
+
+GValue makeNameAddr(std::optional<URI> uri, std::optional<std::string> displayName,
+                    const std::optional<GMap> &recordParams)
 {
     try {
         ParamMap params;
-        if (data.params) {
-            for (const auto &[key, value] : *data.params)
+        if (recordParams) {
+            for (const auto &[key, value] : *recordParams)
                 params.set(key, parameterText(value));
         }
-        std::optional<URI> uri;
-        if (data.uri)
-            uri = *data.uri;
-        return GValue(std::make_shared<NameAddrHeader>(std::move(uri), data.display_name, params));
+        return GValue(
+            std::make_shared<NameAddrHeader>(std::move(uri), std::move(displayName), params));
     } catch (const std::exception &) {
         return GValue();
     }
+}
+
+} // namespace
+
+GValue buildNameAddr(const ParsedData &data)
+{
+    std::optional<URI> uri;
+    if (data.uri)
+        uri = *data.uri;
+    return makeNameAddr(std::move(uri), data.display_name, data.params);
 }
 
 GValue buildNameAddr(const Match &m)
@@ -91,19 +102,34 @@ GValue buildNameAddr(const Match &m)
     return buildNameAddr(m.data());
 }
 
-GValue nameAddrWithTag(const ParsedData &data)
+GValue takeNameAddr(ParsedData &data)
 {
-    GValue header = buildNameAddr(data);
+    if (!data.uri)
+        return buildNameAddr(data);
+    // A URI that someone else still holds is copied, not moved.
+    std::optional<URI> uri;
+    if (data.uri.use_count() == 1)
+        uri = std::move(*data.uri);
+    else
+        uri = *data.uri;
+    GValue header = makeNameAddr(std::move(uri), std::move(data.display_name), data.params);
+    data.uri.reset();
+    data.display_name.reset();
+    data.params.reset();
+    return header;
+}
+
+GValue withTagParam(GValue header, const std::optional<std::string> &tag)
+{
     if (header.isNull())
         return GValue(std::int64_t(-1));
-    if (const auto &tag = data.tag)
+    if (tag)
         header.nameAddrHeader()->setParam("tag", *tag);
     return header;
 }
 
-GValue nameAddrOrMarker(const ParsedData &data)
+GValue headerOrMarker(GValue header)
 {
-    GValue header = buildNameAddr(data);
     return header.isNull() ? GValue(std::int64_t(-1)) : header;
 }
 
@@ -127,12 +153,7 @@ GValue headerEntriesValue(const Match &m)
 
 void appendHeaderEntry(ParsedData &data, std::string raw)
 {
-    GValue header = buildNameAddr(data);
-    if (!header.isNull()) {
-        data.uri.reset();
-        data.display_name.reset();
-        data.params.reset();
-    }
+    GValue header = takeNameAddr(data);
     data.header_entries.push_back(HeaderEntry{std::move(raw), std::move(header)});
 }
 

@@ -29,12 +29,15 @@ GValue recordValue(const Match &m);
 // has no URI (or the header cannot be made).
 GValue buildNameAddr(const ParsedData &data);
 GValue buildNameAddr(const Match &m);
+// As buildNameAddr, for a record whose address is done with: its URI and display name move into
+// the header, and uri, display_name and params are cleared once the header is made.
+GValue takeNameAddr(ParsedData &data);
 
-// The header of an address rule whose tag parameter has a rule of its own: the record's tag joins
-// the parameters last (or replaces a "tag" parameter in place); -1 when no header can be made.
-GValue nameAddrWithTag(const ParsedData &data);
-// The header, or -1 when no header can be made.
-GValue nameAddrOrMarker(const ParsedData &data);
+// The header with the tag that a rule of its own read: the tag joins the parameters last (or
+// replaces a "tag" parameter in place); -1 when there is no header.
+GValue withTagParam(GValue header, const std::optional<std::string> &tag);
+// The header, or -1 when there is none.
+GValue headerOrMarker(GValue header);
 
 // The record's header entries as a list of {raw, parsed} maps.
 GValue headerEntriesValue(const ParsedData &data);

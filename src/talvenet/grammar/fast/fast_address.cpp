@@ -207,8 +207,10 @@ void readSipUri(FastScanner &s, ParsedData &data)
     if (data.port)
         port = int(*data.port);
     try {
-        data.uri = std::make_shared<URI>(data.scheme, data.user, data.host.value_or(std::string()),
-                                         port, params);
+        // The pieces are moved: the URI rule's action clears them right after.
+        data.uri =
+            std::make_shared<URI>(std::move(data.scheme), std::move(data.user),
+                                  data.host ? std::move(*data.host) : std::string(), port, params);
     } catch (const TypeError &) {
         throw GiveUp();
     }

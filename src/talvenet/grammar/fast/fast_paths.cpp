@@ -110,7 +110,7 @@ GValue fromOrTo(FastScanner &s)
     readNameAddr(s, d, true);
     readAddressParams(s, d, Params::fromTo);
     requireEnd(s);
-    return header_rules::nameAddrWithTag(d);
+    return header_rules::withTagParam(header_rules::takeNameAddr(d), d.tag);
 }
 
 GValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
@@ -119,7 +119,7 @@ GValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
     readNameAddr(s, d, addrSpecFirst);
     readAddressParams(s, d, Params::generic);
     requireEnd(s);
-    return header_rules::nameAddrOrMarker(d);
+    return header_rules::headerOrMarker(header_rules::takeNameAddr(d));
 }
 
 // contact-params: "q" (a number) is left to the grammar, "expires" with digits is an integer,
@@ -141,10 +141,9 @@ void readContactParam(FastScanner &s, ParsedData &d)
     readGenericParam(s, d);
 }
 
-// A comma-separated list of addresses, one header entry each (Contact, Record-Route).
-GValue addressList(FastScanner &s, bool contact)
+// A comma-separated list of addresses (Contact, Record-Route) into the record's header entries.
+void readAddressList(FastScanner &s, ParsedData &d, bool contact)
 {
-    ParsedData d;
     do {
         need(s.peek() != '*');
         const std::size_t from = s.pos();
@@ -158,6 +157,12 @@ GValue addressList(FastScanner &s, bool contact)
         header_rules::appendHeaderEntry(d, std::string(s.slice(from)));
     } while (s.separator(','));
     requireEnd(s);
+}
+
+GValue addressList(FastScanner &s, bool contact)
+{
+    ParsedData d;
+    readAddressList(s, d, contact);
     return header_rules::headerEntriesValue(d);
 }
 
@@ -499,6 +504,18 @@ std::span<const std::string_view> rulesWithReaders()
         return out;
     }();
     return names;
+}
+
+std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact)
+{
+    FastScanner scanner(text);
+    ParsedData d;
+    try {
+        readAddressList(scanner, d, contact);
+    } catch (const GiveUp &) {
+        return std::nullopt;
+    }
+    return std::move(d.header_entries);
 }
 
 std::optional<GValue> parse(std::string_view text, std::string_view startRule)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/value.h"
 
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace talvenet::fast {
 
@@ -14,6 +16,10 @@ namespace talvenet::fast {
 // is not of a shape the reader follows; the caller then runs the grammar. A value given here is
 // always the value the grammar gives for the same text and start rule.
 std::optional<GValue> parse(std::string_view text, std::string_view startRule);
+
+// The header entries that the Contact rule (contact true) or the Record_Route rule puts in its
+// result, one per address, for the shapes the fast reader follows; nothing otherwise.
+std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact);
 
 // The start rules that have a fast reader.
 std::span<const std::string_view> rulesWithReaders();
