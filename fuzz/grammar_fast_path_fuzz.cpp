@@ -4,7 +4,7 @@
 #include "talvenet/exceptions.h"
 #include "talvenet/grammar/fast/fast_paths.h"
 #include "talvenet/grammar/grammar_parser.h"
-#include "talvenet/grammar_result_diff.h"
+#include "support/talvenet/grammar_result_diff.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include "talvenet/grammar/parsed_data.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -36,6 +38,15 @@ public:
             return many->data() + many->size();
         return nullptr;
     }
+    HeaderEntry &at(std::size_t i)
+    {
+        if (i >= size())
+            throw std::out_of_range("header entry " + std::to_string(i));
+        return begin()[i];
+    }
+    const HeaderEntry &at(std::size_t i) const { return const_cast<HeaderEntries *>(this)->at(i); }
+    HeaderEntry &operator[](std::size_t i) { return begin()[i]; }
+    const HeaderEntry &operator[](std::size_t i) const { return begin()[i]; }
     HeaderEntry &front() { return *begin(); }
     const HeaderEntry &front() const { return *begin(); }
 

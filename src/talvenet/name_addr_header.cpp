@@ -16,13 +16,11 @@ URI requireUri(std::optional<URI> uri)
 } // namespace
 
 NameAddrHeader::NameAddrHeader(std::optional<URI> uri, std::optional<std::string> displayName,
-                               const ParamMap &params)
+                               ParamMap params)
     : m_uri(requireUri(std::move(uri)))
     , m_displayName(std::move(displayName))
-{
-    for (const auto &[key, value] : params)
-        setParam(key, value);
-}
+    , m_params(withLowerKeys(std::move(params)))
+{}
 
 void NameAddrHeader::setParam(std::string_view key, std::optional<std::string> value)
 {

@@ -14,7 +14,7 @@ class NameAddrHeader
 public:
     // Throws TypeError "missing or invalid \"uri\" = null parameter" without a URI.
     NameAddrHeader(std::optional<URI> uri, std::optional<std::string> displayName,
-                   const ParamMap &params = {});
+                   ParamMap params = {});
 
     const URI &uri() const { return m_uri; }
     URI &uri() { return m_uri; }

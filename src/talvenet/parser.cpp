@@ -222,48 +222,49 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
                 return error();
             }
         }
-        auto &entries = message.headers[known->canonical];
+        // "*" has no address: no entry, and so no header.
         for (HeaderEntry &entry : *found)
-            entries.push_back(std::move(entry));
+            message.headers[known->canonical].push_back(std::move(entry));
         return std::nullopt;
     }
-    const std::optional<GValue> parsed = parsedValue(value, known->rule);
+    std::optional<GValue> parsed = parsedValue(value, known->rule);
     if (!parsed) {
         if (logger().isEnabled(LogLevel::debug))
             logger().debug("error parsing \"" + std::string(known->canonical) +
                            "\" header field with value \"" + std::string(value) + "\"");
         return error();
     }
-    if (known->kind == Kind::via)
-        message.addCanonicalHeader(known->canonical, std::string(value)).parsed = *parsed;
-    else
-        message.setCanonicalHeader(known->canonical, std::string(value)).parsed = *parsed;
+    HeaderEntry &entry = known->kind == Kind::via
+                             ? message.addCanonicalHeader(known->canonical, std::string(value))
+                             : message.setCanonicalHeader(known->canonical, std::string(value));
+    entry.parsed = std::move(*parsed);
+    const GValue &stored = entry.parsed;
 
     switch (known->kind) {
     case Kind::via: {
-        const ParsedData *record = recordOf(*parsed);
+        const ParsedData *record = recordOf(stored);
         if (!record)
             return error();
         message.via_branch = record->branch;
         break;
     }
     case Kind::from:
-        if (!nameAddrOf(*parsed))
+        if (!nameAddrOf(stored))
             return error();
-        message.from = nameAddrOf(*parsed);
+        message.from = nameAddrOf(stored);
         message.from_tag = message.from->getParam("tag");
         break;
     case Kind::to:
-        if (!nameAddrOf(*parsed))
+        if (!nameAddrOf(stored))
             return error();
-        message.to = nameAddrOf(*parsed);
+        message.to = nameAddrOf(stored);
         message.to_tag = message.to->getParam("tag");
         break;
     case Kind::callId:
         message.call_id = std::string(value);
         break;
     case Kind::cseq: {
-        const ParsedData *record = recordOf(*parsed);
+        const ParsedData *record = recordOf(stored);
         if (!record)
             return error();
         message.cseq = record->cseq;
@@ -272,7 +273,7 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
         break;
     }
     case Kind::sessionExpires: {
-        const ParsedData *record = recordOf(*parsed);
+        const ParsedData *record = recordOf(stored);
         if (!record)
             return error();
         message.session_expires = record->expires;
@@ -280,13 +281,13 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
         break;
     }
     case Kind::referTo:
-        message.refer_to = *parsed;
+        message.refer_to = stored;
         break;
     case Kind::replaces:
-        message.replaces = *parsed;
+        message.replaces = stored;
         break;
     case Kind::event:
-        message.event = *parsed;
+        message.event = stored;
         break;
     case Kind::recordRoute:
     case Kind::contact:

@@ -4,6 +4,8 @@
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/utils.h"
 
+#include <algorithm>
+
 namespace talvenet {
 
 namespace {
@@ -25,20 +27,33 @@ std::string asciiLower(std::string_view text)
     return out;
 }
 
+ParamMap withLowerKeys(ParamMap params)
+{
+    const bool lower = std::none_of(params.begin(), params.end(), [](const auto &entry) {
+        return std::any_of(entry.first.begin(), entry.first.end(),
+                           [](char c) { return c >= 'A' && c <= 'Z'; });
+    });
+    if (lower)
+        return params;
+    ParamMap out;
+    for (auto &[key, value] : params)
+        out.set(asciiLower(key), std::move(value));
+    return out;
+}
+
 URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std::string host,
-         std::optional<int> port, const ParamMap &params, const HeaderMap &headers)
+         std::optional<int> port, ParamMap params, const HeaderMap &headers)
     : m_scheme(scheme ? std::move(*scheme) : std::string("sip"))
     , m_user(std::move(user))
     , m_host(std::move(host))
     , m_port(port)
+    , m_params(withLowerKeys(std::move(params)))
 {
     for (char &c : m_host)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     if (m_host.empty())
         throw TypeError("missing or invalid \"host\" parameter");
-    for (const auto &[key, value] : params)
-        setParam(key, value);
     for (const auto &[name, values] : headers)
         setHeader(name, values);
 }

@@ -19,7 +19,7 @@ class URI
 public:
     // Throws TypeError "missing or invalid \"host\" parameter" for an empty host.
     URI(std::optional<std::string> scheme, std::optional<std::string> user, std::string host,
-        std::optional<int> port = std::nullopt, const ParamMap &params = {},
+        std::optional<int> port = std::nullopt, ParamMap params = {},
         const HeaderMap &headers = {});
 
     // Parses a SIP URI with the grammar; nothing when the text is not one. Never throws.
@@ -69,5 +69,9 @@ private:
 
 // ASCII lower-casing (header names, parameter keys, hosts); other bytes are kept.
 std::string asciiLower(std::string_view text);
+
+// The parameters with their keys lower-cased (a later key that lower-cases to an earlier one
+// replaces its value in place); taken over as they are when every key is lower-case already.
+ParamMap withLowerKeys(ParamMap params);
 
 } // namespace talvenet

@@ -244,6 +244,12 @@ CompiledGrammar::CompiledGrammar(const RuleSet &rules, const std::vector<std::st
             rule.memoSlot = m_memoSlots++;
         rule.maxNesting = def.maxNesting;
         rule.action = def.action;
+        if (def.action)
+            rule.bodyValue = def.reads == Reads::textOnly ? CompiledRule::BodyValue::never
+                                                          : CompiledRule::BodyValue::always;
+        else
+            rule.bodyValue =
+                def.memoised ? CompiledRule::BodyValue::always : CompiledRule::BodyValue::asCaller;
         if (def.isLexeme) {
             auto it = std::find_if(lexemes.begin(), lexemes.end(),
                                    [&](const auto &row) { return row.first == def.name; });

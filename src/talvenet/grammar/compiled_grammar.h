@@ -36,6 +36,11 @@ struct CompiledRule
     int lexeme = -1;
     int maxNesting = 0;
     Action action;
+    // Whether running the body builds its value: for an action that reads it, never for one
+    // that does not, and for the callers of a rule without action when they read it (always for
+    // a memoised one, so that a stored entry holds its value whoever reads it later).
+    enum class BodyValue { always, never, asCaller };
+    BodyValue bodyValue = BodyValue::always;
     bool nullable = false;
     bool eofOk = false;
     ByteSet first;

@@ -123,7 +123,7 @@ GValue GrammarParser::parse(std::string_view text, std::string_view startRule)
     if (index < 0)
         throw std::invalid_argument("Invalid rule name: " + std::string(startRule) + ".");
     m_startRule.assign(startRule);
-    return runRule(index);
+    return runRule(index, true);
 }
 
 void GrammarParser::reset()
@@ -303,7 +303,7 @@ bool GrammarParser::matchString(const Expr &e)
     return true;
 }
 
-GValue GrammarParser::runRule(int index)
+GValue GrammarParser::runRule(int index, bool want)
 {
     const CompiledRule &rule = m_grammar.rule(index);
     const int start = m_cursor;
@@ -343,7 +343,9 @@ GValue GrammarParser::runRule(int index)
         ++m_nesting[index];
         const int savedStart = m_startPos;
         m_startPos = m_cursor;
-        value = eval(*rule.body);
+        const bool bodyWant = rule.bodyValue == CompiledRule::BodyValue::always ||
+                              (rule.bodyValue == CompiledRule::BodyValue::asCaller && want);
+        value = eval(*rule.body, bodyWant);
         if (success && rule.action)
             value = rule.action(Match(*this, value));
         m_startPos = savedStart;
@@ -369,46 +371,48 @@ GValue GrammarParser::takeItems(std::size_t base)
     return GValue(std::move(values));
 }
 
-GValue GrammarParser::eval(const Expr &e)
+GValue GrammarParser::eval(const Expr &e, bool want)
 {
     switch (e.kind) {
     case Expr::Literal:
         success = matchString(e);
-        return success ? GValue(e.text) : GValue();
+        return success && want ? GValue(e.text) : GValue();
     case Expr::Char:
         success = m_ch >= 0 && e.bytes.test(m_ch);
         if (!success)
             return {};
         advance(1);
-        return GValue(e.text);
+        return want ? GValue(e.text) : GValue();
     case Expr::Class: {
         success = m_ch >= 0 && e.bytes.test(m_ch);
         if (!success)
             return {};
         const int byte = m_ch;
         advance(1);
-        return GValue(byteText(byte));
+        return want ? GValue(byteText(byte)) : GValue();
     }
     case Expr::Ref:
-        return runRule(e.ruleIndex);
+        return runRule(e.ruleIndex, want);
     case Expr::Seq: {
         const int savedCursor = m_cursor;
         const int savedStart = m_startPos;
         m_startPos = m_cursor;
         GList values;
-        values.reserve(e.items.size());
+        if (want)
+            values.reserve(e.items.size());
         for (const ExprPtr &item : e.items) {
-            GValue v = eval(*item);
+            GValue v = eval(*item, want);
             if (!success) {
                 restore(savedCursor);
                 m_startPos = savedStart;
                 return {};
             }
-            values.push_back(std::move(v));
+            if (want)
+                values.push_back(std::move(v));
         }
         m_startPos = savedStart;
         success = true;
-        return GValue(std::move(values));
+        return want ? GValue(std::move(values)) : GValue();
     }
     case Expr::Choice: {
         const DispatchTable &table = m_grammar.dispatch(e.compiled);
@@ -417,7 +421,7 @@ GValue GrammarParser::eval(const Expr &e)
         for (std::uint16_t a : alternatives) {
             const int savedStart = m_startPos;
             m_startPos = m_cursor;
-            GValue v = eval(*e.items[a]);
+            GValue v = eval(*e.items[a], want);
             m_startPos = savedStart;
             if (success)
                 return v;
@@ -429,7 +433,7 @@ GValue GrammarParser::eval(const Expr &e)
     case Expr::Opt: {
         const int savedTesting = m_testing;
         m_testing = m_cursor;
-        GValue v = eval(*e.items[0]);
+        GValue v = eval(*e.items[0], want);
         m_testing = savedTesting;
         const bool matched = success;
         success = true;
@@ -441,68 +445,74 @@ GValue GrammarParser::eval(const Expr &e)
         for (;;) {
             const int before = m_cursor;
             m_testing = m_cursor;
-            GValue v = eval(*e.items[0]);
+            GValue v = eval(*e.items[0], want);
             if (!success)
                 break;
-            m_items.push_back(std::move(v));
+            if (want)
+                m_items.push_back(std::move(v));
             if (m_cursor == before)
                 break; // an item that matched nothing would repeat forever
         }
         m_testing = savedTesting;
         success = true;
-        return takeItems(base);
+        return want ? takeItems(base) : GValue();
     }
     case Expr::Plus: {
         const std::size_t base = m_items.size();
         int remembered = m_testing;
+        bool matched = false;
         for (;;) {
             const int before = m_cursor;
-            GValue v = eval(*e.items[0]);
+            GValue v = eval(*e.items[0], want);
             if (!success)
                 break;
-            if (m_items.size() == base)
+            if (!matched)
                 remembered = m_testing;
-            m_items.push_back(std::move(v));
+            matched = true;
+            if (want)
+                m_items.push_back(std::move(v));
             m_testing = m_cursor;
             if (m_cursor == before)
                 break;
         }
-        if (m_items.size() == base) {
+        if (!matched) {
             success = false;
             return {};
         }
         m_testing = remembered;
         success = true;
-        return takeItems(base);
+        return want ? takeItems(base) : GValue();
     }
     case Expr::Repeat: {
         const int savedCursor = m_cursor;
         const std::size_t base = m_items.size();
         for (int i = 0; i < e.min; ++i) {
-            GValue v = eval(*e.items[0]);
+            GValue v = eval(*e.items[0], want);
             if (!success) {
                 m_items.resize(base);
                 restore(savedCursor);
                 return {};
             }
-            m_items.push_back(std::move(v));
+            if (want)
+                m_items.push_back(std::move(v));
         }
         for (int i = e.min; i < e.max; ++i) {
             const int savedTesting = m_testing;
             m_testing = m_cursor;
-            GValue v = eval(*e.items[0]);
+            GValue v = eval(*e.items[0], want);
             m_testing = savedTesting;
             if (!success)
                 break;
-            m_items.push_back(std::move(v));
+            if (want)
+                m_items.push_back(std::move(v));
         }
         success = true;
-        return takeItems(base);
+        return want ? takeItems(base) : GValue();
     }
     case Expr::Act: {
         const int savedStart = m_startPos;
         m_startPos = m_cursor;
-        GValue v = eval(*e.items[0]);
+        GValue v = eval(*e.items[0], e.reads == Reads::value);
         if (success)
             v = e.action(Match(*this, v));
         m_startPos = savedStart;

@@ -87,8 +87,9 @@ private:
         std::unordered_map<int, MemoEntry> entries; // filled only while enabled
     };
 
-    GValue runRule(int index);
-    GValue eval(const Expr &e);
+    // want: whether the caller reads the value; when it does not, nothing is built for it.
+    GValue runRule(int index, bool want);
+    GValue eval(const Expr &e, bool want);
     // The repetition items collected from base on, as one list value; they leave the stack.
     GValue takeItems(std::size_t base);
     void advance(int n);

@@ -140,11 +140,12 @@ ExprPtr repeat(int min, int max, ExprPtr item)
     return e;
 }
 
-ExprPtr act(ExprPtr item, Action action)
+ExprPtr act(ExprPtr item, Action action, Reads reads)
 {
     ExprPtr e = make(Expr::Act);
     e->items = {std::move(item)};
     e->action = std::move(action);
+    e->reads = reads;
     return e;
 }
 

@@ -49,6 +49,14 @@ private:
 
 using Action = std::function<GValue(const Match &)>;
 
+// What an action reads of the expression it is attached to. The engine builds the value of an
+// expression (lists of sequences and repetitions, texts of matched bytes) only when someone reads
+// it: an action that reads the value, or a caller that reads the rule's own value.
+enum class Reads {
+    value,   // the value (m.value(), m[i]); the default
+    textOnly // only the matched text and the record; the value is never built for it
+};
+
 struct Expr
 {
     enum Kind { Literal, Char, Class, Ref, Seq, Choice, Opt, Star, Plus, Repeat, Act, Peek };
@@ -59,8 +67,9 @@ struct Expr
     bool dispatchAsWritten = false; // Literal: its first byte dispatches only as written
     ByteSet bytes;                  // Class, Peek
     std::vector<std::shared_ptr<Expr>> items;
-    int min = 0, max = 0; // Repeat
-    Action action;        // Act
+    int min = 0, max = 0;       // Repeat
+    Action action;              // Act
+    Reads reads = Reads::value; // Act
 
     // Filled when the grammar is compiled.
     int ruleIndex = -1;         // Ref
@@ -95,7 +104,7 @@ ExprPtr plus(ExprPtr item);
 // min to max repetitions of item: min required, then up to max - min optional ones.
 ExprPtr repeat(int min, int max, ExprPtr item);
 // Runs action on the value of item when item matched; the result becomes the value.
-ExprPtr act(ExprPtr item, Action action);
+ExprPtr act(ExprPtr item, Action action, Reads reads = Reads::value);
 // Succeeds, consuming nothing, when the current byte is in the set; records no failure.
 ExprPtr peek(ByteSet set);
 
@@ -112,6 +121,7 @@ struct RuleDef
     bool isLexeme = false;
     int maxNesting = 0; // 0: unlimited; otherwise nested entries beyond it fail the rule
     Action action;      // applied to the body's value
+    Reads reads = Reads::value;
 
     RuleDef &memo()
     {
@@ -129,9 +139,10 @@ struct RuleDef
         maxNesting = depth;
         return *this;
     }
-    RuleDef &then(Action a)
+    RuleDef &then(Action a, Reads what = Reads::value)
     {
         action = std::move(a);
+        reads = what;
         return *this;
     }
 };

@@ -21,31 +21,37 @@ GValue record(const Match &m)
 
 void defineFirstLineRules(RuleSet &r)
 {
-    r.rule("Request_Response", choice({ref("Status_Line"), ref("Request_Line")})).then(record);
+    r.rule("Request_Response", choice({ref("Status_Line"), ref("Request_Line")}))
+        .then(record, Reads::textOnly);
     r.rule("Request_Line",
            seq({ref("Method"), ref("SP"), ref("Request_URI"), ref("SP"), ref("SIP_Version")}))
-        .then(record);
+        .then(record, Reads::textOnly);
     r.rule("Request_URI", choice({ref("SIP_URI"), ref("absoluteURI")}));
     r.rule("SIP_Version",
            seq({litAnyCase("SIP"), ch('/'), plus(ref("DIGIT")), ch('.'), plus(ref("DIGIT"))}))
         .memo();
     r.rule("Status_Line", seq({ref("SIP_Version"), ref("SP"), ref("Status_Code"), ref("SP"),
                                ref("Reason_Phrase")}))
-        .then(record);
-    r.rule("Status_Code", ref("extension_code")).then([](const Match &m) {
-        const std::int64_t code = GrammarParser::parseInt(m.value().flatText());
-        m.data().status_code = code;
-        return GValue(code);
-    });
+        .then(record, Reads::textOnly);
+    r.rule("Status_Code", ref("extension_code"))
+        .then(
+            [](const Match &m) {
+                const std::int64_t code = GrammarParser::parseInt(m.text());
+                m.data().status_code = code;
+                return GValue(code);
+            },
+            Reads::textOnly);
     r.rule("extension_code", repeat(3, 3, ref("DIGIT")));
     r.rule("Reason_Phrase",
            star(choice({ref("reserved"), ref("unreserved"), ref("escaped"), ref("UTF8_NONASCII"),
                         ref("UTF8_CONT"), ref("SP"), ref("HTAB")})))
-        .then([](const Match &m) {
-            std::string text = m.text();
-            m.data().reason_phrase = text;
-            return GValue(std::move(text));
-        });
+        .then(
+            [](const Match &m) {
+                std::string text = m.text();
+                m.data().reason_phrase = text;
+                return GValue(std::move(text));
+            },
+            Reads::textOnly);
 }
 
 void defineGenericUriRules(RuleSet &r)
@@ -53,7 +59,7 @@ void defineGenericUriRules(RuleSet &r)
     r.rule("absoluteURI",
            seq({ref("scheme"), ch(':'), choice({ref("hier_part"), ref("opaque_part")})}))
         .memo()
-        .then(record);
+        .then(record, Reads::textOnly);
     r.rule("hier_part",
            seq({choice({ref("net_path"), ref("abs_path")}), opt(seq({ch('?'), ref("query")}))}));
     r.rule("net_path", seq({lit("//"), ref("authority"), opt(ref("abs_path"))}));

@@ -70,16 +70,16 @@ void addAddressRules(RuleSet &rules)
         });
 
     rules.rule("gen_value", choice({ref("token"), ref("host"), ref("quoted_string")}))
-        .then([](const Match &m) { return GValue(m.text()); });
+        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
 
     // --- Refer-To and Replaces -----------------------------------------------------------------
     rules
         .rule("Refer_To", seq({choice({ref("addr_spec"), ref("name_addr")}),
                                star(seq({ref("SEMI"), ref("generic_param")}))}))
-        .then(orMarker);
+        .then(orMarker, Reads::textOnly);
 
     rules.rule("Replaces", seq({ref("call_id"), star(seq({ref("SEMI"), ref("replaces_param")}))}))
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     rules.rule("call_id", seq({ref("word"), opt(seq({ch('@'), ref("word")}))}))
         .then([](const Match &m) {
             m.data().call_id = m.text();
@@ -102,8 +102,9 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("To", seq({choice({ref("addr_spec"), ref("name_addr")}),
                          star(seq({ref("SEMI"), ref("to_param")}))}))
-        .then(withTag);
-    rules.rule("to_param", choice({ref("tag_param"), ref("generic_param")})).then(none);
+        .then(withTag, Reads::textOnly);
+    rules.rule("to_param", choice({ref("tag_param"), ref("generic_param")}))
+        .then(none, Reads::textOnly);
     rules.rule("tag_param", seq({litAnyCase("tag"), ref("EQUAL"), ref("token")}))
         .memo()
         .then([](const Match &m) {
@@ -117,7 +118,7 @@ void addAddressRules(RuleSet &rules)
     rules.rule("rr_param", ref("generic_param")).memo();
 
     rules.rule("Record_Route", seq({ref("rec_route"), star(seq({ref("COMMA"), ref("rec_route")}))}))
-        .then([](const Match &m) { return headerEntriesValue(m.data()); });
+        .then([](const Match &m) { return headerEntriesValue(m.data()); }, Reads::textOnly);
     rules.rule("rec_route", seq({ref("name_addr"), star(seq({ref("SEMI"), ref("rr_param")}))}))
         .memo()
         .then([](const Match &m) {
@@ -129,21 +130,22 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("From", seq({choice({ref("addr_spec"), ref("name_addr")}),
                            star(seq({ref("SEMI"), ref("from_param")}))}))
-        .then(withTag);
-    rules.rule("from_param", choice({ref("tag_param"), ref("generic_param")})).then(none);
+        .then(withTag, Reads::textOnly);
+    rules.rule("from_param", choice({ref("tag_param"), ref("generic_param")}))
+        .then(none, Reads::textOnly);
 
     rules
         .rule("Name_Addr_Header",
               seq({star(ref("display_name")), ref("LAQUOT"), ref("SIP_URI"), ref("RAQUOT"),
                    star(seq({ref("SEMI"), ref("generic_param")}))}))
-        .then(orMarker);
+        .then(orMarker, Reads::textOnly);
 
     // --- Contact -------------------------------------------------------------------------------
     rules
         .rule("Contact",
               choice({ref("STAR"), seq({ref("contact_param"),
                                         star(seq({ref("COMMA"), ref("contact_param")}))})}))
-        .then([](const Match &m) { return headerEntriesValue(m.data()); });
+        .then([](const Match &m) { return headerEntriesValue(m.data()); }, Reads::textOnly);
     // Memoised, so an address served from the memo is never entered twice.
     rules
         .rule("contact_param", seq({choice({ref("addr_spec"), ref("name_addr")}),
@@ -156,7 +158,7 @@ void addAddressRules(RuleSet &rules)
     rules
         .rule("contact_params",
               choice({ref("c_p_q"), ref("c_p_expires"), ref("contact_extension")}))
-        .then(none);
+        .then(none, Reads::textOnly);
     rules.rule("c_p_q", seq({lit("q"), ref("EQUAL"), ref("qvalue")})).then([](const Match &m) {
         ParsedData &data = m.data();
         if (!data.params)
@@ -174,16 +176,18 @@ void addAddressRules(RuleSet &rules)
         });
     // Only the form that begins with 0 ("1" and "1.0" are left to the generic parameter).
     rules.rule("qvalue", seq({ch('0'), opt(seq({ch('.'), repeat(0, 3, ref("DIGIT"))}))}))
-        .then([](const Match &m) {
-            // "0", "0." and "0.ddd" are all decimal texts; from_chars ignores the locale.
-            const std::string text = m.text();
-            double value = 0;
-            std::from_chars(text.data(), text.data() + text.size(), value);
-            return GValue(value);
-        });
+        .then(
+            [](const Match &m) {
+                // "0", "0." and "0.ddd" are all decimal texts; from_chars ignores the locale.
+                const std::string text = m.text();
+                double value = 0;
+                std::from_chars(text.data(), text.data() + text.size(), value);
+                return GValue(value);
+            },
+            Reads::textOnly);
 
     rules.rule("Call_ID", seq({ref("word"), opt(seq({ch('@'), ref("word")}))}))
-        .then([](const Match &m) { return GValue(m.text()); });
+        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
     rules.rule("Allow_Events",
                seq({ref("event_type"), star(seq({ref("COMMA"), ref("event_type")}))}));
 }

@@ -19,12 +19,12 @@ void addChallengeRules(RuleSet &rules)
                                         star(seq({ref("COMMA"), ref("digest_cln")}))}),
                                    ref("other_challenge")}))
         .memo()
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     // The scheme of a challenge other than Digest is matched and not kept.
     rules
         .rule("other_challenge", seq({ref("auth_param_name"), ref("LWS"), ref("auth_param"),
                                       star(seq({ref("COMMA"), ref("auth_param")}))}))
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     rules
         .rule("digest_cln",
               choice({ref("realm"), ref("domain"), ref("nonce"), ref("opaque"), ref("stale"),

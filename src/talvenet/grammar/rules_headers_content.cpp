@@ -12,9 +12,8 @@ void addContentRules(RuleSet &rules)
     using namespace g;
 
     // The media type is handed back exactly as written, parameters and blanks included.
-    rules.rule("Content_Type", ref("media_type")).then([](const Match &m) {
-        return GValue(m.text());
-    });
+    rules.rule("Content_Type", ref("media_type"))
+        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
     rules.rule("media_type", seq({ref("m_type"), ref("SLASH"), ref("m_subtype"),
                                   star(seq({ref("SEMI"), ref("m_parameter")}))}));
     rules.rule("m_type", choice({ref("discrete_type"), ref("composite_type")}));
@@ -30,9 +29,8 @@ void addContentRules(RuleSet &rules)
     rules.rule("m_parameter", seq({ref("auth_param_name"), ref("EQUAL"), ref("m_value")}));
     rules.rule("m_value", choice({ref("token"), ref("quoted_string")}));
 
-    rules.rule("Content_Length", plus(ref("DIGIT"))).then([](const Match &m) {
-        return GValue(decimalValue(m.text()));
-    });
+    rules.rule("Content_Length", plus(ref("DIGIT")))
+        .then([](const Match &m) { return GValue(decimalValue(m.text())); }, Reads::textOnly);
     rules.rule("Content_Encoding",
                seq({ref("content_coding"), star(seq({ref("COMMA"), ref("content_coding")}))}));
 

@@ -80,8 +80,8 @@ GValue makeNameAddr(std::optional<URI> uri, std::optional<std::string> displayNa
             for (const auto &[key, value] : *recordParams)
                 params.set(key, parameterText(value));
         }
-        return GValue(
-            std::make_shared<NameAddrHeader>(std::move(uri), std::move(displayName), params));
+        return GValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(displayName),
+                                                       std::move(params)));
     } catch (const std::exception &) {
         return GValue();
     }

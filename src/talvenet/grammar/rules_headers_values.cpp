@@ -27,14 +27,14 @@ void addValueRules(RuleSet &rules)
     using namespace g;
 
     // --- numbers -------------------------------------------------------------------------------
-    rules.rule("delta_seconds", plus(ref("DIGIT"))).memo().then(decimalOfText);
+    rules.rule("delta_seconds", plus(ref("DIGIT"))).memo().then(decimalOfText, Reads::textOnly);
     // ttl is defined with the URI parameter rules, which need it too.
 
     // --- Session-Expires -----------------------------------------------------------------------
     rules
         .rule("Session_Expires",
               seq({ref("s_e_expires"), star(seq({ref("SEMI"), ref("s_e_params")}))}))
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     rules.rule("s_e_expires", ref("delta_seconds")).then([](const Match &m) {
         m.data().expires = m.value().toInt();
         return GValue();
@@ -55,10 +55,12 @@ void addValueRules(RuleSet &rules)
         .rule("uuid", seq({ref("hex8"), ch('-'), ref("hex4"), ch('-'), ref("hex4"), ch('-'),
                            ref("hex4"), ch('-'), ref("hex12")}))
         .lexeme()
-        .then([](const Match &m) {
-            m.data().uuid = m.text();
-            return GValue();
-        });
+        .then(
+            [](const Match &m) {
+                m.data().uuid = m.text();
+                return GValue();
+            },
+            Reads::textOnly);
     rules.rule("hex4", repeat(4, 4, ref("HEXDIG")));
     rules.rule("hex8", repeat(2, 2, ref("hex4")));
     rules.rule("hex12", repeat(3, 3, ref("hex4")));
@@ -85,15 +87,16 @@ void addValueRules(RuleSet &rules)
             }
             return recordValue(m);
         });
-    rules.rule("reason_param", choice({ref("reason_cause"), ref("generic_param")})).then(none);
+    rules.rule("reason_param", choice({ref("reason_cause"), ref("generic_param")}))
+        .then(none, Reads::textOnly);
     rules.rule("reason_cause", seq({litAnyCase("cause"), ref("EQUAL"), plus(ref("DIGIT"))}))
-        .then(none);
+        .then(none, Reads::textOnly);
 
     // --- Subscription-State --------------------------------------------------------------------
     rules
         .rule("Subscription_State",
               seq({ref("substate_value"), star(seq({ref("SEMI"), ref("subexp_params")}))}))
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     rules.rule("substate_value", choice({litAnyCase("active"), litAnyCase("pending"),
                                          litAnyCase("terminated"), ref("auth_param_name")}));
     rules
@@ -107,7 +110,7 @@ void addValueRules(RuleSet &rules)
                           }),
                       seq({litAnyCase("retry_after"), ref("EQUAL"), ref("delta_seconds")}),
                       ref("generic_param")}))
-        .then(recordValue);
+        .then(recordValue, Reads::textOnly);
     rules.rule("event_reason_value",
                choice({litAnyCase("deactivated"), litAnyCase("giveup"), litAnyCase("invariant"),
                        litAnyCase("noresource"), litAnyCase("probation"), litAnyCase("rejected"),
@@ -123,14 +126,18 @@ void addValueRules(RuleSet &rules)
     rules.rule("Subject", opt(ref("TEXT_UTF8_TRIM")));
 
     // --- CSeq, Expires, Min-Expires, Max-Forwards, Event ---------------------------------------
-    rules.rule("CSeq", seq({ref("CSeq_value"), ref("LWS"), ref("CSeq_method")})).then(recordValue);
-    rules.rule("CSeq_value", plus(ref("DIGIT"))).then([](const Match &m) {
-        m.data().cseq = decimalValue(m.text());
-        return GValue();
-    });
+    rules.rule("CSeq", seq({ref("CSeq_value"), ref("LWS"), ref("CSeq_method")}))
+        .then(recordValue, Reads::textOnly);
+    rules.rule("CSeq_value", plus(ref("DIGIT")))
+        .then(
+            [](const Match &m) {
+                m.data().cseq = decimalValue(m.text());
+                return GValue();
+            },
+            Reads::textOnly);
     rules.rule("Expires", ref("delta_seconds"));
     rules.rule("Min_Expires", ref("delta_seconds"));
-    rules.rule("Max_Forwards", plus(ref("DIGIT"))).then(decimalOfText);
+    rules.rule("Max_Forwards", plus(ref("DIGIT"))).then(decimalOfText, Reads::textOnly);
     rules
         .rule("Event", seq({ref("event_type"), star(seq({ref("SEMI"), ref("contact_extension")}))}))
         .then([](const Match &m) {
@@ -140,7 +147,7 @@ void addValueRules(RuleSet &rules)
     rules
         .rule("event_type", seq({ref("event_package"), star(seq({ch('.'), ref("event_package")}))}))
         .memo()
-        .then([](const Match &m) { return GValue(lowerAscii(m.text())); });
+        .then([](const Match &m) { return GValue(lowerAscii(m.text())); }, Reads::textOnly);
     rules.rule("event_package", ref("token_nodot"));
 }
 

@@ -70,15 +70,15 @@ void defineHostRules(RuleSet &r)
                                       peek(byteSet({{'0', '9'}, {'A', 'Z'}, {'a', 'z'}}))})),
                             ref("toplabel"), opt(ch('.'))}))
         .memo()
-        .then(hostResult("domain", true));
+        .then(hostResult("domain", true), Reads::textOnly);
     r.rule("domainlabel", seq({ref("alphanum"), labelTail()}));
     r.rule("toplabel", seq({ref("ALPHA"), labelTail()}));
-    r.rule("hosttoken", ref("token_nodot")).then(hostResult("domain", false));
+    r.rule("hosttoken", ref("token_nodot")).then(hostResult("domain", false), Reads::textOnly);
 
     r.rule("IPv4address", seq({ref("dec_octet"), ch('.'), ref("dec_octet"), ch('.'),
                                ref("dec_octet"), ch('.'), ref("dec_octet")}))
         .memo()
-        .then(hostResult("IPv4", false));
+        .then(hostResult("IPv4", false), Reads::textOnly);
     // The longest form first: at most three digits, at most 255, no leading zero.
     r.rule("dec_octet",
            choice({seq({lit("25"), range('0', '5')}), seq({ch('2'), range('0', '4'), ref("DIGIT")}),
@@ -88,7 +88,7 @@ void defineHostRules(RuleSet &r)
 
     r.rule("IPv6reference", seq({ch('['), ref("IPv6address"), ch(']')}))
         .memo()
-        .then(hostResult("IPv6", false));
+        .then(hostResult("IPv6", false), Reads::textOnly);
     r.rule(
          "IPv6address",
          choice({seq({groups(6), ref("ls32")}), seq({lit("::"), groups(5), ref("ls32")}),
@@ -103,7 +103,7 @@ void defineHostRules(RuleSet &r)
                  seq({ref("h16"), leading(5), lit("::"), ref("h16")}),
                  seq({ref("h16"), leading(6), lit("::")})}))
         .memo()
-        .then(hostResult("IPv6", false));
+        .then(hostResult("IPv6", false), Reads::textOnly);
     r.rule("ls32", choice({seq({ref("h16"), ch(':'), ref("h16")}), ref("IPv4address")})).memo();
     r.rule("h16", seq({ref("HEXDIG"), opt(ref("HEXDIG")), opt(ref("HEXDIG")), opt(ref("HEXDIG"))}))
         .memo()

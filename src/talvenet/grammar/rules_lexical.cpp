@@ -42,30 +42,30 @@ void defineLexicalRules(RuleSet &r)
     // A folded line end counts as white space only when a space or tab follows it.
     r.rule("LWS", seq({opt(seq({star(ref("WSP")), ref("CRLF")})), plus(ref("WSP"))}))
         .memo()
-        .then([](const Match &) { return GValue(" "); });
+        .then([](const Match &) { return GValue(" "); }, Reads::textOnly);
     r.rule("SWS", opt(ref("LWS")));
-    r.rule("EQUAL", seq({ref("SWS"), ch('='), ref("SWS")})).memo().then([](const Match &) {
-        return GValue("=");
-    });
-    r.rule("SEMI", seq({ref("SWS"), ch(';'), ref("SWS")})).memo().then([](const Match &) {
-        return GValue(";");
-    });
+    r.rule("EQUAL", seq({ref("SWS"), ch('='), ref("SWS")}))
+        .memo()
+        .then([](const Match &) { return GValue("="); }, Reads::textOnly);
+    r.rule("SEMI", seq({ref("SWS"), ch(';'), ref("SWS")}))
+        .memo()
+        .then([](const Match &) { return GValue(";"); }, Reads::textOnly);
 
-    r.rule("token", plus(tokenChar(true))).memo().then(matchedText);
-    r.rule("token_nodot", plus(tokenChar(false))).memo().then(matchedText);
+    r.rule("token", plus(tokenChar(true))).memo().then(matchedText, Reads::textOnly);
+    r.rule("token_nodot", plus(tokenChar(false))).memo().then(matchedText, Reads::textOnly);
     r.rule("word",
            plus(choice({ref("alphanum"), ch('-'), ch('.'), ch('!'),  ch('%'),  ch('*'),
                         ch('_'),         ch('+'), ch('`'), ch('\''), ch('~'),  ch('('),
                         ch(')'),         ch('<'), ch('>'), ch(':'),  ch('\\'), ref("DQUOTE"),
                         ch('/'),         ch('['), ch(']'), ch('?'),  ch('{'),  ch('}')})))
         .memo()
-        .then(matchedText);
+        .then(matchedText, Reads::textOnly);
 
     // The value keeps the leading white space, the quotes and every escape as written.
     r.rule("quoted_string", seq({ref("SWS"), ref("DQUOTE"),
                                  star(choice({ref("qdtext"), ref("quoted_pair")})), ref("DQUOTE")}))
         .memo()
-        .then(matchedText);
+        .then(matchedText, Reads::textOnly);
     r.rule("qdtext", choice({ref("LWS"), ch('!'), range(0x23, 0x5B), range(0x5D, 0x7E),
                              ref("UTF8_NONASCII")}))
         .memo();

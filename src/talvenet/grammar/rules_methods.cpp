@@ -28,11 +28,13 @@ void defineMethodRules(RuleSet &r)
                              ref("CANCELm"), ref("REGISTERm"), ref("SUBSCRIBEm"), ref("NOTIFYm"),
                              ref("REFERm"), ref("auth_param_name")}))
         .memo()
-        .then([](const Match &m) {
-            std::string text = m.text();
-            m.data().method_text = text;
-            return GValue(std::move(text));
-        });
+        .then(
+            [](const Match &m) {
+                std::string text = m.text();
+                m.data().method_text = text;
+                return GValue(std::move(text));
+            },
+            Reads::textOnly);
 }
 
 } // namespace talvenet::rules

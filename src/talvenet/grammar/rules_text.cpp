@@ -44,15 +44,15 @@ GValue unquoted(const Match &m)
 void defineTextRules(RuleSet &r)
 {
     r.rule("HCOLON", seq({star(choice({ref("SP"), ref("HTAB")})), ch(':'), ref("SWS")}))
-        .then(constant(":"));
-    r.rule("COLON", spaced(':')).then(constant(":"));
-    r.rule("COMMA", spaced(',')).memo().then(constant(","));
-    r.rule("SLASH", spaced('/')).memo().then(constant("/"));
-    r.rule("STAR", spaced('*')).then(constant("*"));
-    r.rule("LPAREN", spaced('(')).then(constant("("));
+        .then(constant(":"), Reads::textOnly);
+    r.rule("COLON", spaced(':')).then(constant(":"), Reads::textOnly);
+    r.rule("COMMA", spaced(',')).memo().then(constant(","), Reads::textOnly);
+    r.rule("SLASH", spaced('/')).memo().then(constant("/"), Reads::textOnly);
+    r.rule("STAR", spaced('*')).then(constant("*"), Reads::textOnly);
+    r.rule("LPAREN", spaced('(')).then(constant("("), Reads::textOnly);
     r.rule("RPAREN", spaced(')')).then(constant(")"));
-    r.rule("LDQUOT", seq({ref("SWS"), ref("DQUOTE")})).memo().then(constant("\""));
-    r.rule("RDQUOT", seq({ref("DQUOTE"), ref("SWS")})).memo().then(constant("\""));
+    r.rule("LDQUOT", seq({ref("SWS"), ref("DQUOTE")})).memo().then(constant("\""), Reads::textOnly);
+    r.rule("RDQUOT", seq({ref("DQUOTE"), ref("SWS")})).memo().then(constant("\""), Reads::textOnly);
 
     r.rule("separators", choice({ch('('), ch(')'), ch('<'), ch('>'), ch('@'), ch(','), ch(';'),
                                  ch(':'), ch('\\'), ref("DQUOTE"), ch('/'), ch('['), ch(']'),
@@ -64,12 +64,12 @@ void defineTextRules(RuleSet &r)
     // White space is taken only when more text follows it, so the value is trimmed.
     r.rule("TEXT_UTF8_TRIM",
            seq({plus(ref("TEXT_UTF8char")), star(seq({star(ref("LWS")), ref("TEXT_UTF8char")}))}))
-        .then([](const Match &m) { return GValue(m.text()); });
+        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
     r.rule("quoted_string_clean",
            seq({ref("SWS"), ref("DQUOTE"), star(choice({ref("qdtext"), ref("quoted_pair")})),
                 ref("DQUOTE")}))
         .memo()
-        .then(unquoted);
+        .then(unquoted, Reads::textOnly);
 
     r.rule("ctext", choice({range(0x21, 0x27), range(0x2A, 0x5B), range(0x5D, 0x7E),
                             ref("UTF8_NONASCII"), ref("LWS")}));

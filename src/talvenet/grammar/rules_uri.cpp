@@ -79,7 +79,7 @@ std::shared_ptr<URI> buildUri(ParsedData &d, bool withParams)
     }
     try {
         return std::make_shared<URI>(d.scheme, d.user, d.host.value_or(std::string()), portOf(d),
-                                     params, headers);
+                                     std::move(params), headers);
     } catch (const TypeError &) {
         return nullptr;
     }
@@ -147,14 +147,14 @@ void defineSipUriRules(RuleSet &r)
         .then(uriAction(false));
     r.rule("addr_spec", ref("SIP_URI_noparams")).memo();
     r.rule("uri_scheme", choice({ref("uri_scheme_sips"), ref("uri_scheme_sip")})).memo().lexeme();
-    r.rule("uri_scheme_sips", litAnyCase("sips")).then(setScheme("sips"));
-    r.rule("uri_scheme_sip", litAnyCase("sip")).then(setScheme("sip"));
-    r.rule("LAQUOT", seq({ref("SWS"), ch('<')})).memo().then([](const Match &) {
-        return GValue("<");
-    });
-    r.rule("RAQUOT", seq({ch('>'), ref("SWS")})).memo().then([](const Match &) {
-        return GValue(">");
-    });
+    r.rule("uri_scheme_sips", litAnyCase("sips")).then(setScheme("sips"), Reads::textOnly);
+    r.rule("uri_scheme_sip", litAnyCase("sip")).then(setScheme("sip"), Reads::textOnly);
+    r.rule("LAQUOT", seq({ref("SWS"), ch('<')}))
+        .memo()
+        .then([](const Match &) { return GValue("<"); }, Reads::textOnly);
+    r.rule("RAQUOT", seq({ch('>'), ref("SWS")}))
+        .memo()
+        .then([](const Match &) { return GValue(">"); }, Reads::textOnly);
 
     r.rule("userinfo",
            seq({opt(ch('+')), ref("user"), opt(seq({ch(':'), ref("password")})), ch('@')}))
@@ -168,19 +168,24 @@ void defineSipUriRules(RuleSet &r)
     r.rule("user", plus(choice({ref("unreserved"), ref("user_unreserved"), ref("escaped")})));
     r.rule("password", star(choice({ref("unreserved"), ref("escaped"), ch('&'), ch('='), ch('+'),
                                     ch('$'), ch(',')})))
-        .then([](const Match &m) {
-            std::string text = m.text();
-            m.data().password = text;
-            return GValue(std::move(text));
-        });
+        .then(
+            [](const Match &m) {
+                std::string text = m.text();
+                m.data().password = text;
+                return GValue(std::move(text));
+            },
+            Reads::textOnly);
     r.rule("user_unreserved", anyOf("&=+$,;?/")).lexeme();
 
     r.rule("hostport", seq({ref("host"), opt(seq({ch(':'), ref("port")}))})).memo();
     // Zero to five digits; no digits at all give port 0.
-    r.rule("port", repeat(0, 5, ref("DIGIT"))).then([](const Match &m) {
-        m.data().port = GrammarParser::parseInt(m.text());
-        return GValue();
-    });
+    r.rule("port", repeat(0, 5, ref("DIGIT")))
+        .then(
+            [](const Match &m) {
+                m.data().port = GrammarParser::parseInt(m.text());
+                return GValue();
+            },
+            Reads::textOnly);
 
     r.rule("uri_parameters", star(seq({ch(';'), ref("uri_parameter")})));
     // The special parameters are recognised only when their name starts in lower case.
@@ -226,7 +231,8 @@ void defineSipUriRules(RuleSet &r)
     });
     r.rule("ttl", seq({ref("DIGIT"), opt(ref("DIGIT")), opt(ref("DIGIT"))}))
         .memo()
-        .then([](const Match &m) { return GValue(GrammarParser::parseInt(m.text())); });
+        .then([](const Match &m) { return GValue(GrammarParser::parseInt(m.text())); },
+              Reads::textOnly);
     // Likewise the URI's own host survives the host rule run for maddr.
     r.rule("maddr_param", seq({act(paramName("maddr="),
                                    [](const Match &m) {
@@ -263,8 +269,8 @@ void defineSipUriRules(RuleSet &r)
             uriParams(m.data()).set(name, std::move(value));
             return GValue();
         });
-    r.rule("pname", plus(ref("paramchar"))).then(matchedText);
-    r.rule("pvalue", plus(ref("paramchar"))).then(matchedText);
+    r.rule("pname", plus(ref("paramchar"))).then(matchedText, Reads::textOnly);
+    r.rule("pvalue", plus(ref("paramchar"))).then(matchedText, Reads::textOnly);
     r.rule("paramchar", choice({ref("param_unreserved"), ref("unreserved"), ref("escaped")}))
         .memo();
     r.rule("param_unreserved", anyOf("[]/:&+$")).lexeme();
@@ -288,7 +294,7 @@ void defineSipUriRules(RuleSet &r)
     r.rule("escaped", seq({ch('%'), ref("HEXDIG"), ref("HEXDIG")}))
         .memo()
         .lexeme()
-        .then(matchedText);
+        .then(matchedText, Reads::textOnly);
 }
 
 } // namespace talvenet::rules

@@ -1,4 +1,4 @@
-#include "talvenet/grammar_result_diff.h"
+#include "support/talvenet/grammar_result_diff.h"
 
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/value.h"
@@ -78,7 +78,8 @@ std::string valueDifference(const GValue &a, const GValue &b, const std::string 
     }
     if (a.isParsedData()) {
         if (!a.parsedData() || !b.parsedData())
-            return a.parsedData() == b.parsedData() ? std::string() : where + ": one record is empty";
+            return a.parsedData() == b.parsedData() ? std::string()
+                                                    : where + ": one record is empty";
         const std::string d = recordDifference(*a.parsedData(), *b.parsedData());
         return d.empty() ? d : where + ": " + d;
     }
