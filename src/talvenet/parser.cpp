@@ -301,12 +301,17 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
 
 std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgentInterface *ua)
 {
-    const std::size_t firstCrlf = data.find("\r\n");
+    return parseMessage(std::string(data), ua);
+}
+
+std::shared_ptr<IncomingMessage> parseMessage(std::string &&received, UserAgentInterface *ua)
+{
+    const std::size_t firstCrlf = received.find("\r\n");
     if (firstCrlf == std::string::npos) {
         logger().error("parseMessage() | no CRLF found, not a SIP message");
         return nullptr;
     }
-    const std::string_view firstLine = std::string_view(data).substr(0, firstCrlf);
+    const std::string_view firstLine = std::string_view(received).substr(0, firstCrlf);
     GValue first;
     try {
         first = Grammar::parse(firstLine, "Request_Response");
@@ -332,7 +337,8 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
         response->reason_phrase = record->reason_phrase;
         message = response;
     }
-    message->data = data;
+    message->data = std::move(received);
+    const std::string_view data = message->data;
     message->headers.reserve(16);
 
     std::size_t start = firstCrlf + 2;
@@ -353,7 +359,7 @@ std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgent
 
     const std::size_t bodyStart = start + 2;
     const std::string_view rest =
-        bodyStart <= data.size() ? std::string_view(data).substr(bodyStart) : std::string_view();
+        bodyStart <= data.size() ? data.substr(bodyStart) : std::string_view();
     const auto *contentLength = message->headers.find("Content-Length");
     if (!contentLength || contentLength->empty()) {
         message->body = std::string(rest);

@@ -14,6 +14,8 @@ class UserAgentInterface;
 // Reads one received SIP text into an IncomingRequest or IncomingResponse; unreadable text is
 // logged at error level and yields nothing.
 std::shared_ptr<IncomingMessage> parseMessage(const std::string &data, UserAgentInterface *ua);
+// As above, for a text the caller hands over: it becomes the message's data without a copy.
+std::shared_ptr<IncomingMessage> parseMessage(std::string &&data, UserAgentInterface *ua);
 
 namespace message_parser {
 

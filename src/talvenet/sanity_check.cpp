@@ -104,7 +104,7 @@ struct Check
             if (std::from_chars(begin, end, declared).ec != std::errc())
                 declared = 0;
         }
-        const auto length = str_utf8_length(message.body.value_or(std::string()));
+        const auto length = message.body ? str_utf8_length(*message.body) : 0;
         return std::int64_t(length) < declared;
     }
 

@@ -4,51 +4,6 @@ namespace talvenet::fast {
 
 namespace {
 
-constexpr bool in(char c, std::string_view set)
-{
-    return set.find(c) != std::string_view::npos;
-}
-
-constexpr std::array<std::uint16_t, 256> makeClasses()
-{
-    std::array<std::uint16_t, 256> table{};
-    for (int b = 0; b < 128; ++b) {
-        const char c = char(b);
-        std::uint16_t bits = 0;
-        const bool digit = c >= '0' && c <= '9';
-        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        const bool alnum = digit || alpha;
-        const bool mark = in(c, "-_.!~*'()");
-        const bool unreserved = alnum || mark;
-        if (digit)
-            bits |= Digit;
-        if (alpha)
-            bits |= Alpha;
-        if (alnum || in(c, "-.!%*_+`'~"))
-            bits |= Token;
-        if (alnum || in(c, "-!%*_+`'~"))
-            bits |= TokenNoDot;
-        if (alnum || in(c, "-_"))
-            bits |= Label;
-        if (unreserved || in(c, "&=+$,;?/"))
-            bits |= User;
-        if (unreserved || in(c, "&=+$,"))
-            bits |= Password;
-        if (unreserved || in(c, "[]/:&+$"))
-            bits |= ParamChar;
-        if (alnum || in(c, "-.!%*_+`'~()<>:\\\"/[]?{}"))
-            bits |= Word;
-        if (unreserved || in(c, ";/?:@&=+$, \t"))
-            bits |= Reason;
-        if (b >= 0x20 && b <= 0x7E && c != '"' && c != '\\')
-            bits |= QuotedText;
-        table[b] = bits;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint16_t, 256> classes = makeClasses();
-
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
@@ -56,15 +11,11 @@ char lower(char c)
 
 } // namespace
 
-bool isClass(int byte, std::uint16_t wanted)
-{
-    return byte >= 0 && (classes[byte] & wanted) != 0;
-}
-
 std::string_view FastScanner::run(std::uint16_t wanted)
 {
     const std::size_t from = m_pos;
-    while (m_pos < m_text.size() && (classes[static_cast<unsigned char>(m_text[m_pos])] & wanted))
+    while (m_pos < m_text.size() &&
+           (byteClasses[static_cast<unsigned char>(m_text[m_pos])] & wanted))
         ++m_pos;
     return m_text.substr(from, m_pos - from);
 }

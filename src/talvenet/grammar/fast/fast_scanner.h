@@ -29,7 +29,57 @@ enum ByteClass : std::uint16_t {
     Alphanum = Digit | Alpha,
 };
 
-bool isClass(int byte, std::uint16_t classes);
+namespace detail {
+constexpr bool in(char c, std::string_view set)
+{
+    return set.find(c) != std::string_view::npos;
+}
+
+constexpr std::array<std::uint16_t, 256> makeClasses()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (int b = 0; b < 128; ++b) {
+        const char c = char(b);
+        std::uint16_t bits = 0;
+        const bool digit = c >= '0' && c <= '9';
+        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool alnum = digit || alpha;
+        const bool mark = in(c, "-_.!~*'()");
+        const bool unreserved = alnum || mark;
+        if (digit)
+            bits |= Digit;
+        if (alpha)
+            bits |= Alpha;
+        if (alnum || in(c, "-.!%*_+`'~"))
+            bits |= Token;
+        if (alnum || in(c, "-!%*_+`'~"))
+            bits |= TokenNoDot;
+        if (alnum || in(c, "-_"))
+            bits |= Label;
+        if (unreserved || in(c, "&=+$,;?/"))
+            bits |= User;
+        if (unreserved || in(c, "&=+$,"))
+            bits |= Password;
+        if (unreserved || in(c, "[]/:&+$"))
+            bits |= ParamChar;
+        if (alnum || in(c, "-.!%*_+`'~()<>:\\\"/[]?{}"))
+            bits |= Word;
+        if (unreserved || in(c, ";/?:@&=+$, \t"))
+            bits |= Reason;
+        if (b >= 0x20 && b <= 0x7E && c != '"' && c != '\\')
+            bits |= QuotedText;
+        table[b] = bits;
+    }
+    return table;
+}
+} // namespace detail
+
+inline constexpr std::array<std::uint16_t, 256> byteClasses = detail::makeClasses();
+
+inline bool isClass(int byte, std::uint16_t classes)
+{
+    return byte >= 0 && (byteClasses[byte] & classes) != 0;
+}
 
 // Thrown by a reader that meets a shape it does not follow.
 struct GiveUp
