@@ -1,15 +1,47 @@
-// Parse rate of received SIP text: a WebRTC INVITE with SDP and a 200 OK to REGISTER, as they
-// arrive in WebSocket frames. Prints messages per second; run build/bench/halvestra_bench.
+// Parse rate of received SIP text: six messages of everyday PBX traffic (an INVITE with SDP, its
+// 200 OK, a REGISTER, a 401 challenge, a NOTIFY and an OPTIONS), as they arrive in WebSocket
+// frames. Each benchmark prints messages per second (items_per_second) and the heap allocations
+// per message; run build/bench/halvestra_bench --benchmark_filter=Parse.
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/parser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<std::int64_t> allocations{0};
+
+} // namespace
+
+// Every allocation of the process is counted, the library's included.
+void *operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -22,33 +54,70 @@ std::string seed(const char *name)
     return text.str();
 }
 
-void parseRepeatedly(benchmark::State &state, const std::string &text)
+const std::vector<std::string> &everydayTraffic()
+{
+    static const std::vector<std::string> messages = {
+        seed("seed-invite-sdp.sip"), seed("seed-200-invite.sip"), seed("seed-register.sip"),
+        seed("seed-401.sip"),        seed("seed-notify.sip"),     seed("seed-options.sip")};
+    return messages;
+}
+
+// Every stored header that has a rule of its name, parsed as a layer above would ask for it.
+// Names without a rule (User-Agent, Allow, ...) are learnt once and skipped afterwards, as a
+// caller that knows them would.
+void parseEveryHeader(talvenet::IncomingMessage &message)
+{
+    static std::vector<std::string> withoutRule;
+    for (const auto &[name, entries] : message.headers) {
+        if (std::find(withoutRule.begin(), withoutRule.end(), name) != withoutRule.end())
+            continue;
+        try {
+            message.parseHeader(name);
+        } catch (const std::invalid_argument &) {
+            withoutRule.push_back(name);
+        }
+    }
+}
+
+void parseTraffic(benchmark::State &state, bool everyHeader)
 {
     talvenet::Grammar::setOutputSink([](std::string_view) {});
-    try {
-        talvenet::parseMessage(text, nullptr);
-    } catch (const std::invalid_argument &e) {
-        state.SkipWithError(e.what()); // the grammar lacks a rule this message needs
-        return;
-    }
-    for (auto _ : state) {
+    const auto &messages = everydayTraffic();
+    for (const std::string &text : messages) {
         auto message = talvenet::parseMessage(text, nullptr);
-        benchmark::DoNotOptimize(message);
+        if (!message) {
+            state.SkipWithError("a message of the set does not parse");
+            return;
+        }
+        parseEveryHeader(*message);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+    std::int64_t parsed = 0;
+    const std::int64_t before = allocations.load();
+    for (auto _ : state) {
+        for (const std::string &text : messages) {
+            auto message = talvenet::parseMessage(text, nullptr);
+            if (everyHeader)
+                parseEveryHeader(*message);
+            benchmark::DoNotOptimize(message);
+        }
+        parsed += std::int64_t(messages.size());
+    }
+    state.SetItemsProcessed(parsed);
+    state.counters["allocs_per_msg"] = benchmark::Counter(
+        double(allocations.load() - before) / double(std::max<std::int64_t>(parsed, 1)));
+    talvenet::Grammar::setOutputSink(nullptr);
 }
 
-void BM_ParseInviteWithSdp(benchmark::State &state)
+void BM_ParseEverydayTraffic(benchmark::State &state)
 {
-    parseRepeatedly(state, seed("seed-invite-sdp.sip"));
+    parseTraffic(state, false);
 }
-BENCHMARK(BM_ParseInviteWithSdp);
+BENCHMARK(BM_ParseEverydayTraffic);
 
-void BM_Parse200ToRegister(benchmark::State &state)
+void BM_ParseEverydayTrafficEveryHeader(benchmark::State &state)
 {
-    parseRepeatedly(state, seed("seed-200-register.sip"));
+    parseTraffic(state, true);
 }
-BENCHMARK(BM_Parse200ToRegister);
+BENCHMARK(BM_ParseEverydayTrafficEveryHeader);
 
 } // namespace

@@ -133,13 +133,10 @@ void GrammarParser::reset()
     // next parse.
     if (m_memo.empty())
         m_memo.resize(m_grammar.memoSlotCount());
-    for (int index : m_touchedSlots) {
-        MemoSlot &slot = m_memo[index];
-        slot.farthest = -1;
-        slot.enabled = false;
-        slot.entries.clear();
-    }
+    for (int index : m_touchedSlots)
+        m_memo[index] = MemoSlot();
     m_touchedSlots.clear();
+    m_memoEntries.prepare(m_inputLen);
     m_items.clear();
     m_nesting.assign(m_grammar.ruleCount(), 0);
     m_ch = -1;
@@ -315,11 +312,10 @@ GValue GrammarParser::runRule(int index, bool want)
         if (slot->farthest < start) {
             slot->farthest = start;
         } else if (slot->enabled) {
-            auto it = slot->entries.find(start);
-            if (it != slot->entries.end()) {
-                restore(it->second.end);
-                success = it->second.success;
-                return it->second.value;
+            if (const MemoTable::Entry *entry = m_memoEntries.find(rule.memoSlot, start)) {
+                restore(entry->end);
+                success = entry->success;
+                return entry->value;
             }
         } else {
             // Entered again at an old position: from now on the results are kept.
@@ -357,7 +353,7 @@ GValue GrammarParser::runRule(int index, bool want)
             failure(rule.expectList);
     }
     if (slot && slot->enabled)
-        slot->entries[start] = MemoEntry{value, m_cursor, success};
+        m_memoEntries.store(rule.memoSlot, start, MemoTable::Entry{value, m_cursor, success});
     if (rule.lexeme >= 0)
         m_lexeme = -1; // not restored to an enclosing lexeme
     return value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvenet/grammar/memo_table.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/parser_error.h"
 #include "talvenet/grammar/value.h"
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace talvenet {
@@ -74,17 +74,10 @@ public:
     static const std::string &byteText(int byte);
 
 private:
-    struct MemoEntry
-    {
-        GValue value;
-        int end;
-        bool success;
-    };
     struct MemoSlot
     {
         int farthest = -1;
-        bool enabled = false;
-        std::unordered_map<int, MemoEntry> entries; // filled only while enabled
+        bool enabled = false; // results are stored in m_memoEntries only while enabled
     };
 
     // want: whether the caller reads the value; when it does not, nothing is built for it.
@@ -108,6 +101,7 @@ private:
     int m_failurePos = -1;
     std::vector<int> m_expected; // interned name ids; -1 for an unnamed expectation
     std::vector<MemoSlot> m_memo;
+    MemoTable m_memoEntries;
     std::vector<int> m_touchedSlots; // memo slots entered since the last reset
     // Items of the repetitions being matched, innermost last: collected here and copied into
     // a list of the right size once, instead of growing every list step by step.
