@@ -1,10 +1,10 @@
 // libFuzzer target: the first byte picks a start rule that has a fast reader, the rest is the
 // text. Whenever the fast reader gives a value, the grammar engine must match the same text and
 // give the same value (records, URIs and headers compared by content).
+#include "support/talvenet/grammar_result_diff.h"
 #include "talvenet/exceptions.h"
 #include "talvenet/grammar/fast/fast_paths.h"
 #include "talvenet/grammar/grammar_parser.h"
-#include "support/talvenet/grammar_result_diff.h"
 
 #include <cstddef>
 #include <cstdint>
