@@ -176,6 +176,25 @@ TEST(Logger, ListenersInOrderWithLevelsAndNoPrinting)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(Logger, ListenersHearTheirLevelAndAbove)
+{
+    EXPECT_FALSE(logger().wants(LogLevel::error));
+    std::vector<std::string> heard;
+    auto id = logger().addListener([&](const LogEvent &e) { heard.push_back(e.message); },
+                                   LogLevel::warning);
+    EXPECT_FALSE(logger().wants(LogLevel::debug));
+    EXPECT_FALSE(logger().wants(LogLevel::info));
+    EXPECT_TRUE(logger().wants(LogLevel::warning));
+    EXPECT_TRUE(logger().wants(LogLevel::error));
+    logger().debug("d");
+    logger().info("i");
+    logger().warning("w");
+    logger().error("e");
+    EXPECT_EQ(heard, (std::vector<std::string>{"w", "e"}));
+    logger().removeListener(id);
+    EXPECT_FALSE(logger().wants(LogLevel::error));
+}
+
 TEST(Logger, ErrorCarriesItsText)
 {
     LogCapture logs;

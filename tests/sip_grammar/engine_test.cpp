@@ -1,6 +1,7 @@
 #include "sip_grammar/grammar_test_util.h"
 
 #include "talvenet/grammar/compiled_grammar.h"
+#include "talvenet/grammar/memo_table.h"
 #include "talvenet/grammar/rule_builder.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,60 @@ TEST(Engine, ChoiceSkipsAlternativesThatCannotBeginWithTheByte)
     GrammarParser parser;
     parser.parse("?", "token");
     EXPECT_EQ(parser.expectedNames().size(), 11u);
+}
+
+// Values are built only for readers: an action that reads the value always gets it, one that
+// reads only the text never does, and a start rule's own value is whole whoever calls it inside.
+TEST(Engine, ValuesAreBuiltForTheirReadersOnly)
+{
+    GValue seenByReader;
+    bool textOnlySawValue = true;
+    RuleSet rules;
+    rules.rule("pair", seq({ch('a'), ch('b')})).then([&](const Match &m) {
+        seenByReader = m.value();
+        return GValue(m.text());
+    });
+    rules.rule("outer", seq({ref("pair"), ref("bare")}))
+        .then(
+            [&](const Match &m) {
+                textOnlySawValue = !m.value().isNull();
+                return GValue(m.text());
+            },
+            Reads::textOnly);
+    rules.rule("bare", plus(ch('c')));
+    CompiledGrammar grammar(rules, {"outer", "bare"}, {});
+
+    GrammarParser parser(grammar);
+    EXPECT_EQ(parser.parse("abcc", "outer"), GValue("abcc"));
+    EXPECT_FALSE(textOnlySawValue);
+    EXPECT_EQ(seenByReader, GValue(GList{GValue("a"), GValue("b")}));
+    EXPECT_EQ(parser.parse("cc", "bare"), GValue(GList{GValue("c"), GValue("c")}));
+}
+
+TEST(MemoTable, FindsWhatWasStoredUntilPreparedAgain)
+{
+    MemoTable table;
+    table.prepare(10);
+    EXPECT_EQ(table.find(0, 0), nullptr);
+    // Far more entries than the prepared size: the table grows and keeps every one.
+    for (int slot = 0; slot < 3; ++slot)
+        for (int position = 0; position < 500; ++position)
+            table.store(slot, position, {GValue(slot * 1000 + position), position + 1, slot == 1});
+    for (int slot = 0; slot < 3; ++slot) {
+        for (int position = 0; position < 500; ++position) {
+            const MemoTable::Entry *entry = table.find(slot, position);
+            ASSERT_NE(entry, nullptr) << slot << " " << position;
+            EXPECT_EQ(entry->value, GValue(slot * 1000 + position));
+            EXPECT_EQ(entry->end, position + 1);
+            EXPECT_EQ(entry->success, slot == 1);
+        }
+    }
+    EXPECT_EQ(table.find(3, 0), nullptr);
+    table.store(1, 7, {GValue("again"), 9, false});
+    EXPECT_EQ(table.find(1, 7)->value, GValue("again"));
+    table.prepare(10);
+    EXPECT_EQ(table.find(1, 7), nullptr);
+    EXPECT_EQ(table.find(0, 0), nullptr);
 }
 
 TEST(Engine, ParseIntHandlesEmptyOverflowAndLeadingZeros)

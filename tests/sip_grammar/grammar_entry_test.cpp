@@ -2,6 +2,7 @@
 
 #include "talvenet/exceptions.h"
 #include "talvenet/grammar/parser_error.h"
+#include "talvenet/logger.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,30 @@ std::string printed(const std::string &line)
             out += char(c);
     }
     return out;
+}
+
+// Without a sink of its own, the two lines are debug events of the stack's logger; nothing goes
+// to the standard output, and nothing is built while no listener hears debug events.
+TEST(ParseFailure, DiagnosticsGoToTheLoggerNotToTheOutput)
+{
+    std::vector<LogEvent> events;
+    const auto id = logger().addListener([&](const LogEvent &e) { events.push_back(e); });
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(Grammar::parse(";", "token"), FormatException);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    logger().removeListener(id);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].level, LogLevel::debug);
+    EXPECT_EQ(events[0].message, "input => ;, rule => token");
+    EXPECT_EQ(events[1].message,
+              "Format exception: Expected !, %, ', *, +, -, ., _, `, alphanum, ~ but found ';'");
+
+    events.clear();
+    const auto quiet =
+        logger().addListener([&](const LogEvent &e) { events.push_back(e); }, LogLevel::warning);
+    EXPECT_THROW(Grammar::parse(";", "token"), FormatException);
+    logger().removeListener(quiet);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST(ParseFailure, PrintsTwoLinesAndThrowsAnEmptyFormatException)
