@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto rules = talvenet::fast::rulesWithReaders();
     const std::string rule(rules[data[0] % rules.size()]);
     const std::string_view text(reinterpret_cast<const char *>(data + 1), size - 1);
-    const std::optional<talvenet::GValue> fast = talvenet::fast::parse(text, rule);
+    const std::optional<talvenet::GrammarValue> fast = talvenet::fast::parse(text, rule);
     if (!fast)
         return 0;
     talvenet::GrammarParser parser;
-    talvenet::GValue slow;
+    talvenet::GrammarValue slow;
     try {
         slow = parser.parse(text, rule);
     } catch (const talvenet::FormatException &error) {

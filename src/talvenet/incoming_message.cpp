@@ -22,14 +22,14 @@ void IncomingMessage::setHeader(std::string_view name, std::string value)
 
 HeaderEntry &IncomingMessage::addCanonicalHeader(std::string_view canonical, std::string value)
 {
-    return headers[canonical].emplace_back(HeaderEntry{std::move(value), GValue()});
+    return headers[canonical].emplace_back(HeaderEntry{std::move(value), GrammarValue()});
 }
 
 HeaderEntry &IncomingMessage::setCanonicalHeader(std::string_view canonical, std::string value)
 {
     HeaderEntries &entries = headers[canonical];
     entries.clear();
-    return entries.emplace_back(HeaderEntry{std::move(value), GValue()});
+    return entries.emplace_back(HeaderEntry{std::move(value), GrammarValue()});
 }
 
 std::optional<std::string> IncomingMessage::getHeader(std::string_view name) const
@@ -54,7 +54,7 @@ bool IncomingMessage::hasHeader(std::string_view name) const
     return headers.contains(headerize(name));
 }
 
-GValue IncomingMessage::parseHeader(std::string_view name)
+GrammarValue IncomingMessage::parseHeader(std::string_view name)
 {
     const std::string canonical = headerize(name);
     auto *entries = headers.find(canonical);
@@ -72,7 +72,7 @@ GValue IncomingMessage::parseHeader(std::string_view name)
 
     std::string rule = canonical;
     std::replace(rule.begin(), rule.end(), '-', '_');
-    GValue parsed;
+    GrammarValue parsed;
     bool failed = false;
     try {
         parsed = Grammar::parse(entry.raw, rule);

@@ -45,10 +45,10 @@ public:
     std::optional<std::string> reason_phrase;
     std::optional<std::int64_t> session_expires;
     std::optional<std::string> session_expires_refresher;
-    GValue event;    // the parsed Event header, none when absent
-    GValue refer_to; // the parsed Refer-To header, none when absent
+    GrammarValue event;    // the parsed Event header, none when absent
+    GrammarValue refer_to; // the parsed Refer-To header, none when absent
     // Set only when a Replaces header is present.
-    std::optional<GValue> replaces;
+    std::optional<GrammarValue> replaces;
 
     void addHeader(std::string_view name, std::string value);
     void setHeader(std::string_view name, std::string value);
@@ -62,8 +62,8 @@ public:
     // The parsed value of the first entry, parsed with the start rule named after the header
     // ("Call-ID" -> "Call_ID") and cached; none when absent or unparsable (an unparsable entry is
     // removed). A header without a start rule of its name throws std::invalid_argument.
-    GValue parseHeader(std::string_view name);
-    GValue s(std::string_view name) { return parseHeader(name); }
+    GrammarValue parseHeader(std::string_view name);
+    GrammarValue s(std::string_view name) { return parseHeader(name); }
 
     // The body read by the SDP reader, once per message.
     const QVariantMap &parseSDP();

@@ -49,31 +49,31 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
 }
 
 // The entries of a Contact or Record-Route parse: one {raw, parsed} per address.
-std::vector<HeaderEntry> entriesOf(const GValue &value)
+std::vector<HeaderEntry> entriesOf(const GrammarValue &value)
 {
     std::vector<HeaderEntry> out;
     if (value.isParsedData())
         return value.parsedData()->header_entries;
     if (!value.isList())
         return out;
-    for (const GValue &element : value.list()) {
+    for (const GrammarValue &element : value.list()) {
         if (!element.isMap())
             continue;
-        const GValue *raw = element.map().find("raw");
-        const GValue *parsed = element.map().find("parsed");
-        out.push_back(
-            {raw && raw->isString() ? raw->str() : std::string(), parsed ? *parsed : GValue()});
+        const GrammarValue *raw = element.map().find("raw");
+        const GrammarValue *parsed = element.map().find("parsed");
+        out.push_back({raw && raw->isString() ? raw->str() : std::string(),
+                       parsed ? *parsed : GrammarValue()});
     }
     return out;
 }
 
 // The ParsedData record of a header rule's value, when it returns one.
-const ParsedData *recordOf(const GValue &value)
+const ParsedData *recordOf(const GrammarValue &value)
 {
     return value.isParsedData() ? value.parsedData().get() : nullptr;
 }
 
-std::shared_ptr<NameAddrHeader> nameAddrOf(const GValue &value)
+std::shared_ptr<NameAddrHeader> nameAddrOf(const GrammarValue &value)
 {
     return value.isNameAddrHeader() ? value.nameAddrHeader() : nullptr;
 }
@@ -175,10 +175,10 @@ const KnownHeader *knownHeader(std::string_view name)
 
 // The value parsed with the header's rule; none when it does not parse (or an address rule
 // could not build its header).
-std::optional<GValue> parsedValue(std::string_view value, std::string_view rule)
+std::optional<GrammarValue> parsedValue(std::string_view value, std::string_view rule)
 {
     try {
-        GValue parsed = Grammar::parse(value, rule);
+        GrammarValue parsed = Grammar::parse(value, rule);
         if (parsed.isNull() || (parsed.isInt() && parsed.toInt() == -1))
             return std::nullopt;
         return parsed;
@@ -227,7 +227,7 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
             message.headers[known->canonical].push_back(std::move(entry));
         return std::nullopt;
     }
-    std::optional<GValue> parsed = parsedValue(value, known->rule);
+    std::optional<GrammarValue> parsed = parsedValue(value, known->rule);
     if (!parsed) {
         if (logger().isEnabled(LogLevel::debug))
             logger().debug("error parsing \"" + std::string(known->canonical) +
@@ -238,7 +238,7 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
                              ? message.addCanonicalHeader(known->canonical, std::string(value))
                              : message.setCanonicalHeader(known->canonical, std::string(value));
     entry.parsed = std::move(*parsed);
-    const GValue &stored = entry.parsed;
+    const GrammarValue &stored = entry.parsed;
 
     switch (known->kind) {
     case Kind::via: {
@@ -312,11 +312,11 @@ std::shared_ptr<IncomingMessage> parseMessage(std::string &&received, UserAgentI
         return nullptr;
     }
     const std::string_view firstLine = std::string_view(received).substr(0, firstCrlf);
-    GValue first;
+    GrammarValue first;
     try {
         first = Grammar::parse(firstLine, "Request_Response");
     } catch (const FormatException &) {
-        first = GValue();
+        first = GrammarValue();
     }
     const ParsedData *record = recordOf(first);
     if (!record) {

@@ -23,20 +23,20 @@ namespace {
 std::vector<std::shared_ptr<NameAddrHeader>> contactsOf(const std::string &value)
 {
     std::vector<std::shared_ptr<NameAddrHeader>> out;
-    GValue parsed;
+    GrammarValue parsed;
     try {
         parsed = Grammar::parse(value, "Contact");
     } catch (...) {
         return out;
     }
-    auto take = [&out](const GValue &entry) {
+    auto take = [&out](const GrammarValue &entry) {
         if (entry.isNameAddrHeader())
             out.push_back(entry.nameAddrHeader());
     };
     if (parsed.isList()) {
         for (const auto &element : parsed.list())
             if (element.isMap())
-                if (const GValue *p = element.map().find("parsed"))
+                if (const GrammarValue *p = element.map().find("parsed"))
                     take(*p);
     } else if (parsed.isParsedData()) {
         for (const auto &entry : parsed.parsedData()->header_entries)

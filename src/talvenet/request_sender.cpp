@@ -77,7 +77,8 @@ void RequestSender::onReceiveResponse(const std::shared_ptr<IncomingResponse> &r
         return;
     }
     const bool proxy = code == 407;
-    const GValue parsed = response->parseHeader(proxy ? "proxy-authenticate" : "www-authenticate");
+    const GrammarValue parsed =
+        response->parseHeader(proxy ? "proxy-authenticate" : "www-authenticate");
     const ParsedData *challengeData = parsed.isParsedData() ? parsed.parsedData().get() : nullptr;
     if (!challengeData) {
         logger().debug(std::to_string(code) +

@@ -63,7 +63,7 @@ std::optional<URI> URI::parse(std::string_view text)
     try {
         if (const Parser &parser = installedParser())
             return parser(text);
-        const GValue value = Grammar::parse(text, "SIP_URI");
+        const GrammarValue value = Grammar::parse(text, "SIP_URI");
         if (value.isUri() && value.uri())
             return *value.uri();
         return std::nullopt;

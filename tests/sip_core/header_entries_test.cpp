@@ -24,11 +24,11 @@ TEST(HeaderEntries, KeepOrderThroughGrowthAndRemoval)
     HeaderEntries entries;
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(entries.begin(), entries.end());
-    entries.push_back({"a", GValue()});
-    entries.push_back({"b", GValue(1)});
-    entries.push_back({"c", GValue()});
+    entries.push_back({"a", GrammarValue()});
+    entries.push_back({"b", GrammarValue(1)});
+    entries.push_back({"c", GrammarValue()});
     EXPECT_EQ(raws(entries), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(entries.at(1).parsed, GValue(1));
+    EXPECT_EQ(entries.at(1).parsed, GrammarValue(1));
     EXPECT_THROW(entries.at(3), std::out_of_range);
 
     entries.erase(entries.begin() + 1);
@@ -36,7 +36,7 @@ TEST(HeaderEntries, KeepOrderThroughGrowthAndRemoval)
     entries.erase(entries.begin());
     entries.erase(entries.begin());
     EXPECT_TRUE(entries.empty());
-    entries.push_back({"d", GValue()});
+    entries.push_back({"d", GrammarValue()});
     EXPECT_EQ(raws(entries), std::vector<std::string>{"d"});
     entries.erase(entries.begin());
     EXPECT_TRUE(entries.empty());

@@ -126,7 +126,7 @@ TEST_F(QuietGrammar, RequestFieldsAndLazyHeaders)
     EXPECT_TRUE(request->hasHeader("call_id"));
 
     LogCapture logs;
-    const GValue first = request->parseHeader("min-expires");
+    const GrammarValue first = request->parseHeader("min-expires");
     EXPECT_FALSE(first.isNull());
     EXPECT_EQ(request->parseHeader("Min-Expires"), first);
     EXPECT_TRUE(request->parseHeader("record-route").isNull());

@@ -62,7 +62,7 @@ struct Fixture
         parsed->qop = std::move(qop);
         const char *name = code == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
         response->setHeader(name, "Digest realm=\"pbx.example\"");
-        response->headers.find(name)->front().parsed = GValue(parsed);
+        response->headers.find(name)->front().parsed = GrammarValue(parsed);
         return response;
     }
 

@@ -39,7 +39,7 @@ TEST(Engine, FreshRecordHoldsNothingButEmptyMaps)
 TEST(Engine, TokenOnAbcEndsAtThree)
 {
     GrammarParser parser;
-    EXPECT_EQ(parser.parse("abc", "token"), GValue("abc"));
+    EXPECT_EQ(parser.parse("abc", "token"), GrammarValue("abc"));
     EXPECT_TRUE(parser.success);
     EXPECT_EQ(parser.cursor(), 3);
     EXPECT_EQ(parser.currentByte(), -1);
@@ -102,7 +102,7 @@ struct CountingGrammar
         RuleSet rules;
         rules.rule("item", seq({ch('a'), ch('b')})).memo().then([this](const Match &m) {
             ++runs;
-            return GValue(m.text());
+            return GrammarValue(m.text());
         });
         rules.rule("first", seq({ref("item"), ch('x')}));
         rules.rule("second", seq({ref("item"), ch('y')}));
@@ -140,10 +140,10 @@ TEST(Engine, MemoHitRestoresCursorAndValue)
 {
     CountingGrammar g;
     GrammarParser parser(*g.grammar);
-    const GValue value = parser.parse("aby", "r");
+    const GrammarValue value = parser.parse("aby", "r");
     EXPECT_TRUE(parser.success);
     EXPECT_EQ(parser.cursor(), 3);
-    EXPECT_EQ(value, GValue(GList{GValue("ab"), GValue("y")}));
+    EXPECT_EQ(value, GrammarValue(GrammarList{GrammarValue("ab"), GrammarValue("y")}));
 }
 
 TEST(Engine, OptionalFailureIsMutedAtItsStartButNotDeeper)
@@ -168,7 +168,7 @@ TEST(Engine, AnyCaseLiteralYieldsTheGrammarsSpelling)
 {
     CountingGrammar g;
     GrammarParser parser(*g.grammar);
-    EXPECT_EQ(parser.parse("SIP", "anycase"), GValue("sip"));
+    EXPECT_EQ(parser.parse("SIP", "anycase"), GrammarValue("sip"));
     EXPECT_TRUE(parser.success);
     parser.parse("EARLY-ONLY", "exact");
     EXPECT_FALSE(parser.success);
@@ -189,28 +189,29 @@ TEST(Engine, ChoiceSkipsAlternativesThatCannotBeginWithTheByte)
 // reads only the text never does, and a start rule's own value is whole whoever calls it inside.
 TEST(Engine, ValuesAreBuiltForTheirReadersOnly)
 {
-    GValue seenByReader;
+    GrammarValue seenByReader;
     bool textOnlySawValue = true;
     RuleSet rules;
     rules.rule("pair", seq({ch('a'), ch('b')})).then([&](const Match &m) {
         seenByReader = m.value();
-        return GValue(m.text());
+        return GrammarValue(m.text());
     });
     rules.rule("outer", seq({ref("pair"), ref("bare")}))
         .then(
             [&](const Match &m) {
                 textOnlySawValue = !m.value().isNull();
-                return GValue(m.text());
+                return GrammarValue(m.text());
             },
             Reads::textOnly);
     rules.rule("bare", plus(ch('c')));
     CompiledGrammar grammar(rules, {"outer", "bare"}, {});
 
     GrammarParser parser(grammar);
-    EXPECT_EQ(parser.parse("abcc", "outer"), GValue("abcc"));
+    EXPECT_EQ(parser.parse("abcc", "outer"), GrammarValue("abcc"));
     EXPECT_FALSE(textOnlySawValue);
-    EXPECT_EQ(seenByReader, GValue(GList{GValue("a"), GValue("b")}));
-    EXPECT_EQ(parser.parse("cc", "bare"), GValue(GList{GValue("c"), GValue("c")}));
+    EXPECT_EQ(seenByReader, GrammarValue(GrammarList{GrammarValue("a"), GrammarValue("b")}));
+    EXPECT_EQ(parser.parse("cc", "bare"),
+              GrammarValue(GrammarList{GrammarValue("c"), GrammarValue("c")}));
 }
 
 TEST(MemoTable, FindsWhatWasStoredUntilPreparedAgain)
@@ -221,19 +222,20 @@ TEST(MemoTable, FindsWhatWasStoredUntilPreparedAgain)
     // Far more entries than the prepared size: the table grows and keeps every one.
     for (int slot = 0; slot < 3; ++slot)
         for (int position = 0; position < 500; ++position)
-            table.store(slot, position, {GValue(slot * 1000 + position), position + 1, slot == 1});
+            table.store(slot, position,
+                        {GrammarValue(slot * 1000 + position), position + 1, slot == 1});
     for (int slot = 0; slot < 3; ++slot) {
         for (int position = 0; position < 500; ++position) {
             const MemoTable::Entry *entry = table.find(slot, position);
             ASSERT_NE(entry, nullptr) << slot << " " << position;
-            EXPECT_EQ(entry->value, GValue(slot * 1000 + position));
+            EXPECT_EQ(entry->value, GrammarValue(slot * 1000 + position));
             EXPECT_EQ(entry->end, position + 1);
             EXPECT_EQ(entry->success, slot == 1);
         }
     }
     EXPECT_EQ(table.find(3, 0), nullptr);
-    table.store(1, 7, {GValue("again"), 9, false});
-    EXPECT_EQ(table.find(1, 7)->value, GValue("again"));
+    table.store(1, 7, {GrammarValue("again"), 9, false});
+    EXPECT_EQ(table.find(1, 7)->value, GrammarValue("again"));
     table.prepare(10);
     EXPECT_EQ(table.find(1, 7), nullptr);
     EXPECT_EQ(table.find(0, 0), nullptr);

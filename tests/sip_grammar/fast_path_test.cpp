@@ -23,7 +23,7 @@ struct Case
 // The fast reader's value, the engine's value for the same text, and where they differ.
 std::string disagreement(const Case &c, bool &served)
 {
-    const std::optional<GValue> fast = fast::parse(c.text, c.rule);
+    const std::optional<GrammarValue> fast = fast::parse(c.text, c.rule);
     served = fast.has_value();
     if (!fast)
         return {};
@@ -188,7 +188,7 @@ TEST(FastPaths, ContactEntriesMatchTheRulesEntries)
     ASSERT_TRUE(slow.success);
     ASSERT_EQ(entries->size(), slow.value.list().size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
-        const GMap &expected = slow.value.list()[i].map();
+        const GrammarMap &expected = slow.value.list()[i].map();
         EXPECT_EQ((*entries)[i].raw, expected.find("raw")->str());
         EXPECT_EQ(grammarResultDifference((*entries)[i].parsed, *expected.find("parsed")), "");
     }

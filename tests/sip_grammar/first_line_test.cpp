@@ -54,14 +54,16 @@ TEST(FirstLine, StatusLineParts)
 {
     EXPECT_EQ(run("SIP/2.0 404 x", "Status_Code").success, false);
     const Outcome code = run("404", "Status_Code");
-    EXPECT_EQ(code.value, GValue(404));
+    EXPECT_EQ(code.value, GrammarValue(404));
     EXPECT_EQ(code.data->status_code, 404);
     EXPECT_EQ(run("404", "extension_code").value,
-              GValue(GList{GValue("4"), GValue("0"), GValue("4")}));
+              GrammarValue(GrammarList{GrammarValue("4"), GrammarValue("0"), GrammarValue("4")}));
     const Outcome version = run("sip/2.0", "SIP_Version");
-    EXPECT_EQ(version.value, GValue(GList{GValue("SIP"), GValue("/"), GValue(GList{GValue("2")}),
-                                          GValue("."), GValue(GList{GValue("0")})}));
-    EXPECT_EQ(run("", "Reason_Phrase").value, GValue(""));
+    EXPECT_EQ(version.value, GrammarValue(GrammarList{
+                                 GrammarValue("SIP"), GrammarValue("/"),
+                                 GrammarValue(GrammarList{GrammarValue("2")}), GrammarValue("."),
+                                 GrammarValue(GrammarList{GrammarValue("0")})}));
+    EXPECT_EQ(run("", "Reason_Phrase").value, GrammarValue(""));
 }
 
 TEST(FirstLine, RequestLines)
@@ -203,13 +205,13 @@ TEST(GenericUri, OtherForms)
     EXPECT_EQ(run("x:", "absoluteURI").message(),
               "Expected $, &, '%', +, ,, /, //, :, ;, =, ?, @, alphanum, mark but found end of "
               "file");
-    EXPECT_EQ(run("%41", "uric").value, GValue("%41"));
+    EXPECT_EQ(run("%41", "uric").value, GrammarValue("%41"));
     EXPECT_EQ(run("a;b=c@d", "reg_name").cursor, 7);
     EXPECT_TRUE(run("", "query").success);
     EXPECT_TRUE(run("", "srvr").value.isNull());
     EXPECT_EQ(run("a@@h:5", "srvr").data->port, 5);
     EXPECT_EQ(run("a@@h:5", "srvr").data->user, "a");
-    EXPECT_EQ(run(";", "reserved").value, GValue(";"));
+    EXPECT_EQ(run(";", "reserved").value, GrammarValue(";"));
     EXPECT_EQ(run("x", "reserved").message(), "Expected reserved but found 'x'");
 }
 

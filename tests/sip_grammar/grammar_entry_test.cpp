@@ -117,8 +117,8 @@ TEST(ParseFailure, PrintsTwoLinesAndThrowsAnEmptyFormatException)
 TEST(GrammarEntry, PrefixMatchIgnoresTheRestAndPrintsNothing)
 {
     CapturedOutput out;
-    const GValue value = Grammar::parse("abc def", "token");
-    EXPECT_EQ(value, GValue("abc"));
+    const GrammarValue value = Grammar::parse("abc def", "token");
+    EXPECT_EQ(value, GrammarValue("abc"));
     EXPECT_TRUE(out.lines.empty());
 }
 

@@ -17,7 +17,7 @@ namespace talvenet::testing {
 struct Outcome
 {
     bool success = false;
-    GValue value;
+    GrammarValue value;
     int cursor = 0;
     std::vector<GrammarParserError> errors;
     std::shared_ptr<ParsedData> data;

@@ -73,9 +73,9 @@ TEST(HostRule, HostTextTypeAndEnd)
         // The host result has exactly two entries, type first.
         ASSERT_EQ(o.value.map().size(), 2u);
         EXPECT_EQ(o.value.map().entries()[0].first, "host_type");
-        EXPECT_EQ(o.value.map().entries()[0].second, GValue(c.type));
+        EXPECT_EQ(o.value.map().entries()[0].second, GrammarValue(c.type));
         EXPECT_EQ(o.value.map().entries()[1].first, "host");
-        EXPECT_EQ(o.value.map().entries()[1].second, GValue(c.host));
+        EXPECT_EQ(o.value.map().entries()[1].second, GrammarValue(c.host));
         EXPECT_EQ(o.data->host, c.host);
         EXPECT_EQ(o.data->host_type, c.type);
     };
@@ -87,18 +87,22 @@ TEST(HostRule, HostTextTypeAndEnd)
 
 TEST(HostRules, InnerRuleValues)
 {
-    EXPECT_EQ(run("00", "dec_octet").value, GValue("0"));
-    EXPECT_EQ(run("255", "dec_octet").value, GValue(GList{GValue("25"), GValue("5")}));
-    EXPECT_EQ(run("199", "dec_octet").value, GValue(GList{GValue("1"), GValue("9"), GValue("9")}));
+    EXPECT_EQ(run("00", "dec_octet").value, GrammarValue("0"));
+    EXPECT_EQ(run("255", "dec_octet").value,
+              GrammarValue(GrammarList{GrammarValue("25"), GrammarValue("5")}));
+    EXPECT_EQ(run("199", "dec_octet").value,
+              GrammarValue(GrammarList{GrammarValue("1"), GrammarValue("9"), GrammarValue("9")}));
     EXPECT_EQ(run("256", "dec_octet").cursor, 2);
     EXPECT_EQ(run("300", "dec_octet").cursor, 2);
     const Outcome h = run("abcde", "h16");
     EXPECT_EQ(h.cursor, 4);
-    EXPECT_EQ(run("aB", "h16").value, GValue(GList{GValue("a"), GValue("B"), GValue(), GValue()}));
-    EXPECT_EQ(run("ab.c", "domainlabel").value,
-              GValue(GList{GValue("a"), GValue(GList{GValue("b")})}));
+    EXPECT_EQ(run("aB", "h16").value, GrammarValue(GrammarList{GrammarValue("a"), GrammarValue("B"),
+                                                               GrammarValue(), GrammarValue()}));
+    EXPECT_EQ(
+        run("ab.c", "domainlabel").value,
+        GrammarValue(GrammarList{GrammarValue("a"), GrammarValue(GrammarList{GrammarValue("b")})}));
     EXPECT_FALSE(run("1a", "toplabel").success);
-    EXPECT_EQ(run("f", "HEXDIG").value, GValue("f"));
+    EXPECT_EQ(run("f", "HEXDIG").value, GrammarValue("f"));
     EXPECT_FALSE(run("g", "HEXDIG").success);
 }
 

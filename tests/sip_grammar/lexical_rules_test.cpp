@@ -80,7 +80,8 @@ TEST(LexicalRules, Utf8NonAsciiGivesOneTextPerByte)
     const Outcome o = run("\xC3\xA9", "UTF8_NONASCII");
     ASSERT_TRUE(o.success);
     // Each byte becomes the character of its code, not the decoded letter.
-    EXPECT_EQ(o.value, GValue(GList{GValue("\xC3\x83"), GValue("\xC2\xA9")}));
+    EXPECT_EQ(o.value,
+              GrammarValue(GrammarList{GrammarValue("\xC3\x83"), GrammarValue("\xC2\xA9")}));
 
     const Outcome four = run("\xF0\x9F\x98\x80", "UTF8_NONASCII");
     ASSERT_TRUE(four.success);
@@ -94,12 +95,13 @@ TEST(LexicalRules, Utf8NonAsciiGivesOneTextPerByte)
 
 TEST(LexicalRules, QuotedPairAndSingleByteValues)
 {
-    EXPECT_EQ(run("\\\"", "quoted_pair").value, GValue(GList{GValue("\\"), GValue("\"")}));
-    EXPECT_EQ(run("\r\n", "CRLF").value, GValue("\r\n"));
-    EXPECT_EQ(run("\t", "HTAB").value, GValue("\t"));
-    EXPECT_EQ(run("\t", "WSP").value, GValue("\t"));
+    EXPECT_EQ(run("\\\"", "quoted_pair").value,
+              GrammarValue(GrammarList{GrammarValue("\\"), GrammarValue("\"")}));
+    EXPECT_EQ(run("\r\n", "CRLF").value, GrammarValue("\r\n"));
+    EXPECT_EQ(run("\t", "HTAB").value, GrammarValue("\t"));
+    EXPECT_EQ(run("\t", "WSP").value, GrammarValue("\t"));
     EXPECT_TRUE(run("x", "SWS").value.isNull());
-    EXPECT_EQ(run(" x", "SWS").value, GValue(" "));
+    EXPECT_EQ(run(" x", "SWS").value, GrammarValue(" "));
 }
 
 TEST(LexicalRules, ExpectedNameLists)
@@ -182,18 +184,18 @@ TEST(MethodRules, KnownNamesAndExtensions)
           "INFO", "UPDATE", "MESSAGE", "PRACK", "PUBLISH", "invite", "foo"}) {
         const Outcome o = run(name, "Method");
         ASSERT_TRUE(o.success) << name;
-        EXPECT_EQ(o.value, GValue(name));
+        EXPECT_EQ(o.value, GrammarValue(name));
         EXPECT_EQ(o.data->method_text, std::optional<std::string>(name));
     }
     const Outcome x = run("INVITEX", "Method");
-    EXPECT_EQ(x.value, GValue("INVITE"));
+    EXPECT_EQ(x.value, GrammarValue("INVITE"));
     EXPECT_EQ(x.cursor, 6);
     for (const char *bad : {" INVITE", ":", ""}) {
         const Outcome o = run(bad, "Method");
         EXPECT_FALSE(o.success) << bad;
         EXPECT_FALSE(o.data->method_text) << bad;
     }
-    EXPECT_EQ(run("REFER", "REFERm").value, GValue("REFER"));
+    EXPECT_EQ(run("REFER", "REFERm").value, GrammarValue("REFER"));
     EXPECT_FALSE(run("Refer", "REFERm").success);
     // "R" tries REGISTER, then REFER, then a token.
     const DispatchTable *t = CompiledGrammar::sip().choiceDispatch("Method", 0);

@@ -82,15 +82,16 @@ TEST(TextRules, CommentNestsAsAList)
 {
     const Outcome o = run("(a (b) c)", "comment");
     ASSERT_TRUE(o.success);
-    const GValue &v = o.value;
+    const GrammarValue &v = o.value;
     ASSERT_EQ(v.list().size(), 3u);
-    EXPECT_EQ(v.at(0), GValue("("));
-    EXPECT_EQ(v.at(2), GValue(")"));
-    const GList &inner = v.at(1).list();
+    EXPECT_EQ(v.at(0), GrammarValue("("));
+    EXPECT_EQ(v.at(2), GrammarValue(")"));
+    const GrammarList &inner = v.at(1).list();
     // a, the blank, the nested comment (whose LPAREN took the blank before it), c.
     bool nested = false;
-    for (const GValue &item : inner)
-        nested = nested || (item.isList() && item.list().size() == 3 && item.at(0) == GValue("("));
+    for (const GrammarValue &item : inner)
+        nested =
+            nested || (item.isList() && item.list().size() == 3 && item.at(0) == GrammarValue("("));
     EXPECT_TRUE(nested) << v.debugString();
 }
 

@@ -183,7 +183,7 @@ TEST(SipUri, BuildsTheUri)
 
 TEST(SipUri, StartRuleGivesTheUriOtherRulesTheirParts)
 {
-    const GValue direct = Grammar::parse("sip:a@h", "SIP_URI");
+    const GrammarValue direct = Grammar::parse("sip:a@h", "SIP_URI");
     ASSERT_TRUE(direct.isUri());
     EXPECT_EQ(direct.uri()->host(), "h");
 

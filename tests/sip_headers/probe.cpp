@@ -16,9 +16,9 @@ namespace talvenet::testing {
 
 namespace {
 
-std::string render(const GValue &value);
+std::string render(const GrammarValue &value);
 
-std::string render(const GMap &map)
+std::string render(const GrammarMap &map)
 {
     std::string out = "{";
     bool first = true;
@@ -29,7 +29,7 @@ std::string render(const GMap &map)
     return out + "}";
 }
 
-std::string render(const GValue &value)
+std::string render(const GrammarValue &value)
 {
     if (value.isNull())
         return "null";
@@ -43,7 +43,7 @@ std::string render(const GValue &value)
         return '"' + value.str() + '"';
     if (value.isList()) {
         std::string out = "[";
-        const GList &list = value.list();
+        const GrammarList &list = value.list();
         for (std::size_t i = 0; i < list.size(); ++i)
             out += (i ? ", " : "") + render(list[i]);
         return out + "]";
@@ -66,7 +66,7 @@ std::string renderOptional(const std::optional<T> &value)
         return '"' + *value + '"';
     else if constexpr (std::is_same_v<T, bool>)
         return *value ? "true" : "false";
-    else if constexpr (std::is_same_v<T, GMap>)
+    else if constexpr (std::is_same_v<T, GrammarMap>)
         return render(*value);
     else
         return std::to_string(*value);
@@ -124,7 +124,7 @@ std::string ProbeResult::field(std::string_view name) const
     return "<no field " + std::string(name) + ">";
 }
 
-std::string renderValue(const GValue &value)
+std::string renderValue(const GrammarValue &value)
 {
     return render(value);
 }
@@ -133,7 +133,7 @@ ProbeResult probe(std::string_view rule, std::string_view text)
 {
     ProbeResult result;
     GrammarParser parser;
-    const GValue value = parser.parse(text, rule);
+    const GrammarValue value = parser.parse(text, rule);
     result.matched = parser.success;
     if (result.matched) {
         result.value = render(value);

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace talvenet {
-class GValue;
+class GrammarValue;
 }
 
 namespace talvenet::testing {
@@ -29,6 +29,6 @@ struct ProbeResult
 ProbeResult probe(std::string_view rule, std::string_view text);
 
 // The rendering used by probe, for values obtained otherwise.
-std::string renderValue(const GValue &value);
+std::string renderValue(const GrammarValue &value);
 
 } // namespace talvenet::testing

@@ -16,7 +16,7 @@
 namespace {
 
 using talvenet::Grammar;
-using talvenet::GValue;
+using talvenet::GrammarValue;
 
 std::string ruleFor(std::string name)
 {
@@ -66,18 +66,18 @@ TEST(WholeHeaders, Rfc3261InviteParsesHeaderByHeader)
         EXPECT_NO_THROW(Grammar::parse(value, ruleFor(name)));
     }
 
-    const GValue via = Grammar::parse(lines[0].second, "Via");
+    const GrammarValue via = Grammar::parse(lines[0].second, "Via");
     EXPECT_EQ(via.parsedData()->branch, "z9hG4bKnashds8");
-    const GValue from = Grammar::parse(lines[3].second, "From");
+    const GrammarValue from = Grammar::parse(lines[3].second, "From");
     EXPECT_EQ(from.nameAddrHeader()->getParam("tag"), "1928301774");
     EXPECT_EQ(from.nameAddrHeader()->display_name(), "Alice");
     EXPECT_EQ(from.nameAddrHeader()->uri().toString(), "sip:alice@atlanta.com");
-    const GValue cseq = Grammar::parse(lines[5].second, "CSeq");
+    const GrammarValue cseq = Grammar::parse(lines[5].second, "CSeq");
     EXPECT_EQ(cseq.parsedData()->cseq, 314159);
     EXPECT_EQ(cseq.parsedData()->method_text, "INVITE");
     EXPECT_EQ(Grammar::parse(lines[7].second, "Content_Type").str(), "application/sdp");
     EXPECT_EQ(Grammar::parse(lines[8].second, "Content_Length").toInt(), 142);
-    const GValue routes = Grammar::parse(lines[10].second, "Record_Route");
+    const GrammarValue routes = Grammar::parse(lines[10].second, "Record_Route");
     ASSERT_EQ(routes.list().size(), 2u);
     EXPECT_EQ(routes.list()[1].map().find("raw")->str(), "<sip:bigbox3.site3.atlanta.com;lr>");
 }
@@ -88,7 +88,7 @@ TEST(WholeHeaders, ReferToWithEscapedReplaces)
     const std::string referTo =
         "<sip:bob@biloxi.example.com?Replaces=12345%40192.168.118.3%3Bto-tag%3D12345%3Bfrom-"
         "tag%3D5FFE-3994>;x=1";
-    const GValue value = Grammar::parse(referTo, "Refer_To");
+    const GrammarValue value = Grammar::parse(referTo, "Refer_To");
     ASSERT_TRUE(value.isNameAddrHeader());
     const auto &header = *value.nameAddrHeader();
     EXPECT_EQ(header.getParam("x"), "1");
@@ -98,14 +98,14 @@ TEST(WholeHeaders, ReferToWithEscapedReplaces)
 
     const std::string decoded = talvenet::decodeURIComponent(replaces->front());
     EXPECT_EQ(decoded, "12345@192.168.118.3;to-tag=12345;from-tag=5FFE-3994");
-    const GValue parsed = Grammar::parse(decoded, "Replaces");
+    const GrammarValue parsed = Grammar::parse(decoded, "Replaces");
     const auto &data = *parsed.parsedData();
     EXPECT_EQ(data.call_id, "12345@192.168.118.3");
     EXPECT_EQ(data.to_tag, "12345");
     EXPECT_EQ(data.from_tag, "5FFE-3994");
 
     // Without angle brackets the URI headers are not part of the address.
-    const GValue bare = Grammar::parse(
+    const GrammarValue bare = Grammar::parse(
         "sip:bob@biloxi.example.com?Replaces=12345%40192.168.118.3%3Bto-tag%3D1", "Refer_To");
     ASSERT_TRUE(bare.isNameAddrHeader());
     EXPECT_FALSE(bare.nameAddrHeader()->uri().getHeader("Replaces").has_value());
@@ -113,11 +113,11 @@ TEST(WholeHeaders, ReferToWithEscapedReplaces)
 
 TEST(WholeHeaders, ContactListsWithStarAndSeveralEntries)
 {
-    const GValue star = Grammar::parse(" * ", "Contact");
+    const GrammarValue star = Grammar::parse(" * ", "Contact");
     ASSERT_TRUE(star.isList());
     EXPECT_TRUE(star.list().empty());
 
-    const GValue list = Grammar::parse(
+    const GrammarValue list = Grammar::parse(
         "\"Mr. Watson\" <sip:watson@worcester.bell-telephone.com>;q=0.7;expires=3600, "
         "\"Mr. Watson\" <sip:watson@bell-telephone.com>;q=0.1, "
         "<sip:w@10.0.0.1;transport=ws;ob>;+sip.instance=\"<urn:uuid:00000000-0000-1000-8000-"
@@ -154,7 +154,7 @@ TEST(WholeHeaders, LongListsAreReadCompletely)
     std::string contacts;
     for (int i = 0; i < 1000; ++i)
         contacts += (i ? ", " : "") + ("<sip:u" + std::to_string(i) + "@h.example.com>;q=0.5");
-    const GValue list = Grammar::parse(contacts, "Contact");
+    const GrammarValue list = Grammar::parse(contacts, "Contact");
     ASSERT_EQ(list.list().size(), 1000u);
     EXPECT_EQ(list.list()[999].map().find("raw")->str(), "<sip:u999@h.example.com>;q=0.5");
 
@@ -167,7 +167,7 @@ TEST(WholeHeaders, LongListsAreReadCompletely)
     std::string name;
     for (int i = 0; i < 5000; ++i)
         name += "w ";
-    const GValue header = Grammar::parse(name + "<sip:a@b.com>", "Name_Addr_Header");
+    const GrammarValue header = Grammar::parse(name + "<sip:a@b.com>", "Name_Addr_Header");
     ASSERT_TRUE(header.isNameAddrHeader());
     EXPECT_EQ(header.nameAddrHeader()->display_name()->size(), 2u * 5000 - 1);
 }
@@ -175,7 +175,7 @@ TEST(WholeHeaders, LongListsAreReadCompletely)
 // Display names of colleagues are often not ASCII; they are kept as UTF-8 text.
 TEST(WholeHeaders, NonAsciiDisplayNames)
 {
-    const GValue from =
+    const GrammarValue from =
         Grammar::parse("\"\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w\" <sip:l@b.pl>;tag=1", "From");
     ASSERT_TRUE(from.isNameAddrHeader());
     EXPECT_EQ(from.nameAddrHeader()->display_name(), "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82w");

@@ -17,7 +17,7 @@ namespace talvenet {
 
 namespace {
 
-std::optional<URI> uriOfEntry(const GValue &parsed)
+std::optional<URI> uriOfEntry(const GrammarValue &parsed)
 {
     if (parsed.isNameAddrHeader() && parsed.nameAddrHeader())
         return parsed.nameAddrHeader()->uri();

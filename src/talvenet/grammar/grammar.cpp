@@ -106,12 +106,12 @@ void Grammar::setOutputSink(OutputSink sink)
     outputSink() = std::move(sink);
 }
 
-GValue Grammar::parse(std::string_view text, std::string_view startRule)
+GrammarValue Grammar::parse(std::string_view text, std::string_view startRule)
 {
-    if (std::optional<GValue> value = fast::parse(text, startRule))
+    if (std::optional<GrammarValue> value = fast::parse(text, startRule))
         return std::move(*value);
     ParserLease parser;
-    GValue value = parser->parse(text, startRule);
+    GrammarValue value = parser->parse(text, startRule);
     if (parser->success)
         return value;
     if (!diagnosticsHeard())

@@ -16,7 +16,7 @@ public:
     // FormatException with an empty message. A name that is no start rule throws
     // std::invalid_argument "Invalid rule name: X." and writes nothing. Exceptions from rule
     // actions (a malformed UTF-8 text) pass through.
-    static GValue parse(std::string_view text, std::string_view startRule);
+    static GrammarValue parse(std::string_view text, std::string_view startRule);
 
     // Where the diagnostic lines go (one call per line). By default they are debug events of the
     // stack's logger, and are not even built while no listener hears debug events. Control bytes

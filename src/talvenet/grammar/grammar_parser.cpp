@@ -114,7 +114,7 @@ void GrammarParser::renewData()
     m_data = std::make_shared<ParsedData>();
 }
 
-GValue GrammarParser::parse(std::string_view text, std::string_view startRule)
+GrammarValue GrammarParser::parse(std::string_view text, std::string_view startRule)
 {
     m_input.assign(text);
     m_inputLen = int(m_input.size());
@@ -300,7 +300,7 @@ bool GrammarParser::matchString(const Expr &e)
     return true;
 }
 
-GValue GrammarParser::runRule(int index, bool want)
+GrammarValue GrammarParser::runRule(int index, bool want)
 {
     const CompiledRule &rule = m_grammar.rule(index);
     const int start = m_cursor;
@@ -331,7 +331,7 @@ GValue GrammarParser::runRule(int index, bool want)
     if (rule.lexeme >= 0)
         m_lexeme = rule.lexeme;
 
-    GValue value;
+    GrammarValue value;
     const bool enter = m_ch < 0 ? rule.eofOk : rule.first.test(m_ch);
     if (!enter) {
         success = false;
@@ -348,7 +348,7 @@ GValue GrammarParser::runRule(int index, bool want)
         --m_nesting[index];
     }
     if (!success) {
-        value = GValue();
+        value = GrammarValue();
         if (m_testing < m_cursor)
             failure(rule.expectList);
     }
@@ -359,33 +359,33 @@ GValue GrammarParser::runRule(int index, bool want)
     return value;
 }
 
-GValue GrammarParser::takeItems(std::size_t base)
+GrammarValue GrammarParser::takeItems(std::size_t base)
 {
-    GList values(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(base)),
-                 std::make_move_iterator(m_items.end()));
+    GrammarList values(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(base)),
+                       std::make_move_iterator(m_items.end()));
     m_items.resize(base);
-    return GValue(std::move(values));
+    return GrammarValue(std::move(values));
 }
 
-GValue GrammarParser::eval(const Expr &e, bool want)
+GrammarValue GrammarParser::eval(const Expr &e, bool want)
 {
     switch (e.kind) {
     case Expr::Literal:
         success = matchString(e);
-        return success && want ? GValue(e.text) : GValue();
+        return success && want ? GrammarValue(e.text) : GrammarValue();
     case Expr::Char:
         success = m_ch >= 0 && e.bytes.test(m_ch);
         if (!success)
             return {};
         advance(1);
-        return want ? GValue(e.text) : GValue();
+        return want ? GrammarValue(e.text) : GrammarValue();
     case Expr::Class: {
         success = m_ch >= 0 && e.bytes.test(m_ch);
         if (!success)
             return {};
         const int byte = m_ch;
         advance(1);
-        return want ? GValue(byteText(byte)) : GValue();
+        return want ? GrammarValue(byteText(byte)) : GrammarValue();
     }
     case Expr::Ref:
         return runRule(e.ruleIndex, want);
@@ -393,11 +393,11 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         const int savedCursor = m_cursor;
         const int savedStart = m_startPos;
         m_startPos = m_cursor;
-        GList values;
+        GrammarList values;
         if (want)
             values.reserve(e.items.size());
         for (const ExprPtr &item : e.items) {
-            GValue v = eval(*item, want);
+            GrammarValue v = eval(*item, want);
             if (!success) {
                 restore(savedCursor);
                 m_startPos = savedStart;
@@ -408,7 +408,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         }
         m_startPos = savedStart;
         success = true;
-        return want ? GValue(std::move(values)) : GValue();
+        return want ? GrammarValue(std::move(values)) : GrammarValue();
     }
     case Expr::Choice: {
         const DispatchTable &table = m_grammar.dispatch(e.compiled);
@@ -417,7 +417,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         for (std::uint16_t a : alternatives) {
             const int savedStart = m_startPos;
             m_startPos = m_cursor;
-            GValue v = eval(*e.items[a], want);
+            GrammarValue v = eval(*e.items[a], want);
             m_startPos = savedStart;
             if (success)
                 return v;
@@ -429,11 +429,11 @@ GValue GrammarParser::eval(const Expr &e, bool want)
     case Expr::Opt: {
         const int savedTesting = m_testing;
         m_testing = m_cursor;
-        GValue v = eval(*e.items[0], want);
+        GrammarValue v = eval(*e.items[0], want);
         m_testing = savedTesting;
         const bool matched = success;
         success = true;
-        return matched ? v : GValue();
+        return matched ? v : GrammarValue();
     }
     case Expr::Star: {
         const int savedTesting = m_testing;
@@ -441,7 +441,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         for (;;) {
             const int before = m_cursor;
             m_testing = m_cursor;
-            GValue v = eval(*e.items[0], want);
+            GrammarValue v = eval(*e.items[0], want);
             if (!success)
                 break;
             if (want)
@@ -451,7 +451,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         }
         m_testing = savedTesting;
         success = true;
-        return want ? takeItems(base) : GValue();
+        return want ? takeItems(base) : GrammarValue();
     }
     case Expr::Plus: {
         const std::size_t base = m_items.size();
@@ -459,7 +459,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         bool matched = false;
         for (;;) {
             const int before = m_cursor;
-            GValue v = eval(*e.items[0], want);
+            GrammarValue v = eval(*e.items[0], want);
             if (!success)
                 break;
             if (!matched)
@@ -477,13 +477,13 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         }
         m_testing = remembered;
         success = true;
-        return want ? takeItems(base) : GValue();
+        return want ? takeItems(base) : GrammarValue();
     }
     case Expr::Repeat: {
         const int savedCursor = m_cursor;
         const std::size_t base = m_items.size();
         for (int i = 0; i < e.min; ++i) {
-            GValue v = eval(*e.items[0], want);
+            GrammarValue v = eval(*e.items[0], want);
             if (!success) {
                 m_items.resize(base);
                 restore(savedCursor);
@@ -495,7 +495,7 @@ GValue GrammarParser::eval(const Expr &e, bool want)
         for (int i = e.min; i < e.max; ++i) {
             const int savedTesting = m_testing;
             m_testing = m_cursor;
-            GValue v = eval(*e.items[0], want);
+            GrammarValue v = eval(*e.items[0], want);
             m_testing = savedTesting;
             if (!success)
                 break;
@@ -503,12 +503,12 @@ GValue GrammarParser::eval(const Expr &e, bool want)
                 m_items.push_back(std::move(v));
         }
         success = true;
-        return want ? takeItems(base) : GValue();
+        return want ? takeItems(base) : GrammarValue();
     }
     case Expr::Act: {
         const int savedStart = m_startPos;
         m_startPos = m_cursor;
-        GValue v = eval(*e.items[0], e.reads == Reads::value);
+        GrammarValue v = eval(*e.items[0], e.reads == Reads::value);
         if (success)
             v = e.action(Match(*this, v));
         m_startPos = savedStart;

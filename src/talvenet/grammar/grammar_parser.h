@@ -33,7 +33,7 @@ public:
     // Runs the named start rule from the first byte of text and returns its value; success
     // tells whether it matched (a matching prefix is enough). Throws std::invalid_argument
     // "Invalid rule name: X." for a name that is no start rule.
-    GValue parse(std::string_view text, std::string_view startRule);
+    GrammarValue parse(std::string_view text, std::string_view startRule);
     void reset();
     // Starts the next parse on a new, empty record; the old one stays with whoever holds it.
     void renewData();
@@ -81,10 +81,10 @@ private:
     };
 
     // want: whether the caller reads the value; when it does not, nothing is built for it.
-    GValue runRule(int index, bool want);
-    GValue eval(const Expr &e, bool want);
+    GrammarValue runRule(int index, bool want);
+    GrammarValue eval(const Expr &e, bool want);
     // The repetition items collected from base on, as one list value; they leave the stack.
-    GValue takeItems(std::size_t base);
+    GrammarValue takeItems(std::size_t base);
     void advance(int n);
     void restore(int position);
     void failure(int list);
@@ -105,7 +105,7 @@ private:
     std::vector<int> m_touchedSlots; // memo slots entered since the last reset
     // Items of the repetitions being matched, innermost last: collected here and copied into
     // a list of the right size once, instead of growing every list step by step.
-    std::vector<GValue> m_items;
+    std::vector<GrammarValue> m_items;
     std::vector<int> m_nesting;
     std::string m_startRule;
     std::shared_ptr<ParsedData> m_data;

@@ -16,7 +16,7 @@ class MemoTable
 public:
     struct Entry
     {
-        GValue value;
+        GrammarValue value;
         int end = 0;
         bool success = false;
     };

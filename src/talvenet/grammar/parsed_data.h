@@ -17,7 +17,7 @@ enum class SipMethod;
 struct HeaderEntry
 {
     std::string raw;
-    GValue parsed;
+    GrammarValue parsed;
 };
 
 // The result record of one parse: the rule actions write their findings here. Nothing is
@@ -31,14 +31,14 @@ struct ParsedData
     std::optional<std::string> method_text;
     std::optional<std::string> reason_phrase;
     std::shared_ptr<URI> uri;
-    GMap uri_headers;               // name -> list of texts
-    std::optional<GMap> uri_params; // none after a SIP URI was built
+    GrammarMap uri_headers;               // name -> list of texts
+    std::optional<GrammarMap> uri_params; // none after a SIP URI was built
     std::optional<std::string> scheme;
     std::optional<std::string> user;
     std::optional<std::int64_t> status_code;
     std::optional<bool> stale;
     std::optional<std::string> algorithm;
-    std::optional<GMap> params; // header-level parameters; may be reset to none
+    std::optional<GrammarMap> params; // header-level parameters; may be reset to none
     std::vector<HeaderEntry> header_entries;
     std::optional<std::string> call_id;
     std::optional<std::string> display_name;
@@ -49,7 +49,7 @@ struct ParsedData
     std::vector<std::string> qop;
     std::optional<std::string> protocol;
     std::optional<std::string> realm;
-    GMap auth_params;
+    GrammarMap auth_params;
     std::optional<std::int64_t> expires;
     std::optional<std::string> refresher;
     std::optional<std::string> branch;
@@ -59,8 +59,8 @@ struct ParsedData
     std::optional<std::string> uuid;
 
     ParsedData()
-        : uri_params(GMap())
-        , params(GMap())
+        : uri_params(GrammarMap())
+        , params(GrammarMap())
     {}
 
     // The method for method_text, compared case-insensitively; none for an extension method.

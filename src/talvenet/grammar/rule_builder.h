@@ -27,16 +27,16 @@ using ByteSet = std::bitset<256>;
 class Match
 {
 public:
-    Match(GrammarParser &parser, const GValue &value)
+    Match(GrammarParser &parser, const GrammarValue &value)
         : m_parser(parser)
         , m_value(value)
     {}
 
     GrammarParser &parser() const { return m_parser; }
     ParsedData &data() const;
-    const GValue &value() const { return m_value; }
+    const GrammarValue &value() const { return m_value; }
     // Element i of a sequence's value; none when absent.
-    const GValue &operator[](std::size_t i) const { return m_value.at(i); }
+    const GrammarValue &operator[](std::size_t i) const { return m_value.at(i); }
     // The matched input, decoded strictly as UTF-8 (throws FormatException when it is not).
     std::string text() const;
     // The name of the start rule of the running parse.
@@ -44,10 +44,10 @@ public:
 
 private:
     GrammarParser &m_parser;
-    const GValue &m_value;
+    const GrammarValue &m_value;
 };
 
-using Action = std::function<GValue(const Match &)>;
+using Action = std::function<GrammarValue(const Match &)>;
 
 // What an action reads of the expression it is attached to. The engine builds the value of an
 // expression (lists of sequences and repetitions, texts of matched bytes) only when someone reads

@@ -12,9 +12,9 @@ using namespace g;
 
 namespace {
 
-GValue record(const Match &m)
+GrammarValue record(const Match &m)
 {
-    return GValue(m.parser().dataPtr());
+    return GrammarValue(m.parser().dataPtr());
 }
 
 } // namespace
@@ -38,7 +38,7 @@ void defineFirstLineRules(RuleSet &r)
             [](const Match &m) {
                 const std::int64_t code = GrammarParser::parseInt(m.text());
                 m.data().status_code = code;
-                return GValue(code);
+                return GrammarValue(code);
             },
             Reads::textOnly);
     r.rule("extension_code", repeat(3, 3, ref("DIGIT")));
@@ -49,7 +49,7 @@ void defineFirstLineRules(RuleSet &r)
             [](const Match &m) {
                 std::string text = m.text();
                 m.data().reason_phrase = text;
-                return GValue(std::move(text));
+                return GrammarValue(std::move(text));
             },
             Reads::textOnly);
 }

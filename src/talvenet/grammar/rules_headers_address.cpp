@@ -13,17 +13,17 @@ namespace talvenet::header_rules {
 
 namespace {
 
-GValue none(const Match &)
+GrammarValue none(const Match &)
 {
-    return GValue();
+    return GrammarValue();
 }
 
-GValue withTag(const Match &m)
+GrammarValue withTag(const Match &m)
 {
     return withTagParam(buildNameAddr(m), m.data().tag);
 }
 
-GValue orMarker(const Match &m)
+GrammarValue orMarker(const Match &m)
 {
     return headerOrMarker(buildNameAddr(m));
 }
@@ -51,7 +51,7 @@ void addAddressRules(RuleSet &rules)
         .then([](const Match &m) {
             const std::string name = m[1].flatText();
             m.data().display_name = name;
-            return GValue(name);
+            return GrammarValue(name);
         });
 
     rules.rule("generic_param", seq({ref("token"), opt(seq({ref("EQUAL"), ref("gen_value")}))}))
@@ -59,18 +59,18 @@ void addAddressRules(RuleSet &rules)
         .then([](const Match &m) {
             ParsedData &data = m.data();
             if (!data.params)
-                data.params = GMap();
+                data.params = GrammarMap();
             const std::string name = lowerAscii(m[0].str());
-            GValue value = m[1].isNull() ? GValue() : m[1].at(1);
+            GrammarValue value = m[1].isNull() ? GrammarValue() : m[1].at(1);
             if (name == "branch")
                 data.branch =
                     value.isNull() ? std::nullopt : std::optional<std::string>(value.str());
             data.params->set(name, std::move(value));
-            return GValue();
+            return GrammarValue();
         });
 
     rules.rule("gen_value", choice({ref("token"), ref("host"), ref("quoted_string")}))
-        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(m.text()); }, Reads::textOnly);
 
     // --- Refer-To and Replaces -----------------------------------------------------------------
     rules
@@ -89,12 +89,12 @@ void addAddressRules(RuleSet &rules)
                choice({ref("to_tag"), ref("from_tag"), ref("early_flag"), ref("generic_param")}));
     rules.rule("to_tag", seq({lit("to-tag"), ref("EQUAL"), ref("token")})).then([](const Match &m) {
         m.data().to_tag = m[2].str();
-        return GValue();
+        return GrammarValue();
     });
     rules.rule("from_tag", seq({lit("from-tag"), ref("EQUAL"), ref("token")}))
         .then([](const Match &m) {
             m.data().from_tag = m[2].str();
-            return GValue();
+            return GrammarValue();
         });
     rules.rule("early_flag", lit("early-only")).lexeme();
 
@@ -109,7 +109,7 @@ void addAddressRules(RuleSet &rules)
         .memo()
         .then([](const Match &m) {
             m.data().tag = m[2].str();
-            return GValue();
+            return GrammarValue();
         });
 
     rules.rule("Route", seq({ref("route_param"), star(seq({ref("COMMA"), ref("route_param")}))}));
@@ -162,17 +162,17 @@ void addAddressRules(RuleSet &rules)
     rules.rule("c_p_q", seq({lit("q"), ref("EQUAL"), ref("qvalue")})).then([](const Match &m) {
         ParsedData &data = m.data();
         if (!data.params)
-            data.params = GMap();
+            data.params = GrammarMap();
         data.params->set("q", m[2]);
-        return GValue();
+        return GrammarValue();
     });
     rules.rule("c_p_expires", seq({litAnyCase("expires"), ref("EQUAL"), ref("delta_seconds")}))
         .then([](const Match &m) {
             ParsedData &data = m.data();
             if (!data.params)
-                data.params = GMap();
+                data.params = GrammarMap();
             data.params->set("expires", m[2]);
-            return GValue();
+            return GrammarValue();
         });
     // Only the form that begins with 0 ("1" and "1.0" are left to the generic parameter).
     rules.rule("qvalue", seq({ch('0'), opt(seq({ch('.'), repeat(0, 3, ref("DIGIT"))}))}))
@@ -182,12 +182,12 @@ void addAddressRules(RuleSet &rules)
                 const std::string text = m.text();
                 double value = 0;
                 std::from_chars(text.data(), text.data() + text.size(), value);
-                return GValue(value);
+                return GrammarValue(value);
             },
             Reads::textOnly);
 
     rules.rule("Call_ID", seq({ref("word"), opt(seq({ch('@'), ref("word")}))}))
-        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(m.text()); }, Reads::textOnly);
     rules.rule("Allow_Events",
                seq({ref("event_type"), star(seq({ref("COMMA"), ref("event_type")}))}));
 }

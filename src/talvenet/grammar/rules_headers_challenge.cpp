@@ -62,7 +62,7 @@ void addChallengeRules(RuleSet &rules)
         .then([](const Match &m) {
             const std::string value = upperAscii(m[2].str());
             m.data().algorithm = value;
-            return GValue(value);
+            return GrammarValue(value);
         });
     // No white space inside the quotes: "auth, auth-int" stops after the first value.
     rules.rule("qop_options", seq({litAnyCase("qop"), ref("EQUAL"), ref("LDQUOT"), ref("qop_value"),
@@ -72,10 +72,10 @@ void addChallengeRules(RuleSet &rules)
         .then([](const Match &m) {
             ParsedData &data = m.data();
             data.qop.push_back(lowerAscii(m.value().str()));
-            GList list;
+            GrammarList list;
             for (const std::string &qop : data.qop)
-                list.push_back(GValue(qop));
-            return GValue(std::move(list));
+                list.push_back(GrammarValue(qop));
+            return GrammarValue(std::move(list));
         });
     // Names keep their case: "Foo" and "foo" are different parameters.
     rules
@@ -84,7 +84,7 @@ void addChallengeRules(RuleSet &rules)
         .memo()
         .then([](const Match &m) {
             m.data().auth_params.set(m[0].str(), m[2]);
-            return GValue();
+            return GrammarValue();
         });
     // auth_param_name (a plain token) is defined with the method rules, which use it too.
 }

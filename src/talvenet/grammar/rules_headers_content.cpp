@@ -13,7 +13,7 @@ void addContentRules(RuleSet &rules)
 
     // The media type is handed back exactly as written, parameters and blanks included.
     rules.rule("Content_Type", ref("media_type"))
-        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(m.text()); }, Reads::textOnly);
     rules.rule("media_type", seq({ref("m_type"), ref("SLASH"), ref("m_subtype"),
                                   star(seq({ref("SEMI"), ref("m_parameter")}))}));
     rules.rule("m_type", choice({ref("discrete_type"), ref("composite_type")}));
@@ -30,7 +30,7 @@ void addContentRules(RuleSet &rules)
     rules.rule("m_value", choice({ref("token"), ref("quoted_string")}));
 
     rules.rule("Content_Length", plus(ref("DIGIT")))
-        .then([](const Match &m) { return GValue(decimalValue(m.text())); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(decimalValue(m.text())); }, Reads::textOnly);
     rules.rule("Content_Encoding",
                seq({ref("content_coding"), star(seq({ref("COMMA"), ref("content_coding")}))}));
 

@@ -49,7 +49,7 @@ std::string realText(double value)
 
 } // namespace
 
-std::optional<std::string> parameterText(const GValue &value)
+std::optional<std::string> parameterText(const GrammarValue &value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -64,15 +64,15 @@ std::optional<std::string> parameterText(const GValue &value)
     return value.flatText();
 }
 
-GValue recordValue(const Match &m)
+GrammarValue recordValue(const Match &m)
 {
-    return GValue(m.parser().dataPtr());
+    return GrammarValue(m.parser().dataPtr());
 }
 
 namespace {
 
-GValue makeNameAddr(std::optional<URI> uri, std::optional<std::string> displayName,
-                    const std::optional<GMap> &recordParams)
+GrammarValue makeNameAddr(std::optional<URI> uri, std::optional<std::string> displayName,
+                          const std::optional<GrammarMap> &recordParams)
 {
     try {
         ParamMap params;
@@ -80,16 +80,16 @@ GValue makeNameAddr(std::optional<URI> uri, std::optional<std::string> displayNa
             for (const auto &[key, value] : *recordParams)
                 params.set(key, parameterText(value));
         }
-        return GValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(displayName),
-                                                       std::move(params)));
+        return GrammarValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(displayName),
+                                                             std::move(params)));
     } catch (const std::exception &) {
-        return GValue();
+        return GrammarValue();
     }
 }
 
 } // namespace
 
-GValue buildNameAddr(const ParsedData &data)
+GrammarValue buildNameAddr(const ParsedData &data)
 {
     std::optional<URI> uri;
     if (data.uri)
@@ -97,12 +97,12 @@ GValue buildNameAddr(const ParsedData &data)
     return makeNameAddr(std::move(uri), data.display_name, data.params);
 }
 
-GValue buildNameAddr(const Match &m)
+GrammarValue buildNameAddr(const Match &m)
 {
     return buildNameAddr(m.data());
 }
 
-GValue takeNameAddr(ParsedData &data)
+GrammarValue takeNameAddr(ParsedData &data)
 {
     if (!data.uri)
         return buildNameAddr(data);
@@ -112,48 +112,48 @@ GValue takeNameAddr(ParsedData &data)
         uri = std::move(*data.uri);
     else
         uri = *data.uri;
-    GValue header = makeNameAddr(std::move(uri), std::move(data.display_name), data.params);
+    GrammarValue header = makeNameAddr(std::move(uri), std::move(data.display_name), data.params);
     data.uri.reset();
     data.display_name.reset();
     data.params.reset();
     return header;
 }
 
-GValue withTagParam(GValue header, const std::optional<std::string> &tag)
+GrammarValue withTagParam(GrammarValue header, const std::optional<std::string> &tag)
 {
     if (header.isNull())
-        return GValue(std::int64_t(-1));
+        return GrammarValue(std::int64_t(-1));
     if (tag)
         header.nameAddrHeader()->setParam("tag", *tag);
     return header;
 }
 
-GValue headerOrMarker(GValue header)
+GrammarValue headerOrMarker(GrammarValue header)
 {
-    return header.isNull() ? GValue(std::int64_t(-1)) : header;
+    return header.isNull() ? GrammarValue(std::int64_t(-1)) : header;
 }
 
-GValue headerEntriesValue(const ParsedData &data)
+GrammarValue headerEntriesValue(const ParsedData &data)
 {
-    GList entries;
+    GrammarList entries;
     entries.reserve(data.header_entries.size());
     for (const HeaderEntry &entry : data.header_entries) {
-        GMap map;
-        map.set("raw", GValue(entry.raw));
+        GrammarMap map;
+        map.set("raw", GrammarValue(entry.raw));
         map.set("parsed", entry.parsed);
-        entries.push_back(GValue(std::move(map)));
+        entries.push_back(GrammarValue(std::move(map)));
     }
-    return GValue(std::move(entries));
+    return GrammarValue(std::move(entries));
 }
 
-GValue headerEntriesValue(const Match &m)
+GrammarValue headerEntriesValue(const Match &m)
 {
     return headerEntriesValue(m.data());
 }
 
 void appendHeaderEntry(ParsedData &data, std::string raw)
 {
-    GValue header = takeNameAddr(data);
+    GrammarValue header = takeNameAddr(data);
     data.header_entries.push_back(HeaderEntry{std::move(raw), std::move(header)});
 }
 

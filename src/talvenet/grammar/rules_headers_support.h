@@ -20,28 +20,28 @@ std::int64_t decimalValue(std::string_view digits);
 
 // The text form in which a parameter value is written into a header: texts as they are,
 // integers in decimal, reals with at least one decimal ("0.5", "0.0", "0.333").
-std::optional<std::string> parameterText(const GValue &value);
+std::optional<std::string> parameterText(const GrammarValue &value);
 
 // The result record of the running parse, as a value.
-GValue recordValue(const Match &m);
+GrammarValue recordValue(const Match &m);
 
 // A name-address header from the record's uri, display_name and params; none when the record
 // has no URI (or the header cannot be made).
-GValue buildNameAddr(const ParsedData &data);
-GValue buildNameAddr(const Match &m);
+GrammarValue buildNameAddr(const ParsedData &data);
+GrammarValue buildNameAddr(const Match &m);
 // As buildNameAddr, for a record whose address is done with: its URI and display name move into
 // the header, and uri, display_name and params are cleared once the header is made.
-GValue takeNameAddr(ParsedData &data);
+GrammarValue takeNameAddr(ParsedData &data);
 
 // The header with the tag that a rule of its own read: the tag joins the parameters last (or
 // replaces a "tag" parameter in place); -1 when there is no header.
-GValue withTagParam(GValue header, const std::optional<std::string> &tag);
+GrammarValue withTagParam(GrammarValue header, const std::optional<std::string> &tag);
 // The header, or -1 when there is none.
-GValue headerOrMarker(GValue header);
+GrammarValue headerOrMarker(GrammarValue header);
 
 // The record's header entries as a list of {raw, parsed} maps.
-GValue headerEntriesValue(const ParsedData &data);
-GValue headerEntriesValue(const Match &m);
+GrammarValue headerEntriesValue(const ParsedData &data);
+GrammarValue headerEntriesValue(const Match &m);
 
 // Adds an entry for the address just matched (raw is its text) and, when the header could be
 // made, clears uri, display_name and params for the next address of the list.

@@ -10,14 +10,14 @@ namespace talvenet::header_rules {
 
 namespace {
 
-GValue none(const Match &)
+GrammarValue none(const Match &)
 {
-    return GValue();
+    return GrammarValue();
 }
 
-GValue decimalOfText(const Match &m)
+GrammarValue decimalOfText(const Match &m)
 {
-    return GValue(decimalValue(m.text()));
+    return GrammarValue(decimalValue(m.text()));
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void addValueRules(RuleSet &rules)
         .then(recordValue, Reads::textOnly);
     rules.rule("s_e_expires", ref("delta_seconds")).then([](const Match &m) {
         m.data().expires = m.value().toInt();
-        return GValue();
+        return GrammarValue();
     });
     rules.rule("s_e_params", choice({ref("s_e_refresher"), ref("contact_extension")}));
     rules
@@ -45,7 +45,7 @@ void addValueRules(RuleSet &rules)
                                     choice({litAnyCase("uac"), litAnyCase("uas")})}))
         .then([](const Match &m) {
             m.data().refresher = lowerAscii(m[2].str());
-            return GValue();
+            return GrammarValue();
         });
     rules.rule("contact_extension", ref("generic_param"));
 
@@ -58,7 +58,7 @@ void addValueRules(RuleSet &rules)
         .then(
             [](const Match &m) {
                 m.data().uuid = m.text();
-                return GValue();
+                return GrammarValue();
             },
             Reads::textOnly);
     rules.rule("hex4", repeat(4, 4, ref("HEXDIG")));
@@ -80,10 +80,10 @@ void addValueRules(RuleSet &rules)
             ParsedData &data = m.data();
             data.protocol = lowerAscii(m[0].str());
             if (!data.params)
-                data.params = GMap();
-            if (GValue *text = data.params->find("text")) {
+                data.params = GrammarMap();
+            if (GrammarValue *text = data.params->find("text")) {
                 if (text->isString() && !text->str().empty() && text->str().front() == '"')
-                    *text = GValue();
+                    *text = GrammarValue();
             }
             return recordValue(m);
         });
@@ -132,7 +132,7 @@ void addValueRules(RuleSet &rules)
         .then(
             [](const Match &m) {
                 m.data().cseq = decimalValue(m.text());
-                return GValue();
+                return GrammarValue();
             },
             Reads::textOnly);
     rules.rule("Expires", ref("delta_seconds"));
@@ -147,7 +147,7 @@ void addValueRules(RuleSet &rules)
     rules
         .rule("event_type", seq({ref("event_package"), star(seq({ch('.'), ref("event_package")}))}))
         .memo()
-        .then([](const Match &m) { return GValue(lowerAscii(m.text())); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(lowerAscii(m.text())); }, Reads::textOnly);
     rules.rule("event_package", ref("token_nodot"));
 }
 

@@ -9,9 +9,9 @@ namespace talvenet::header_rules {
 
 namespace {
 
-GValue none(const Match &)
+GrammarValue none(const Match &)
 {
-    return GValue();
+    return GrammarValue();
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void addViaRules(RuleSet &rules)
             [](const Match &m) {
                 const std::int64_t port = decimalValue(m.text());
                 m.data().port = port;
-                return GValue(port);
+                return GrammarValue(port);
             },
             Reads::textOnly);
 }

@@ -28,10 +28,10 @@ Action hostResult(const char *type, bool lowerCase)
             text = lowered(std::move(text));
         m.data().host = text;
         m.data().host_type = std::string(type);
-        GMap result;
-        result.set("host_type", GValue(type));
-        result.set("host", GValue(std::move(text)));
-        return GValue(std::move(result));
+        GrammarMap result;
+        result.set("host_type", GrammarValue(type));
+        result.set("host", GrammarValue(std::move(text)));
+        return GrammarValue(std::move(result));
     };
 }
 

@@ -10,7 +10,7 @@ using namespace g;
 
 namespace {
 
-GValue matchedText(const Match &m)
+GrammarValue matchedText(const Match &m)
 {
     return m.text();
 }
@@ -42,14 +42,14 @@ void defineLexicalRules(RuleSet &r)
     // A folded line end counts as white space only when a space or tab follows it.
     r.rule("LWS", seq({opt(seq({star(ref("WSP")), ref("CRLF")})), plus(ref("WSP"))}))
         .memo()
-        .then([](const Match &) { return GValue(" "); }, Reads::textOnly);
+        .then([](const Match &) { return GrammarValue(" "); }, Reads::textOnly);
     r.rule("SWS", opt(ref("LWS")));
     r.rule("EQUAL", seq({ref("SWS"), ch('='), ref("SWS")}))
         .memo()
-        .then([](const Match &) { return GValue("="); }, Reads::textOnly);
+        .then([](const Match &) { return GrammarValue("="); }, Reads::textOnly);
     r.rule("SEMI", seq({ref("SWS"), ch(';'), ref("SWS")}))
         .memo()
-        .then([](const Match &) { return GValue(";"); }, Reads::textOnly);
+        .then([](const Match &) { return GrammarValue(";"); }, Reads::textOnly);
 
     r.rule("token", plus(tokenChar(true))).memo().then(matchedText, Reads::textOnly);
     r.rule("token_nodot", plus(tokenChar(false))).memo().then(matchedText, Reads::textOnly);

@@ -32,7 +32,7 @@ void defineMethodRules(RuleSet &r)
             [](const Match &m) {
                 std::string text = m.text();
                 m.data().method_text = text;
-                return GValue(std::move(text));
+                return GrammarValue(std::move(text));
             },
             Reads::textOnly);
 }

@@ -12,7 +12,7 @@ namespace {
 
 Action constant(const char *text)
 {
-    return [text](const Match &) { return GValue(text); };
+    return [text](const Match &) { return GrammarValue(text); };
 }
 
 // SWS c SWS, returning c whatever white space was consumed.
@@ -23,20 +23,20 @@ ExprPtr spaced(char c)
 
 // The text between the quotes of a matched quoted string, each quoted pair standing for the
 // character it escapes.
-GValue unquoted(const Match &m)
+GrammarValue unquoted(const Match &m)
 {
     const std::string text = m.text();
     const std::size_t open = text.find('"');
     std::string out;
     if (open == std::string::npos || text.size() < open + 2)
-        return GValue(out);
+        return GrammarValue(out);
     const std::size_t close = text.size() - 1;
     for (std::size_t i = open + 1; i < close; ++i) {
         if (text[i] == '\\' && i + 1 < close)
             ++i;
         out += text[i];
     }
-    return GValue(std::move(out));
+    return GrammarValue(std::move(out));
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void defineTextRules(RuleSet &r)
     // White space is taken only when more text follows it, so the value is trimmed.
     r.rule("TEXT_UTF8_TRIM",
            seq({plus(ref("TEXT_UTF8char")), star(seq({star(ref("LWS")), ref("TEXT_UTF8char")}))}))
-        .then([](const Match &m) { return GValue(m.text()); }, Reads::textOnly);
+        .then([](const Match &m) { return GrammarValue(m.text()); }, Reads::textOnly);
     r.rule("quoted_string_clean",
            seq({ref("SWS"), ref("DQUOTE"), star(choice({ref("qdtext"), ref("quoted_pair")})),
                 ref("DQUOTE")}))

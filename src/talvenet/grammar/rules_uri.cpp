@@ -14,10 +14,10 @@ using namespace g;
 
 namespace {
 
-GMap &uriParams(ParsedData &d)
+GrammarMap &uriParams(ParsedData &d)
 {
     if (!d.uri_params)
-        d.uri_params = GMap();
+        d.uri_params = GrammarMap();
     return *d.uri_params;
 }
 
@@ -72,7 +72,7 @@ std::shared_ptr<URI> buildUri(ParsedData &d, bool withParams)
         }
         for (const auto &[name, values] : d.uri_headers) {
             std::vector<std::string> list;
-            for (const GValue &v : values.list())
+            for (const GrammarValue &v : values.list())
                 list.push_back(v.str());
             headers.set(name, std::move(list));
         }
@@ -87,11 +87,11 @@ std::shared_ptr<URI> buildUri(ParsedData &d, bool withParams)
 
 Action uriAction(bool withParams)
 {
-    return [withParams](const Match &m) -> GValue {
+    return [withParams](const Match &m) -> GrammarValue {
         ParsedData &d = m.data();
         std::shared_ptr<URI> uri = buildUri(d, withParams);
         if (!uri)
-            return GValue(-1); // the rule still matched; the record keeps its earlier URI
+            return GrammarValue(-1); // the rule still matched; the record keeps its earlier URI
         d.uri = uri;
         d.scheme.reset();
         d.user.reset();
@@ -100,9 +100,9 @@ Action uriAction(bool withParams)
         d.port.reset();
         if (withParams) {
             d.uri_params.reset();
-            d.uri_headers = GMap();
+            d.uri_headers = GrammarMap();
             if (m.startRule() == "SIP_URI")
-                return GValue(uri);
+                return GrammarValue(uri);
         }
         return m.value();
     };
@@ -112,7 +112,7 @@ Action setScheme(const char *scheme)
 {
     return [scheme](const Match &m) {
         m.data().scheme = std::string(scheme);
-        return GValue();
+        return GrammarValue();
     };
 }
 
@@ -129,9 +129,9 @@ ExprPtr paramName(const char *literal)
     return litAnyCaseLowerEntry(literal);
 }
 
-GValue matchedText(const Match &m)
+GrammarValue matchedText(const Match &m)
 {
-    return GValue(m.text());
+    return GrammarValue(m.text());
 }
 
 } // namespace
@@ -151,10 +151,10 @@ void defineSipUriRules(RuleSet &r)
     r.rule("uri_scheme_sip", litAnyCase("sip")).then(setScheme("sip"), Reads::textOnly);
     r.rule("LAQUOT", seq({ref("SWS"), ch('<')}))
         .memo()
-        .then([](const Match &) { return GValue("<"); }, Reads::textOnly);
+        .then([](const Match &) { return GrammarValue("<"); }, Reads::textOnly);
     r.rule("RAQUOT", seq({ch('>'), ref("SWS")}))
         .memo()
-        .then([](const Match &) { return GValue(">"); }, Reads::textOnly);
+        .then([](const Match &) { return GrammarValue(">"); }, Reads::textOnly);
 
     r.rule("userinfo",
            seq({opt(ch('+')), ref("user"), opt(seq({ch(':'), ref("password")})), ch('@')}))
@@ -163,7 +163,7 @@ void defineSipUriRules(RuleSet &r)
             std::string user = m[0].isNull() ? std::string() : std::string("+");
             user += decodeUser(m[1].flatText());
             m.data().user = user;
-            return GValue(std::move(user));
+            return GrammarValue(std::move(user));
         });
     r.rule("user", plus(choice({ref("unreserved"), ref("user_unreserved"), ref("escaped")})));
     r.rule("password", star(choice({ref("unreserved"), ref("escaped"), ch('&'), ch('='), ch('+'),
@@ -172,7 +172,7 @@ void defineSipUriRules(RuleSet &r)
             [](const Match &m) {
                 std::string text = m.text();
                 m.data().password = text;
-                return GValue(std::move(text));
+                return GrammarValue(std::move(text));
             },
             Reads::textOnly);
     r.rule("user_unreserved", anyOf("&=+$,;?/")).lexeme();
@@ -183,7 +183,7 @@ void defineSipUriRules(RuleSet &r)
         .then(
             [](const Match &m) {
                 m.data().port = GrammarParser::parseInt(m.text());
-                return GValue();
+                return GrammarValue();
             },
             Reads::textOnly);
 
@@ -197,23 +197,23 @@ void defineSipUriRules(RuleSet &r)
                                            litAnyCaseLowerEntry("sctp"),
                                            litAnyCaseLowerEntry("tls"), ref("other_transport")})}))
         .then([](const Match &m) {
-            uriParams(m.data()).set("transport", GValue(lowered(m[1].str())));
-            return GValue();
+            uriParams(m.data()).set("transport", GrammarValue(lowered(m[1].str())));
+            return GrammarValue();
         });
     r.rule("other_transport", ref("token")).memo();
     r.rule("user_param",
            seq({paramName("user="), choice({litAnyCaseLowerEntry("phone"),
                                             litAnyCaseLowerEntry("ip"), ref("auth_param_name")})}))
         .then([](const Match &m) {
-            uriParams(m.data()).set("user", GValue(lowered(m[1].str())));
-            return GValue();
+            uriParams(m.data()).set("user", GrammarValue(lowered(m[1].str())));
+            return GrammarValue();
         });
     // The method of a URI parameter must not replace the method of the request line: the
     // literal's action remembers the record's method, the rule's action puts it back.
     r.rule("method_param", seq({act(paramName("method="),
                                     [](const Match &m) {
                                         const auto &method = m.data().method_text;
-                                        return method ? GValue(*method) : GValue();
+                                        return method ? GrammarValue(*method) : GrammarValue();
                                     }),
                                 ref("Method")}))
         .then([](const Match &m) {
@@ -223,51 +223,52 @@ void defineSipUriRules(RuleSet &r)
                 d.method_text.reset();
             else
                 d.method_text = m[0].str();
-            return GValue();
+            return GrammarValue();
         });
     r.rule("ttl_param", seq({paramName("ttl="), ref("ttl")})).then([](const Match &m) {
         uriParams(m.data()).set("ttl", m[1]);
-        return GValue();
+        return GrammarValue();
     });
     r.rule("ttl", seq({ref("DIGIT"), opt(ref("DIGIT")), opt(ref("DIGIT"))}))
         .memo()
-        .then([](const Match &m) { return GValue(GrammarParser::parseInt(m.text())); },
+        .then([](const Match &m) { return GrammarValue(GrammarParser::parseInt(m.text())); },
               Reads::textOnly);
     // Likewise the URI's own host survives the host rule run for maddr.
-    r.rule("maddr_param", seq({act(paramName("maddr="),
-                                   [](const Match &m) {
-                                       const ParsedData &d = m.data();
-                                       GMap saved;
-                                       saved.set("host", d.host ? GValue(*d.host) : GValue());
-                                       saved.set("host_type",
-                                                 d.host_type ? GValue(*d.host_type) : GValue());
-                                       return GValue(std::move(saved));
-                                   }),
-                               ref("host")}))
+    r.rule("maddr_param",
+           seq({act(paramName("maddr="),
+                    [](const Match &m) {
+                        const ParsedData &d = m.data();
+                        GrammarMap saved;
+                        saved.set("host", d.host ? GrammarValue(*d.host) : GrammarValue());
+                        saved.set("host_type",
+                                  d.host_type ? GrammarValue(*d.host_type) : GrammarValue());
+                        return GrammarValue(std::move(saved));
+                    }),
+                ref("host")}))
         .then([](const Match &m) {
             ParsedData &d = m.data();
-            const GValue *host = m[1].isMap() ? m[1].map().find("host") : nullptr;
-            uriParams(d).set("maddr", host ? *host : GValue());
-            const GMap &saved = m[0].map();
-            const GValue *h = saved.find("host");
-            const GValue *t = saved.find("host_type");
+            const GrammarValue *host = m[1].isMap() ? m[1].map().find("host") : nullptr;
+            uriParams(d).set("maddr", host ? *host : GrammarValue());
+            const GrammarMap &saved = m[0].map();
+            const GrammarValue *h = saved.find("host");
+            const GrammarValue *t = saved.find("host_type");
             d.host = h->isNull() ? std::nullopt : std::optional<std::string>(h->str());
             d.host_type = t->isNull() ? std::nullopt : std::optional<std::string>(t->str());
-            return GValue();
+            return GrammarValue();
         });
     r.rule("lr_param", seq({paramName("lr"), opt(seq({ch('='), ref("token")}))}))
         .then([](const Match &m) {
-            uriParams(m.data()).set("lr", GValue());
+            uriParams(m.data()).set("lr", GrammarValue());
             return m.value();
         });
     r.rule("other_param", seq({ref("pname"), opt(seq({ch('='), ref("pvalue")}))}))
         .then([](const Match &m) {
             const std::string name = lowered(m[0].str());
-            GValue value = m[1].isNull() ? GValue() : m[1].at(1);
+            GrammarValue value = m[1].isNull() ? GrammarValue() : m[1].at(1);
             if (name == "transport" && value.isString())
-                value = GValue(lowered(value.str()));
+                value = GrammarValue(lowered(value.str()));
             uriParams(m.data()).set(name, std::move(value));
-            return GValue();
+            return GrammarValue();
         });
     r.rule("pname", plus(ref("paramchar"))).then(matchedText, Reads::textOnly);
     r.rule("pvalue", plus(ref("paramchar"))).then(matchedText, Reads::textOnly);
@@ -279,11 +280,11 @@ void defineSipUriRules(RuleSet &r)
     r.rule("header", seq({ref("hname"), ch('='), ref("hvalue")})).memo().then([](const Match &m) {
         ParsedData &d = m.data();
         const std::string name = lowered(m[0].flatText());
-        GValue *values = d.uri_headers.find(name);
-        GList list = values ? values->list() : GList();
-        list.push_back(GValue(m[2].flatText()));
-        d.uri_headers.set(name, GValue(std::move(list)));
-        return GValue();
+        GrammarValue *values = d.uri_headers.find(name);
+        GrammarList list = values ? values->list() : GrammarList();
+        list.push_back(GrammarValue(m[2].flatText()));
+        d.uri_headers.set(name, GrammarValue(std::move(list)));
+        return GrammarValue();
     });
     r.rule("hname", plus(choice({ref("hnv_unreserved"), ref("unreserved"), ref("escaped")})));
     r.rule("hvalue", star(choice({ref("hnv_unreserved"), ref("unreserved"), ref("escaped")})));

@@ -8,7 +8,7 @@ namespace talvenet {
 std::optional<URI> parseSipUri(std::string_view text)
 {
     try {
-        const GValue value = Grammar::parse(text, "SIP_URI");
+        const GrammarValue value = Grammar::parse(text, "SIP_URI");
         if (value.isUri() && value.uri())
             return *value.uri();
     } catch (...) {

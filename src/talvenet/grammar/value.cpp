@@ -2,7 +2,7 @@
 
 namespace talvenet {
 
-const GValue *GMap::find(std::string_view key) const
+const GrammarValue *GrammarMap::find(std::string_view key) const
 {
     for (const auto &entry : m_entries)
         if (entry.first == key)
@@ -10,7 +10,7 @@ const GValue *GMap::find(std::string_view key) const
     return nullptr;
 }
 
-GValue *GMap::find(std::string_view key)
+GrammarValue *GrammarMap::find(std::string_view key)
 {
     for (auto &entry : m_entries)
         if (entry.first == key)
@@ -18,9 +18,9 @@ GValue *GMap::find(std::string_view key)
     return nullptr;
 }
 
-GValue &GMap::set(std::string key, GValue value)
+GrammarValue &GrammarMap::set(std::string key, GrammarValue value)
 {
-    if (GValue *existing = find(key)) {
+    if (GrammarValue *existing = find(key)) {
         *existing = std::move(value);
         return *existing;
     }
@@ -28,7 +28,7 @@ GValue &GMap::set(std::string key, GValue value)
     return m_entries.back().second;
 }
 
-bool GMap::remove(std::string_view key)
+bool GrammarMap::remove(std::string_view key)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->first == key) {
@@ -39,53 +39,53 @@ bool GMap::remove(std::string_view key)
     return false;
 }
 
-bool GMap::operator==(const GMap &other) const
+bool GrammarMap::operator==(const GrammarMap &other) const
 {
     return m_entries == other.m_entries;
 }
 
-GValue::GValue(GMap map)
-    : m_value(std::make_shared<GMap>(std::move(map)))
+GrammarValue::GrammarValue(GrammarMap map)
+    : m_value(std::make_shared<GrammarMap>(std::move(map)))
 {}
 
-const GMap &GValue::map() const
+const GrammarMap &GrammarValue::map() const
 {
-    return *std::get<std::shared_ptr<GMap>>(m_value);
+    return *std::get<std::shared_ptr<GrammarMap>>(m_value);
 }
 
-GValue::GValue(std::shared_ptr<URI> uri)
+GrammarValue::GrammarValue(std::shared_ptr<URI> uri)
     : m_value(std::move(uri))
 {}
-GValue::GValue(std::shared_ptr<NameAddrHeader> header)
+GrammarValue::GrammarValue(std::shared_ptr<NameAddrHeader> header)
     : m_value(std::move(header))
 {}
-GValue::GValue(std::shared_ptr<ParsedData> data)
+GrammarValue::GrammarValue(std::shared_ptr<ParsedData> data)
     : m_value(std::move(data))
 {}
 
-const GValue &GValue::at(std::size_t i) const
+const GrammarValue &GrammarValue::at(std::size_t i) const
 {
-    static const GValue none;
+    static const GrammarValue none;
     if (!isList())
         return none;
-    const GList &items = list();
+    const GrammarList &items = list();
     return i < items.size() ? items[i] : none;
 }
 
-std::string GValue::flatText() const
+std::string GrammarValue::flatText() const
 {
     if (isString())
         return str();
     if (isList()) {
         std::string out;
-        for (const GValue &item : list())
+        for (const GrammarValue &item : list())
             out += item.flatText();
         return out;
     }
     return {};
 }
 
-std::string GValue::debugString() const
+std::string GrammarValue::debugString() const
 {
     struct Printer
     {
@@ -94,14 +94,14 @@ std::string GValue::debugString() const
         std::string operator()(std::int64_t i) const { return std::to_string(i); }
         std::string operator()(double d) const { return std::to_string(d); }
         std::string operator()(const std::string &s) const { return '"' + s + '"'; }
-        std::string operator()(const std::shared_ptr<GList> &l) const
+        std::string operator()(const std::shared_ptr<GrammarList> &l) const
         {
             std::string out = "[";
             for (std::size_t i = 0; i < l->size(); ++i)
                 out += (i ? ", " : "") + (*l)[i].debugString();
             return out + "]";
         }
-        std::string operator()(const std::shared_ptr<GMap> &m) const
+        std::string operator()(const std::shared_ptr<GrammarMap> &m) const
         {
             std::string out = "{";
             bool first = true;
@@ -121,7 +121,7 @@ std::string GValue::debugString() const
     return std::visit(Printer{}, m_value);
 }
 
-bool GValue::operator==(const GValue &other) const
+bool GrammarValue::operator==(const GrammarValue &other) const
 {
     if (m_value.index() != other.m_value.index())
         return false;

@@ -13,60 +13,60 @@ namespace talvenet {
 class URI;
 class NameAddrHeader;
 struct ParsedData;
-class GValue;
-class GMap;
+class GrammarValue;
+class GrammarMap;
 
-using GList = std::vector<GValue>;
+using GrammarList = std::vector<GrammarValue>;
 
 // A value produced by a grammar rule: none, a flag, a number, a text (UTF-8), a list, a map,
 // or one of the stack's records. Lists and maps are shared, so copying a value is cheap;
 // records compare by identity.
-class GValue
+class GrammarValue
 {
 public:
-    using Variant =
-        std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                     std::shared_ptr<GList>, std::shared_ptr<GMap>, std::shared_ptr<URI>,
-                     std::shared_ptr<NameAddrHeader>, std::shared_ptr<ParsedData>>;
+    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string,
+                                 std::shared_ptr<GrammarList>, std::shared_ptr<GrammarMap>,
+                                 std::shared_ptr<URI>, std::shared_ptr<NameAddrHeader>,
+                                 std::shared_ptr<ParsedData>>;
 
-    GValue() = default;
-    GValue(std::nullptr_t) {}
-    GValue(bool value)
+    GrammarValue() = default;
+    GrammarValue(std::nullptr_t) {}
+    GrammarValue(bool value)
         : m_value(value)
     {}
-    GValue(int value)
+    GrammarValue(int value)
         : m_value(std::int64_t(value))
     {}
-    GValue(std::int64_t value)
+    GrammarValue(std::int64_t value)
         : m_value(value)
     {}
-    GValue(double value)
+    GrammarValue(double value)
         : m_value(value)
     {}
-    GValue(std::string value)
+    GrammarValue(std::string value)
         : m_value(std::move(value))
     {}
-    GValue(std::string_view value)
+    GrammarValue(std::string_view value)
         : m_value(std::string(value))
     {}
-    GValue(const char *value)
+    GrammarValue(const char *value)
         : m_value(std::string(value))
     {}
-    GValue(GList list)
-        : m_value(std::make_shared<GList>(std::move(list)))
+    GrammarValue(GrammarList list)
+        : m_value(std::make_shared<GrammarList>(std::move(list)))
     {}
-    GValue(GMap map);
-    GValue(std::shared_ptr<URI> uri);
-    GValue(std::shared_ptr<NameAddrHeader> header);
-    GValue(std::shared_ptr<ParsedData> data);
+    GrammarValue(GrammarMap map);
+    GrammarValue(std::shared_ptr<URI> uri);
+    GrammarValue(std::shared_ptr<NameAddrHeader> header);
+    GrammarValue(std::shared_ptr<ParsedData> data);
 
     bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
     bool isBool() const { return std::holds_alternative<bool>(m_value); }
     bool isInt() const { return std::holds_alternative<std::int64_t>(m_value); }
     bool isDouble() const { return std::holds_alternative<double>(m_value); }
     bool isString() const { return std::holds_alternative<std::string>(m_value); }
-    bool isList() const { return std::holds_alternative<std::shared_ptr<GList>>(m_value); }
-    bool isMap() const { return std::holds_alternative<std::shared_ptr<GMap>>(m_value); }
+    bool isList() const { return std::holds_alternative<std::shared_ptr<GrammarList>>(m_value); }
+    bool isMap() const { return std::holds_alternative<std::shared_ptr<GrammarMap>>(m_value); }
     bool isUri() const { return std::holds_alternative<std::shared_ptr<URI>>(m_value); }
     bool isNameAddrHeader() const
     {
@@ -82,8 +82,8 @@ public:
     std::int64_t toInt() const { return std::get<std::int64_t>(m_value); }
     double toDouble() const { return std::get<double>(m_value); }
     const std::string &str() const { return std::get<std::string>(m_value); }
-    const GList &list() const { return *std::get<std::shared_ptr<GList>>(m_value); }
-    const GMap &map() const;
+    const GrammarList &list() const { return *std::get<std::shared_ptr<GrammarList>>(m_value); }
+    const GrammarMap &map() const;
     const std::shared_ptr<URI> &uri() const { return std::get<std::shared_ptr<URI>>(m_value); }
     const std::shared_ptr<NameAddrHeader> &nameAddrHeader() const
     {
@@ -95,7 +95,7 @@ public:
     }
 
     // Element i of a list value; none when the value is no list or i is out of range.
-    const GValue &at(std::size_t i) const;
+    const GrammarValue &at(std::size_t i) const;
 
     // Texts of a nested value joined in order (lists flattened, none skipped); for tests and
     // for actions that rebuild a matched piece from its element values.
@@ -105,7 +105,7 @@ public:
     std::string debugString() const;
 
     const Variant &variant() const { return m_value; }
-    bool operator==(const GValue &other) const;
+    bool operator==(const GrammarValue &other) const;
 
 private:
     Variant m_value;
@@ -113,15 +113,15 @@ private:
 
 // Insertion-ordered map from text to value; replacing a value keeps its place. Grammar maps
 // hold a handful of entries, so a linear search is cheapest.
-class GMap
+class GrammarMap
 {
 public:
-    using Entry = std::pair<std::string, GValue>;
+    using Entry = std::pair<std::string, GrammarValue>;
 
-    const GValue *find(std::string_view key) const;
-    GValue *find(std::string_view key);
+    const GrammarValue *find(std::string_view key) const;
+    GrammarValue *find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
-    GValue &set(std::string key, GValue value);
+    GrammarValue &set(std::string key, GrammarValue value);
     bool remove(std::string_view key);
     void clear() { m_entries.clear(); }
     bool empty() const { return m_entries.empty(); }
@@ -129,7 +129,7 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
-    bool operator==(const GMap &other) const;
+    bool operator==(const GrammarMap &other) const;
 
 private:
     std::vector<Entry> m_entries;

@@ -171,7 +171,7 @@ TalvenetWebSocket::TalvenetWebSocket(std::string url, WebSocketSettings settings
 {
     logger().debug("new() [url:" + m_url + "]");
     // A text that is no URI fails here with the grammar's format error.
-    const GValue value = Grammar::parse(m_url, "absoluteURI");
+    const GrammarValue value = Grammar::parse(m_url, "absoluteURI");
     const ParsedData *data = value.isParsedData() ? value.parsedData().get() : nullptr;
     // The scheme as written: the comparison is exact, so "WSS" is refused like any other.
     const std::string scheme = m_url.substr(0, m_url.find(':'));

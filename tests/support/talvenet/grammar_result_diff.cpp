@@ -31,13 +31,13 @@ std::string describe(const NameAddrHeader &header)
 
 std::string recordDifference(const ParsedData &a, const ParsedData &b);
 
-std::string valueDifference(const GValue &a, const GValue &b, const std::string &where)
+std::string valueDifference(const GrammarValue &a, const GrammarValue &b, const std::string &where)
 {
     if (a.variant().index() != b.variant().index())
         return where + ": kinds differ (" + a.debugString() + " / " + b.debugString() + ")";
     if (a.isList()) {
-        const GList &x = a.list();
-        const GList &y = b.list();
+        const GrammarList &x = a.list();
+        const GrammarList &y = b.list();
         if (x.size() != y.size())
             return where + ": list sizes differ";
         for (std::size_t i = 0; i < x.size(); ++i)
@@ -99,8 +99,8 @@ std::string fieldDifference(const char *name, const std::optional<T> &a, const s
         return std::string(name) + ": set on one side only";
     if (!a)
         return {};
-    if constexpr (std::is_same_v<T, GMap>)
-        return valueDifference(GValue(*a), GValue(*b), name);
+    if constexpr (std::is_same_v<T, GrammarMap>)
+        return valueDifference(GrammarValue(*a), GrammarValue(*b), name);
     else
         return *a == *b ? std::string() : std::string(name) + ": values differ";
 }
@@ -118,8 +118,8 @@ std::string recordDifference(const ParsedData &a, const ParsedData &b)
     check(fieldDifference("cseq", a.cseq, b.cseq));
     check(fieldDifference("method_text", a.method_text, b.method_text));
     check(fieldDifference("reason_phrase", a.reason_phrase, b.reason_phrase));
-    check(valueDifference(GValue(a.uri), GValue(b.uri), "uri"));
-    check(valueDifference(GValue(a.uri_headers), GValue(b.uri_headers), "uri_headers"));
+    check(valueDifference(GrammarValue(a.uri), GrammarValue(b.uri), "uri"));
+    check(valueDifference(GrammarValue(a.uri_headers), GrammarValue(b.uri_headers), "uri_headers"));
     check(fieldDifference("uri_params", a.uri_params, b.uri_params));
     check(fieldDifference("scheme", a.scheme, b.scheme));
     check(fieldDifference("user", a.user, b.user));
@@ -147,7 +147,7 @@ std::string recordDifference(const ParsedData &a, const ParsedData &b)
         check("qop: values differ");
     check(fieldDifference("protocol", a.protocol, b.protocol));
     check(fieldDifference("realm", a.realm, b.realm));
-    check(valueDifference(GValue(a.auth_params), GValue(b.auth_params), "auth_params"));
+    check(valueDifference(GrammarValue(a.auth_params), GrammarValue(b.auth_params), "auth_params"));
     check(fieldDifference("expires", a.expires, b.expires));
     check(fieldDifference("refresher", a.refresher, b.refresher));
     check(fieldDifference("branch", a.branch, b.branch));
@@ -160,7 +160,7 @@ std::string recordDifference(const ParsedData &a, const ParsedData &b)
 
 } // namespace
 
-std::string grammarResultDifference(const GValue &a, const GValue &b)
+std::string grammarResultDifference(const GrammarValue &a, const GrammarValue &b)
 {
     return valueDifference(a, b, "value");
 }

@@ -6,12 +6,12 @@
 #include <string>
 
 namespace talvenet {
-class GValue;
+class GrammarValue;
 }
 
 namespace talvenet::testing {
 
 // Where the two results first differ, as a short description; empty when they agree.
-std::string grammarResultDifference(const GValue &a, const GValue &b);
+std::string grammarResultDifference(const GrammarValue &a, const GrammarValue &b);
 
 } // namespace talvenet::testing

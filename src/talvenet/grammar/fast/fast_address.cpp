@@ -220,7 +220,7 @@ void readSipUri(FastScanner &s, ParsedData &data)
     data.host_type.reset();
     data.port.reset();
     data.uri_params.reset();
-    data.uri_headers = GMap();
+    data.uri_headers = GrammarMap();
 }
 
 void readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst)
@@ -245,17 +245,17 @@ void readGenericParam(FastScanner &s, ParsedData &data)
 {
     const std::string_view name = s.run(Token);
     need(!name.empty());
-    GValue value;
+    GrammarValue value;
     if (s.separator('=')) {
         if (s.is(Token))
-            value = GValue(s.run(Token));
+            value = GrammarValue(s.run(Token));
         else if (s.peek() == '"')
-            value = GValue(readQuoted(s));
+            value = GrammarValue(readQuoted(s));
         else
             throw GiveUp();
     }
     if (!data.params)
-        data.params = GMap();
+        data.params = GrammarMap();
     std::string key = lowered(name);
     if (key == "branch")
         data.branch = value.isNull() ? std::nullopt : std::optional<std::string>(value.str());

@@ -53,7 +53,7 @@ void readSipVersion(FastScanner &s)
     need(!s.run(Digit).empty() && s.eat('.') && !s.run(Digit).empty());
 }
 
-GValue requestResponse(FastScanner &s)
+GrammarValue requestResponse(FastScanner &s)
 {
     Record d = newRecord();
     if (startsAnyCase(s.text(), "sip/")) {
@@ -65,7 +65,7 @@ GValue requestResponse(FastScanner &s)
         const std::string_view phrase = s.run(Reason);
         requireEnd(s);
         d->reason_phrase = std::string(phrase);
-        return GValue(d);
+        return GrammarValue(d);
     }
     d->method_text = std::string(readMethod(s));
     need(s.eat(' '));
@@ -74,15 +74,15 @@ GValue requestResponse(FastScanner &s)
     need(s.eat(' '));
     readSipVersion(s);
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
-GValue sipUri(FastScanner &s)
+GrammarValue sipUri(FastScanner &s)
 {
     ParsedData d;
     readSipUri(s, d);
     requireEnd(s);
-    return GValue(d.uri);
+    return GrammarValue(d.uri);
 }
 
 // --- addresses ---------------------------------------------------------------------------------
@@ -104,7 +104,7 @@ void readAddressParams(FastScanner &s, ParsedData &d, Params kind)
     }
 }
 
-GValue fromOrTo(FastScanner &s)
+GrammarValue fromOrTo(FastScanner &s)
 {
     ParsedData d;
     readNameAddr(s, d, true);
@@ -113,7 +113,7 @@ GValue fromOrTo(FastScanner &s)
     return header_rules::withTagParam(header_rules::takeNameAddr(d), d.tag);
 }
 
-GValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
+GrammarValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
 {
     ParsedData d;
     readNameAddr(s, d, addrSpecFirst);
@@ -132,8 +132,8 @@ void readContactParam(FastScanner &s, ParsedData &d)
         if (namedValue(s, "expires") && s.is(Digit)) {
             const std::int64_t seconds = wholeNumber(s);
             if (!d.params)
-                d.params = GMap();
-            d.params->set("expires", GValue(seconds));
+                d.params = GrammarMap();
+            d.params->set("expires", GrammarValue(seconds));
             return;
         }
         s.setPos(from);
@@ -159,7 +159,7 @@ void readAddressList(FastScanner &s, ParsedData &d, bool contact)
     requireEnd(s);
 }
 
-GValue addressList(FastScanner &s, bool contact)
+GrammarValue addressList(FastScanner &s, bool contact)
 {
     ParsedData d;
     readAddressList(s, d, contact);
@@ -195,7 +195,7 @@ void readViaParam(FastScanner &s, ParsedData &d)
     readGenericParam(s, d);
 }
 
-GValue via(FastScanner &s)
+GrammarValue via(FastScanner &s)
 {
     Record d = newRecord();
     do {
@@ -233,22 +233,22 @@ GValue via(FastScanner &s)
             readViaParam(s, *d);
     } while (s.separator(','));
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
 // --- other headers -------------------------------------------------------------------------------
 
-GValue cseq(FastScanner &s)
+GrammarValue cseq(FastScanner &s)
 {
     Record d = newRecord();
     d->cseq = readNumber(s);
     s.someBlanks();
     d->method_text = std::string(readMethod(s));
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
-GValue callId(FastScanner &s)
+GrammarValue callId(FastScanner &s)
 {
     need(!s.run(Word).empty());
     if (s.peek() == '@' && s.is(Word, 1)) {
@@ -256,17 +256,17 @@ GValue callId(FastScanner &s)
         s.run(Word);
     }
     requireEnd(s);
-    return GValue(s.text());
+    return GrammarValue(s.text());
 }
 
-GValue number(FastScanner &s)
+GrammarValue number(FastScanner &s)
 {
     const std::int64_t value = readNumber(s);
     requireEnd(s);
-    return GValue(value);
+    return GrammarValue(value);
 }
 
-GValue contentType(FastScanner &s)
+GrammarValue contentType(FastScanner &s)
 {
     const std::string_view type = s.run(Token);
     need(!type.empty() &&
@@ -280,10 +280,10 @@ GValue contentType(FastScanner &s)
             need(!s.run(Token).empty());
     }
     requireEnd(s);
-    return GValue(s.text());
+    return GrammarValue(s.text());
 }
 
-GValue sessionExpires(FastScanner &s)
+GrammarValue sessionExpires(FastScanner &s)
 {
     Record d = newRecord();
     d->expires = wholeNumber(s);
@@ -301,32 +301,32 @@ GValue sessionExpires(FastScanner &s)
         readGenericParam(s, *d);
     }
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
 // option-tag *( COMMA option-tag ), as the bare match: [tag, [[",", tag], ...]].
-GValue optionTags(FastScanner &s)
+GrammarValue optionTags(FastScanner &s)
 {
     const std::string_view first = s.run(Token);
     need(!first.empty());
-    GList rest;
+    GrammarList rest;
     while (s.separator(',')) {
         const std::string_view tag = s.run(Token);
         need(!tag.empty());
-        rest.push_back(GValue(GList{GValue(","), GValue(tag)}));
+        rest.push_back(GrammarValue(GrammarList{GrammarValue(","), GrammarValue(tag)}));
     }
     requireEnd(s);
-    return GValue(GList{GValue(first), GValue(std::move(rest))});
+    return GrammarValue(GrammarList{GrammarValue(first), GrammarValue(std::move(rest))});
 }
 
-GValue supported(FastScanner &s)
+GrammarValue supported(FastScanner &s)
 {
     if (s.atEnd())
-        return GValue();
+        return GrammarValue();
     return optionTags(s);
 }
 
-GValue event(FastScanner &s)
+GrammarValue event(FastScanner &s)
 {
     Record d = newRecord();
     need(!s.run(TokenNoDot).empty());
@@ -338,10 +338,10 @@ GValue event(FastScanner &s)
     while (s.separator(';'))
         readGenericParam(s, *d);
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
-GValue subscriptionState(FastScanner &s)
+GrammarValue subscriptionState(FastScanner &s)
 {
     Record d = newRecord();
     const std::string_view state = s.run(Token);
@@ -367,7 +367,7 @@ GValue subscriptionState(FastScanner &s)
         readGenericParam(s, *d);
     }
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
 // --- digest challenge ----------------------------------------------------------------------------
@@ -377,11 +377,11 @@ void readAuthParam(FastScanner &s, ParsedData &d)
     const std::string_view name = s.run(Token);
     need(!name.empty() && s.separator('='));
     if (s.peek() == '"') {
-        d.auth_params.set(std::string(name), GValue(unquoted(readQuoted(s))));
+        d.auth_params.set(std::string(name), GrammarValue(unquoted(readQuoted(s))));
     } else {
         const std::string_view value = s.run(Token);
         need(!value.empty());
-        d.auth_params.set(std::string(name), GValue(value));
+        d.auth_params.set(std::string(name), GrammarValue(value));
     }
 }
 
@@ -444,7 +444,7 @@ void readDigestParam(FastScanner &s, ParsedData &d)
     readAuthParam(s, d);
 }
 
-GValue challenge(FastScanner &s)
+GrammarValue challenge(FastScanner &s)
 {
     Record d = newRecord();
     need(s.eatAnyCase("digest"));
@@ -453,12 +453,12 @@ GValue challenge(FastScanner &s)
         readDigestParam(s, *d);
     while (s.separator(','));
     requireEnd(s);
-    return GValue(d);
+    return GrammarValue(d);
 }
 
 // --- dispatch ------------------------------------------------------------------------------------
 
-using Reader = GValue (*)(FastScanner &);
+using Reader = GrammarValue (*)(FastScanner &);
 
 struct Entry
 {
@@ -518,7 +518,7 @@ std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bo
     return std::move(d.header_entries);
 }
 
-std::optional<GValue> parse(std::string_view text, std::string_view startRule)
+std::optional<GrammarValue> parse(std::string_view text, std::string_view startRule)
 {
     const auto found = std::find_if(std::begin(readers), std::end(readers),
                                     [&](const Entry &entry) { return entry.rule == startRule; });

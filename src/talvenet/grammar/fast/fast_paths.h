@@ -15,7 +15,7 @@ namespace talvenet::fast {
 // from the text without the grammar engine. Nothing when the rule has no fast reader or the text
 // is not of a shape the reader follows; the caller then runs the grammar. A value given here is
 // always the value the grammar gives for the same text and start rule.
-std::optional<GValue> parse(std::string_view text, std::string_view startRule);
+std::optional<GrammarValue> parse(std::string_view text, std::string_view startRule);
 
 // The header entries that the Contact rule (contact true) or the Record_Route rule puts in its
 // result, one per address, for the shapes the fast reader follows; nothing otherwise.
