@@ -78,23 +78,24 @@ void readUriParam(FastScanner &s, ParamMap &params)
     params.set(key, std::move(value));
 }
 
-void readUriHost(FastScanner &s, ParsedData &data)
+// The host rule: a host name (lower-cased) or, failing that, an IPv4 address.
+std::string readUriHost(FastScanner &s)
 {
     const std::string_view text = s.text();
     const std::size_t from = s.pos();
     need(s.is(Alphanum));
     std::size_t end = hostnameEnd(text, from);
+    std::string host;
     if (end != std::string_view::npos) {
-        data.host = lowered(text.substr(from, end - from));
-        data.host_type = "domain";
+        host = lowered(text.substr(from, end - from));
     } else {
         need(s.is(Digit));
         end = ipv4End(text, from);
         need(end != std::string_view::npos);
-        data.host = std::string(text.substr(from, end - from));
-        data.host_type = "IPv4";
+        host = std::string(text.substr(from, end - from));
     }
     s.setPos(end);
+    return host;
 }
 
 // The unquoted display name: tokens joined by one blank whatever white space stood between them.
@@ -159,12 +160,13 @@ std::size_t ipv4End(std::string_view text, std::size_t from)
     return p;
 }
 
-void readSipUri(FastScanner &s, ParsedData &data)
+URI readSipUri(FastScanner &s, ParsedData &data)
 {
+    std::string scheme;
     if (s.eatAnyCase("sips"))
-        data.scheme = "sips";
+        scheme = "sips";
     else if (s.eatAnyCase("sip"))
-        data.scheme = "sip";
+        scheme = "sip";
     else
         throw GiveUp();
     need(s.eat(':'));
@@ -172,48 +174,39 @@ void readSipUri(FastScanner &s, ParsedData &data)
     // userinfo is tried first; its password part is stored even when no "@" follows.
     const std::size_t start = s.pos();
     const bool plus = s.eat('+');
-    const std::string_view user = s.run(User);
+    const std::string_view userText = s.run(User);
     need(s.peek() != '%');
-    bool withUser = false;
-    if (!user.empty()) {
+    std::optional<std::string> user;
+    if (!userText.empty()) {
         if (s.eat(':')) {
             const std::string_view password = s.run(Password);
             need(s.peek() != '%');
             data.password = std::string(password);
         }
         if (s.eat('@')) {
-            std::string text = plus ? "+" : "";
-            text += user;
-            data.user = std::move(text);
-            withUser = true;
+            user = plus ? "+" : "";
+            *user += userText;
         }
     }
-    if (!withUser)
+    if (!user)
         s.setPos(start);
 
-    readUriHost(s, data);
+    std::string host = readUriHost(s);
+    std::optional<int> port;
     if (s.eat(':')) {
-        const std::string_view port = s.digits(5);
+        const std::string_view digits = s.digits(5);
         need(!s.is(Digit));
-        data.port = GrammarParser::parseInt(port);
+        port = int(GrammarParser::parseInt(digits));
     }
 
     ParamMap params;
+    if (s.peek() == ';')
+        params.reserve(4); // room for the usual few, instead of growing one by one
     while (s.eat(';'))
         readUriParam(s, params);
     need(s.peek() != '?');
 
-    std::optional<int> port;
-    if (data.port)
-        port = int(*data.port);
-    try {
-        // The pieces are moved: the URI rule's action clears them right after.
-        data.uri =
-            std::make_shared<URI>(std::move(data.scheme), std::move(data.user),
-                                  data.host ? std::move(*data.host) : std::string(), port, params);
-    } catch (const TypeError &) {
-        throw GiveUp();
-    }
+    // What the URI rule's action leaves in the record besides the URI itself.
     data.scheme.reset();
     data.user.reset();
     data.host.reset();
@@ -221,9 +214,14 @@ void readSipUri(FastScanner &s, ParsedData &data)
     data.port.reset();
     data.uri_params.reset();
     data.uri_headers = GrammarMap();
+    try {
+        return URI(std::move(scheme), std::move(user), std::move(host), port, std::move(params));
+    } catch (const TypeError &) {
+        throw GiveUp();
+    }
 }
 
-void readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst)
+URI readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst)
 {
     const int first = s.peek();
     need(first != ' ' && first != '\t' && first != '\r' && first != '\n');
@@ -236,30 +234,44 @@ void readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst)
         s.blanks();
     }
     need(s.eat('<'));
-    readSipUri(s, data);
+    URI uri = readSipUri(s, data);
     need(s.eat('>'));
     s.blanks();
+    return uri;
+}
+
+GenericParam readGenericParam(FastScanner &s)
+{
+    GenericParam param;
+    param.name = s.run(Token);
+    need(!param.name.empty());
+    if (s.separator('=')) {
+        if (s.is(Token))
+            param.value = s.run(Token);
+        else if (s.peek() == '"')
+            param.value = readQuoted(s);
+        else
+            throw GiveUp();
+    }
+    return param;
 }
 
 void readGenericParam(FastScanner &s, ParsedData &data)
 {
-    const std::string_view name = s.run(Token);
-    need(!name.empty());
-    GrammarValue value;
-    if (s.separator('=')) {
-        if (s.is(Token))
-            value = GrammarValue(s.run(Token));
-        else if (s.peek() == '"')
-            value = GrammarValue(readQuoted(s));
-        else
-            throw GiveUp();
-    }
+    const GenericParam param = readGenericParam(s);
     if (!data.params)
         data.params = GrammarMap();
-    std::string key = lowered(name);
+    std::string key = lowered(param.name);
     if (key == "branch")
-        data.branch = value.isNull() ? std::nullopt : std::optional<std::string>(value.str());
-    data.params->set(std::move(key), std::move(value));
+        data.branch = param.value ? std::optional<std::string>(*param.value) : std::nullopt;
+    data.params->set(std::move(key), param.value ? GrammarValue(*param.value) : GrammarValue());
+}
+
+void readGenericParam(FastScanner &s, ParamMap &params)
+{
+    const GenericParam param = readGenericParam(s);
+    params.set(lowered(param.name),
+               param.value ? std::optional<std::string>(*param.value) : std::nullopt);
 }
 
 std::string_view readQuoted(FastScanner &s)

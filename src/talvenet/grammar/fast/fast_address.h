@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "talvenet/uri.h"
+
+#include <optional>
+
 namespace talvenet {
 struct ParsedData;
 }
@@ -22,16 +26,27 @@ std::size_t hostnameEnd(std::string_view text, std::size_t from);
 // End of the IPv4address rule's match from `from`, or npos when it does not match.
 std::size_t ipv4End(std::string_view text, std::size_t from);
 
-// A SIP or SIPS URI with its parameters (no URI headers): the record's uri is set and the pieces
-// collected on the way are cleared, as the URI rule's action does.
-void readSipUri(FastScanner &s, ParsedData &data);
+// A SIP or SIPS URI with its parameters (no URI headers). The record is left as the URI rule
+// leaves it (a password that its userinfo part matched, the pieces of the URI cleared); the
+// caller stores the URI where the rule would.
+URI readSipUri(FastScanner &s, ParsedData &data);
 
-// [display-name] "<" SIP-URI ">" and the blanks after it. The text must not begin with white
-// space; when addrSpecFirst, a value the grammar would first try as a bare URI gives up.
-void readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst);
+// [display-name] "<" SIP-URI ">" and the blanks after it, the name into the record's
+// display_name. The text must not begin with white space; when addrSpecFirst, a value the grammar
+// would first try as a bare URI gives up.
+URI readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst);
 
-// token [ "=" ( token / quoted-string ) ] into the record's params (and its branch).
+// token [ "=" ( token / quoted-string ) ]: the name and the value as written.
+struct GenericParam
+{
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+GenericParam readGenericParam(FastScanner &s);
+// The same into the record's params (and its branch), as the grammar's action writes it.
 void readGenericParam(FastScanner &s, ParsedData &data);
+// The same straight into the parameters of a header, for a rule whose record nobody reads.
+void readGenericParam(FastScanner &s, ParamMap &params);
 
 // A quoted string from its opening quote: the text with both quotes, or the text between them
 // with every escaped character standing for itself.

@@ -5,6 +5,8 @@
 #include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/rules_headers_support.h"
+#include "talvenet/name_addr_header.h"
+#include "talvenet/uri.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +72,7 @@ GrammarValue requestResponse(FastScanner &s)
     d->method_text = std::string(readMethod(s));
     need(s.eat(' '));
     need(s.peek() == 's' || s.peek() == 'S');
-    readSipUri(s, *d);
+    d->uri = std::make_shared<URI>(readSipUri(s, *d));
     need(s.eat(' '));
     readSipVersion(s);
     requireEnd(s);
@@ -80,89 +82,98 @@ GrammarValue requestResponse(FastScanner &s)
 GrammarValue sipUri(FastScanner &s)
 {
     ParsedData d;
-    readSipUri(s, d);
+    URI uri = readSipUri(s, d);
     requireEnd(s);
-    return GrammarValue(d.uri);
+    return GrammarValue(std::make_shared<URI>(std::move(uri)));
 }
 
 // --- addresses ---------------------------------------------------------------------------------
+// The address rules below return a header (or a list of them), never their record: the header's
+// parameters are collected straight into it.
 
-enum class Params { fromTo, generic };
-
-void readAddressParams(FastScanner &s, ParsedData &d, Params kind)
+GrammarValue nameAddr(URI uri, ParsedData &d, ParamMap params)
 {
-    while (s.separator(';')) {
-        if (kind == Params::fromTo) {
-            const std::size_t from = s.pos();
-            if (namedValue(s, "tag") && s.is(Token)) {
-                d.tag = std::string(s.run(Token));
-                continue;
-            }
-            s.setPos(from);
-        }
-        readGenericParam(s, d);
-    }
+    return GrammarValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(d.display_name),
+                                                         std::move(params)));
 }
 
 GrammarValue fromOrTo(FastScanner &s)
 {
     ParsedData d;
-    readNameAddr(s, d, true);
-    readAddressParams(s, d, Params::fromTo);
+    URI uri = readNameAddr(s, d, true);
+    ParamMap params;
+    std::optional<std::string> tag;
+    while (s.separator(';')) {
+        params.reserve(4); // the tag joins them later without growing the list
+        const std::size_t from = s.pos();
+        if (namedValue(s, "tag") && s.is(Token)) {
+            tag = std::string(s.run(Token));
+            continue;
+        }
+        s.setPos(from);
+        readGenericParam(s, params);
+    }
     requireEnd(s);
-    return header_rules::withTagParam(header_rules::takeNameAddr(d), d.tag);
+    return header_rules::withTagParam(nameAddr(std::move(uri), d, std::move(params)), tag);
 }
 
 GrammarValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
 {
     ParsedData d;
-    readNameAddr(s, d, addrSpecFirst);
-    readAddressParams(s, d, Params::generic);
+    URI uri = readNameAddr(s, d, addrSpecFirst);
+    ParamMap params;
+    while (s.separator(';'))
+        readGenericParam(s, params);
     requireEnd(s);
-    return header_rules::headerOrMarker(header_rules::takeNameAddr(d));
+    return nameAddr(std::move(uri), d, std::move(params));
 }
 
 // contact-params: "q" (a number) is left to the grammar, "expires" with digits is an integer,
 // everything else a generic parameter.
-void readContactParam(FastScanner &s, ParsedData &d)
+void readContactParam(FastScanner &s, ParamMap &params)
 {
     need(s.peek() != 'q');
     if (s.peek() == 'e' || s.peek() == 'E') {
         const std::size_t from = s.pos();
         if (namedValue(s, "expires") && s.is(Digit)) {
-            const std::int64_t seconds = wholeNumber(s);
-            if (!d.params)
-                d.params = GrammarMap();
-            d.params->set("expires", GrammarValue(seconds));
+            params.set("expires", std::to_string(wholeNumber(s)));
             return;
         }
         s.setPos(from);
     }
-    readGenericParam(s, d);
+    readGenericParam(s, params);
 }
 
-// A comma-separated list of addresses (Contact, Record-Route) into the record's header entries.
-void readAddressList(FastScanner &s, ParsedData &d, bool contact)
+// A comma-separated list of addresses (Contact, Record-Route): one header entry each, with the
+// text of the address as written.
+std::vector<HeaderEntry> readAddressList(FastScanner &s, bool contact)
 {
+    std::vector<HeaderEntry> entries;
+    ParsedData d;
     do {
         need(s.peek() != '*');
         const std::size_t from = s.pos();
-        readNameAddr(s, d, contact);
+        URI uri = readNameAddr(s, d, contact);
+        ParamMap params;
         while (s.separator(';')) {
+            params.reserve(4);
             if (contact)
-                readContactParam(s, d);
+                readContactParam(s, params);
             else
-                readGenericParam(s, d);
+                readGenericParam(s, params);
         }
-        header_rules::appendHeaderEntry(d, std::string(s.slice(from)));
+        entries.push_back(HeaderEntry{std::string(s.slice(from)),
+                                      nameAddr(std::move(uri), d, std::move(params))});
+        d.display_name.reset();
     } while (s.separator(','));
     requireEnd(s);
+    return entries;
 }
 
 GrammarValue addressList(FastScanner &s, bool contact)
 {
     ParsedData d;
-    readAddressList(s, d, contact);
+    d.header_entries = readAddressList(s, contact);
     return header_rules::headerEntriesValue(d);
 }
 
@@ -509,13 +520,11 @@ std::span<const std::string_view> rulesWithReaders()
 std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact)
 {
     FastScanner scanner(text);
-    ParsedData d;
     try {
-        readAddressList(scanner, d, contact);
+        return readAddressList(scanner, contact);
     } catch (const GiveUp &) {
         return std::nullopt;
     }
-    return std::move(d.header_entries);
 }
 
 std::optional<GrammarValue> parse(std::string_view text, std::string_view startRule)
