@@ -42,8 +42,9 @@ std::size_t decOctetEnd(std::string_view text, std::size_t p)
     return std::string_view::npos;
 }
 
-// One uri-parameter after its ";". The special parameters are reached only by a lower-case first
-// letter; those whose reading has side effects (user, method, ttl, maddr) are left to the grammar.
+// One uri-parameter after its ";". The grammar's own rules for transport, user, method, ttl, maddr
+// and lr apply only to a lower-case first letter; those whose reading has side effects (user,
+// method, ttl, maddr) are left to the grammar.
 void readUriParam(FastScanner &s, ParamMap &params)
 {
     const std::string_view name = s.run(ParamChar);

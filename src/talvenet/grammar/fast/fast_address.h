@@ -1,6 +1,6 @@
 #pragma once
 
-// Readers of the pieces that many header values share: hosts, SIP URIs, name-addresses, generic
+// Readers of the parts that many header values share: hosts, SIP URIs, name-addresses, generic
 // parameters, quoted strings and method names. Each writes the result record exactly as the
 // grammar's rules and actions for the same text do, or gives up (GiveUp).
 
@@ -27,7 +27,7 @@ std::size_t hostnameEnd(std::string_view text, std::size_t from);
 std::size_t ipv4End(std::string_view text, std::size_t from);
 
 // A SIP or SIPS URI with its parameters (no URI headers). The record is left as the URI rule
-// leaves it (a password that its userinfo part matched, the pieces of the URI cleared); the
+// leaves it (a password that its userinfo part matched, the parts of the URI cleared); the
 // caller stores the URI where the rule would.
 URI readSipUri(FastScanner &s, ParsedData &data);
 

@@ -147,7 +147,7 @@ private:
     std::size_t m_pos = 0;
 };
 
-// ASCII case conversions of a piece of text.
+// ASCII case conversions of a text.
 std::string lowered(std::string_view text);
 std::string uppered(std::string_view text);
 bool equalsAnyCase(std::string_view text, std::string_view lowerLiteral);
