@@ -84,14 +84,17 @@ namespace message_parser {
 
 std::int64_t getHeader(std::string_view data, std::size_t start)
 {
-    if (data.size() >= start + 2 && data.compare(start, 2, "\r\n") == 0)
+    const auto crlfAt = [data](std::size_t i) {
+        return i + 2 <= data.size() && data[i] == '\r' && data[i + 1] == '\n';
+    };
+    if (crlfAt(start))
         return kEndOfHeaders;
     std::size_t from = start;
     while (true) {
         const std::size_t crlf = data.find("\r\n", from);
         if (crlf == std::string_view::npos)
             return kMalformed;
-        if (data.size() >= crlf + 4 && data.compare(crlf + 2, 2, "\r\n") == 0)
+        if (crlfAt(crlf + 2))
             return std::int64_t(crlf);
         if (data.size() > crlf + 2 && isWhite(data[crlf + 2])) {
             from = crlf + 2; // a folded continuation of the same header
@@ -164,10 +167,12 @@ bool sameLetters(std::string_view name, std::string_view lowerName)
 
 const KnownHeader *knownHeader(std::string_view name)
 {
+    if (name.empty())
+        return nullptr;
+    const char first = char(name[0] | 0x20);
     for (const KnownHeader &header : knownHeaders) {
-        if (sameLetters(name, header.lowerName))
-            return &header;
-        if (header.compact && name.size() == 1 && (name[0] | 0x20) == header.compact)
+        if (name.size() == 1 ? header.compact == first
+                             : header.lowerName[0] == first && sameLetters(name, header.lowerName))
             return &header;
     }
     return nullptr;

@@ -529,8 +529,11 @@ std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bo
 
 std::optional<GrammarValue> parse(std::string_view text, std::string_view startRule)
 {
-    const auto found = std::find_if(std::begin(readers), std::end(readers),
-                                    [&](const Entry &entry) { return entry.rule == startRule; });
+    const auto found =
+        std::find_if(std::begin(readers), std::end(readers), [&](const Entry &entry) {
+            return entry.rule.size() == startRule.size() && entry.rule[0] == startRule[0] &&
+                   entry.rule == startRule;
+        });
     if (found == std::end(readers))
         return std::nullopt;
     FastScanner scanner(text);
