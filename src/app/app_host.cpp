@@ -1,6 +1,6 @@
 #include "app/app_host.h"
 
-#include "app/providers/provider_container.h"
+#include "runtime/providers/provider_container.h"
 #include "channels/binary_messenger.h"
 
 #include <QPointer>

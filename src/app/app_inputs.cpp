@@ -1,6 +1,6 @@
 #include "app/app_inputs.h"
 
-#include "core/account/account_models.h"
+#include "features/account/account_models.h"
 
 namespace halvestra {
 

@@ -1,11 +1,11 @@
 #include "app/app_host.h"
 #include "app/halvestra_app.h"
-#include "app/providers/provider_container.h"
+#include "runtime/providers/provider_container.h"
 #include "channels/host_interface.h"
-#include "core/async/unawaited.h"
+#include "runtime/async/unawaited.h"
 #include "design/pbx_overlay.h"
 #include "design/pbx_text_style.h"
-#include "desktop/desktop_window.h"
+#include "app/desktop/desktop_window.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

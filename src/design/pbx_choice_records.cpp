@@ -1,6 +1,6 @@
 #include "design/pbx_choice_records.h"
 
-#include "core/platform_capabilities.h"
+#include "runtime/platform_capabilities.h"
 
 namespace halvestra {
 

@@ -1,7 +1,7 @@
 #include "design/pbx_dialogs.h"
 
-#include "core/async/unawaited.h"
-#include "core/platform_capabilities.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/platform_capabilities.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/pbx_colors.h"
+#include "platform/portal/brightness.h"
 #include "design/pbx_shadows.h"
 #include "design/pbx_text_style.h"
 
@@ -37,8 +38,6 @@ struct PbxTextTheme
     static PbxTextTheme from(const PbxColors &colors);
     bool operator==(const PbxTextTheme &) const = default;
 };
-
-enum class PbxBrightness { light, dark };
 
 struct PbxTheme
 {

@@ -1,6 +1,6 @@
 #include "l10n/device_copy.h"
 
-#include "core/platform_capabilities.h"
+#include "runtime/platform_capabilities.h"
 #include "l10n/app_localizations.h"
 #include "l10n/placeholders.h"
 

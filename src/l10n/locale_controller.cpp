@@ -1,7 +1,7 @@
 #include "l10n/locale_controller.h"
 
-#include "core/async/unawaited.h"
-#include "core/storage/secure_key_value_storage.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_resolution.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/providers/controller.h"
-#include "app/providers/provider_container.h"
+#include "runtime/providers/controller.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
 #include <QString>

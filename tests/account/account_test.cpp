@@ -1,8 +1,8 @@
-#include "core/account/account_api.h"
-#include "core/account/account_models.h"
-#include "core/api/api_client.h"
-#include "core/api/pbx_tls.h"
-#include "core/format_exception.h"
+#include "features/account/account_api.h"
+#include "features/account/account_models.h"
+#include "platform/api/api_client.h"
+#include "platform/api/pbx_tls.h"
+#include "runtime/format_exception.h"
 
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/run_sync.h"

@@ -1,4 +1,4 @@
-#include "core/api/api_address.h"
+#include "platform/api/api_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/api/api_client.h"
-#include "core/api/pbx_tls.h"
+#include "platform/api/api_client.h"
+#include "platform/api/pbx_tls.h"
 
 #include "support/fake_pbx/fake_http_server.h"
 #include "support/run_sync.h"

@@ -1,5 +1,5 @@
-#include "core/api/api_exception.h"
-#include "core/api/api_messages.h"
+#include "platform/api/api_exception.h"
+#include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 

@@ -1,5 +1,5 @@
-#include "core/api/pbx_authority.h"
-#include "core/api/pbx_tls.h"
+#include "platform/api/pbx_authority.h"
+#include "platform/api/pbx_tls.h"
 
 #include "support/fake_pbx/fake_http_server.h"
 #include "support/run_sync.h"

@@ -1,7 +1,7 @@
-#include "core/async/cancel_token.h"
-#include "core/async/signal_wait.h"
-#include "core/async/sleep.h"
-#include "core/async/unawaited.h"
+#include "runtime/async/cancel_token.h"
+#include "runtime/async/signal_wait.h"
+#include "runtime/async/sleep.h"
+#include "runtime/async/unawaited.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

@@ -1,5 +1,5 @@
-#include "core/format_exception.h"
-#include "core/platform_capabilities.h"
+#include "runtime/format_exception.h"
+#include "runtime/platform_capabilities.h"
 
 #include <gtest/gtest.h>
 

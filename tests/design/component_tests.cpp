@@ -4,7 +4,7 @@
 #include "design/pbx_brand.h"
 #include "design/pbx_button.h"
 #include "design/pbx_cards.h"
-#include "design/pbx_gallery.h"
+#include "gallery/pbx_gallery.h"
 #include "design/pbx_headers.h"
 #include "design/pbx_list_row.h"
 #include "design/pbx_selection.h"

@@ -1,5 +1,5 @@
 #include "app/language/language_menu.h"
-#include "core/storage/in_memory_secure_key_value_storage.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_button.h"
 #include "design/pbx_dialogs.h"

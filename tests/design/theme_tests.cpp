@@ -4,6 +4,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/pbx_theme_controller.h"
+#include "platform/portal/system_color_scheme.h"
 
 #include "support/wait_until.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/desktop_window.h"
+#include "app/desktop/desktop_window.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "core/storage/platform_secure_key_value_storage.h"
+#include "platform/keychain/platform_secure_key_value_storage.h"
 
 #include "support/run_sync.h"
 

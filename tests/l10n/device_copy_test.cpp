@@ -1,5 +1,5 @@
-#include "app/providers/provider_container.h"
-#include "core/platform_capabilities.h"
+#include "runtime/providers/provider_container.h"
+#include "runtime/platform_capabilities.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 #include "support/running_system.h"

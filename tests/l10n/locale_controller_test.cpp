@@ -1,5 +1,5 @@
-#include "core/storage/in_memory_secure_key_value_storage.h"
-#include "core/storage/secure_key_value_storage.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "runtime/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 

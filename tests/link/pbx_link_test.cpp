@@ -1,6 +1,6 @@
-#include "core/api/pbx_authority.h"
-#include "core/api/pbx_tls.h"
-#include "core/link/pbx_link.h"
+#include "platform/api/pbx_authority.h"
+#include "platform/api/pbx_tls.h"
+#include "platform/link/pbx_link.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 

@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "runtime/format_exception.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"

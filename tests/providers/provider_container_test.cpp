@@ -1,6 +1,6 @@
-#include "app/providers/provider_container.h"
-#include "core/async/sleep.h"
-#include "core/async/unawaited.h"
+#include "runtime/providers/provider_container.h"
+#include "runtime/async/sleep.h"
+#include "runtime/async/unawaited.h"
 
 #include "support/wait_until.h"
 

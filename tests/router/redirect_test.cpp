@@ -1,9 +1,9 @@
 #include "app/app_inputs.h"
 #include "app/router/app_redirect.h"
 #include "app/router/app_router.h"
-#include "core/platform_capabilities.h"
-#include "core/storage/in_memory_secure_key_value_storage.h"
-#include "core/storage/secure_key_value_storage.h"
+#include "runtime/platform_capabilities.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "runtime/storage/secure_key_value_storage.h"
 
 #include <gtest/gtest.h>
 

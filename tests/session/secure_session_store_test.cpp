@@ -1,5 +1,5 @@
-#include "core/session/secure_session_store.h"
-#include "core/storage/in_memory_secure_key_value_storage.h"
+#include "platform/session/secure_session_store.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
 
 #include "support/run_sync.h"
 

@@ -1,4 +1,4 @@
-#include "design/pbx_gallery.h"
+#include "gallery/pbx_gallery.h"
 #include "design/pbx_text_style.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/language/language_menu.h"
 
-#include "core/async/unawaited.h"
+#include "runtime/async/unawaited.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_dialogs.h"
 #include "design/pbx_icon.h"

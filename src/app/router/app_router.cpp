@@ -1,7 +1,7 @@
 #include "app/router/app_router.h"
 
 #include "app/app_inputs.h"
-#include "core/platform_capabilities.h"
+#include "runtime/platform_capabilities.h"
 
 #include <tuple>
 

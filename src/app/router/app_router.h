@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/providers/provider_container.h"
+#include "runtime/providers/provider_container.h"
 #include "app/router/app_redirect.h"
 #include "app/router/router.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/phone_status_banner.h"
 
 #include "app/shell/shell_texts.h"
-#include "core/platform_capabilities.h"
+#include "runtime/platform_capabilities.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"

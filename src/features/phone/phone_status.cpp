@@ -1,6 +1,6 @@
 #include "features/phone/phone_status.h"
 
-#include "core/format_exception.h"
+#include "runtime/format_exception.h"
 
 #include <array>
 #include <utility>

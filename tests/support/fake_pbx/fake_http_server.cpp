@@ -1,7 +1,7 @@
 #include "support/fake_pbx/fake_http_server.h"
 
-#include "core/api/api_client.h"
-#include "core/json/ordered_json.h"
+#include "platform/api/api_client.h"
+#include "runtime/json/ordered_json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "runtime/async/cancel_token.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+
+namespace halvestra {
+
+// Waits on the event loop for at least `duration` (a precise timer: QCoro's coarse one may wake
+// a few percent early). Returns false, as soon as it is noticed, when the token is cancelled.
+QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken token = CancelToken());
+
+// The pause used by retry loops; tests replace it with one that does not wait.
+using Delay = std::function<QCoro::Task<bool>(std::chrono::milliseconds, CancelToken)>;
+Delay realDelay();
+
+} // namespace halvestra
