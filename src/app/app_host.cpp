@@ -1,7 +1,7 @@
 #include "app/app_host.h"
 
-#include "runtime/providers/provider_container.h"
 #include "channels/binary_messenger.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QPointer>
 #include <QWidget>

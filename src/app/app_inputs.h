@@ -4,11 +4,11 @@
 // this library yet. Each provider here stands in with the value the app has before that
 // subsystem exists, and is replaced by the subsystem's own provider when it lands.
 
-#include "runtime/providers/provider_container.h"
 #include "app/router/app_redirect.h"
-#include "features/auth/auth_controller.h"
 #include "design/pbx_theme_controller.h"
+#include "features/auth/auth_controller.h"
 #include "features/phone/phone_status.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QString>
 

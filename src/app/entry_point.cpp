@@ -1,11 +1,11 @@
 #include "app/app_host.h"
+#include "app/desktop/desktop_window.h"
 #include "app/halvestra_app.h"
-#include "runtime/providers/provider_container.h"
 #include "channels/host_interface.h"
-#include "runtime/async/unawaited.h"
 #include "design/pbx_overlay.h"
 #include "design/pbx_text_style.h"
-#include "app/desktop/desktop_window.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

@@ -1,16 +1,16 @@
 #include "app/halvestra_app.h"
 
 #include "app/app_inputs.h"
+#include "app/desktop/desktop_frame.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
-#include "runtime/platform_capabilities.h"
+#include "app/screens/phone/minimised_call_frame.h"
 #include "design/pbx_theme.h"
 #include "design/pbx_theme_controller.h"
-#include "platform/portal/system_color_scheme.h"
-#include "app/desktop/desktop_frame.h"
-#include "app/screens/phone/minimised_call_frame.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
+#include "platform/portal/system_color_scheme.h"
+#include "runtime/platform_capabilities.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

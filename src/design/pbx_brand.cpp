@@ -2,6 +2,7 @@
 
 #include "design/pbx_accessibility.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_resources.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
@@ -118,6 +119,7 @@ void PbxLogo::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const PbxColors &c = pbxColorsOf(this);
     const qreal mark = 1.75 * m_size;
+    ensurePbxResources();
     static const QPixmap image(QStringLiteral(":/assets/brand/halvestra-mark.png"));
     painter.drawPixmap(QRectF(0, 0, mark, mark), image, QRectF(image.rect()));
     qreal x = mark + 0.6 * m_size;

@@ -1,7 +1,5 @@
 #include "design/pbx_dialogs.h"
 
-#include "runtime/async/unawaited.h"
-#include "runtime/platform_capabilities.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
@@ -13,6 +11,8 @@
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/platform_capabilities.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -47,9 +47,7 @@ QString PrivacyPolicyLink::languageCode() const
 
 void PrivacyPolicyLink::syncLabel()
 {
-    const bool pl = languageCode() == QLatin1String("pl");
-    const QString label =
-        pl ? QStringLiteral("Polityka prywatności") : QStringLiteral("Privacy policy");
+    const QString label = lookupAppLocalizations(languageCode()).privacyPolicy();
     if (m_button->text() != label) {
         m_button->setText(label);
         m_button->setAccessibleName(label);
@@ -78,12 +76,7 @@ void PrivacyPolicyLink::activate()
         if (opened || !self || !self->isVisible())
             return;
         const QString where = QLatin1String(pbxVendorWebHost) + QStringLiteral("/privacy");
-        const QString text =
-            code == QLatin1String("pl")
-                ? QStringLiteral("Nie udało się otworzyć polityki prywatności. Otwórz ") + where +
-                      QStringLiteral(" w przeglądarce.")
-                : QStringLiteral("The privacy policy could not be opened. Open ") + where +
-                      QStringLiteral(" in a browser.");
+        const QString text = lookupAppLocalizations(code).privacyPolicyNotOpened(where);
         PbxOverlayLayer::of(self)->queueSnack(text);
     });
 }

@@ -1,12 +1,12 @@
 #include "design/pbx_select.h"
 
-#include "runtime/async/unawaited.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_dialogs.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_selection.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "runtime/async/unawaited.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

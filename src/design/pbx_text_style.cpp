@@ -1,5 +1,7 @@
 #include "design/pbx_text_style.h"
 
+#include "design/pbx_resources.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -29,6 +31,7 @@ Families &families()
 bool loadPbxFonts()
 {
     static const bool loaded = [] {
+        ensurePbxResources();
         Families &f = families();
         bool ok = true;
         auto add = [&ok](const char *file) -> QString {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "design/pbx_colors.h"
-#include "platform/portal/brightness.h"
 #include "design/pbx_shadows.h"
 #include "design/pbx_text_style.h"
+#include "platform/portal/brightness.h"
 
 #include <QObject>
 

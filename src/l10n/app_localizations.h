@@ -1,7 +1,12 @@
 #pragma once
 
+#include "l10n/plural_rules.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <initializer_list>
+#include <utility>
 
 class QLocale;
 class QObject;
@@ -9,11 +14,36 @@ class QObject;
 namespace halvestra {
 
 class DeviceCopy;
-struct PluralForms;
 
-// The texts of the application in one language. Instances are immutable; the two languages are
-// AppLocalizationsEn and AppLocalizationsPl, and a place that shows a text takes the Polish one
-// exactly when the active object is the Polish variant.
+enum class Language { en, pl };
+
+// One text in both languages, written side by side in the tables under l10n/texts/.
+struct BilingualText
+{
+    QStringView en;
+    QStringView pl;
+};
+
+// The plural forms of one count text in both languages.
+struct BilingualPlural
+{
+    PluralForms en;
+    PluralForms pl;
+};
+
+// A sentence about the user's device: computer or phone wording, each in both languages.
+struct DeviceText
+{
+    QStringView computerEn;
+    QStringView phoneEn;
+    QStringView computerPl;
+    QStringView phonePl;
+};
+
+// Every user-visible text of the application. The language is chosen once, when the object is
+// made (AppLocalizationsEn or AppLocalizationsPl); each member takes its form from one table that
+// holds both languages side by side. A member is declared in its area's section below and
+// defined in that area's table, l10n/texts/<area>_texts.cpp.
 class AppLocalizations
 {
 public:
@@ -28,122 +58,132 @@ public:
 
     // Canonical locale name: "en" or "pl".
     const QString &localeName() const { return m_localeName; }
+    Language language() const { return m_language; }
     // Dates and numbers of the active language are formatted through this locale.
     QLocale locale() const;
-    // The sentences that name the user's device, worded for the running system.
+    // The sentences that name the user's device, worded for the running system
+    // (l10n/texts/device_texts.cpp).
     DeviceCopy onDevice() const;
 
+    // Common (texts/common_texts.cpp).
     QString appTitle() const;
-    virtual QString cancel() const = 0;
+    QString cancel() const;
+    QString retry() const;
 
-    // Count texts.
-    virtual QString devicesCount(double count) const = 0;
-    virtual QString phoneContactNumbers(double count) const = 0;
-    virtual QString chatCallMissedCount(double count) const = 0;
-    virtual QString desktopAttachChosen(double count, const QString &size) const = 0;
-    virtual QString desktopSearchResults(double count) const = 0;
-    virtual QString filesItemsCount(double count) const = 0;
-    virtual QString historyMissedCount(double count) const = 0;
-    virtual QString teamPeopleCount(double count) const = 0;
-    virtual QString conferenceRoomLimit(double count) const = 0;
-    virtual QString voicemailUnreadCount(double count) const = 0;
+    // Counts (texts/count_texts.cpp).
+    QString devicesCount(double count) const;
+    QString phoneContactNumbers(double count) const;
+    QString chatCallMissedCount(double count) const;
+    QString desktopAttachChosen(double count, const QString &size) const;
+    QString desktopSearchResults(double count) const;
+    QString filesItemsCount(double count) const;
+    QString historyMissedCount(double count) const;
+    QString teamPeopleCount(double count) const;
+    QString conferenceRoomLimit(double count) const;
+    QString voicemailUnreadCount(double count) const;
 
-    // Call progress.
-    virtual QString phoneIncomingCall() const = 0;
-    virtual QString phoneCalling() const = 0;
-    virtual QString phoneConnecting() const = 0;
+    // Language menu and privacy link (texts/common_texts.cpp).
+    QString languageMenuTitle() const;
+    QString languageMenuLabel(const QString &code) const;
+    QString languageNamePolish() const;
+    QString languageNameEnglish() const;
+    QString privacyPolicy() const;
+    QString privacyPolicyNotOpened(const QString &address) const;
 
-    // Phone errors that do not depend on the device wording.
-    virtual QString phoneErrorRegistrationFailed() const = 0;
-    virtual QString phoneErrorConnectionLost() const = 0;
-    virtual QString phoneErrorCallFailed() const = 0;
-    virtual QString phoneErrorBusy() const = 0;
-    virtual QString phoneErrorConnectionFailed() const = 0;
-    virtual QString phoneErrorProvisioningFailed() const = 0;
-    virtual QString phoneErrorSessionExpired() const = 0;
-    virtual QString phoneErrorRenewalFailed() const = 0;
-    virtual QString phoneErrorMediaLost() const = 0;
-    virtual QString phoneErrorWakeCallLost() const = 0;
-    virtual QString phoneErrorPbxUnreachable() const = 0;
+    // Router (texts/router_texts.cpp).
+    QString routerPageNotFound() const;
+
+    // App shell and phone status line (texts/shell_texts.cpp).
+    QString shellTabChat() const;
+    QString shellTabCalls() const;
+    QString shellTabContacts() const;
+    QString shellTabFiles() const;
+    QString shellTabAccount() const;
+    QString shellCallsHistory() const;
+    QString shellCallsKeypad() const;
+    QString shellCallsConferences() const;
+    QString shellCallsVoicemail() const;
+    QString shellCallsQueues() const;
+    QString shellNewConversation() const;
+    QString phoneReadyForCalls() const;
+    QString phoneReadyForCallsNumber(const QString &number) const;
+    QString phoneConnectingToPbx() const;
+    QString phoneOff() const;
+    QString phoneConnected() const;
+    QString phoneReadyDetail() const;
+
+    // Phone: call progress and errors (texts/phone_texts.cpp).
+    QString phoneIncomingCall() const;
+    QString phoneCalling() const;
+    QString phoneConnecting() const;
+    QString phoneErrorRegistrationFailed() const;
+    QString phoneErrorConnectionLost() const;
+    QString phoneErrorCallFailed() const;
+    QString phoneErrorBusy() const;
+    QString phoneErrorConnectionFailed() const;
+    QString phoneErrorProvisioningFailed() const;
+    QString phoneErrorSessionExpired() const;
+    QString phoneErrorRenewalFailed() const;
+    QString phoneErrorMediaLost() const;
+    QString phoneErrorWakeCallLost() const;
+    QString phoneErrorPbxUnreachable() const;
+
+    // API failures (texts/api_texts.cpp); apiErrorMessage (l10n/api_messages.h) picks among them.
+    QString apiPbxUnreachable() const;
+    QString apiPairingCodeInvalid() const;
+    QString apiPairingCodeExpired() const;
+    QString apiPairingCodeUsed() const;
+    QString apiInvalidCredentials() const;
+    QString apiAccessDisabled() const;
+    QString apiTooManyAttempts() const;
+    QString apiSomethingWentWrong() const;
+
+    // Calls: phone engine, call screens, dialer (texts/call_texts.cpp).
+
+    // Chat (texts/chat_texts.cpp).
+
+    // Shared files (texts/files_texts.cpp).
+
+    // Team directory, history, voicemail and queues (texts/directory_texts.cpp).
+
+    // Onboarding and account (texts/account_texts.cpp).
+
+    // Desktop shell and settings (texts/desktop_shell_texts.cpp).
+
+    // Desktop feature views (texts/desktop_views_texts.cpp).
+
+    // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).
 
 protected:
-    explicit AppLocalizations(QString localeName);
-
-    // Picks the form for the count in this language and fills {count} (and {size}).
-    QString plural(double count, const PluralForms &forms, QStringView size = {}) const;
+    explicit AppLocalizations(Language language);
 
 private:
+    friend class DeviceCopy;
+
+    // The only ways a table turns its forms into the text of this language.
+    QString text(const BilingualText &forms) const;
+    QString text(const BilingualText &forms,
+                 std::initializer_list<std::pair<QStringView, QStringView>> values) const;
+    QString device(bool desktop, const DeviceText &forms) const;
+    // Picks the form for the count in this language and fills {count} (and {size}).
+    QString plural(double count, const BilingualPlural &forms, QStringView size = {}) const;
+
+    Language m_language;
     QString m_localeName;
 };
 
+// The two languages. They differ only in the language they were made with, so a view can still
+// tell them apart by type as the toolkit's localisation variants can.
 class AppLocalizationsEn final : public AppLocalizations
 {
 public:
     AppLocalizationsEn();
-
-    QString cancel() const override;
-
-    QString devicesCount(double count) const override;
-    QString phoneContactNumbers(double count) const override;
-    QString chatCallMissedCount(double count) const override;
-    QString desktopAttachChosen(double count, const QString &size) const override;
-    QString desktopSearchResults(double count) const override;
-    QString filesItemsCount(double count) const override;
-    QString historyMissedCount(double count) const override;
-    QString teamPeopleCount(double count) const override;
-    QString conferenceRoomLimit(double count) const override;
-    QString voicemailUnreadCount(double count) const override;
-
-    QString phoneIncomingCall() const override;
-    QString phoneCalling() const override;
-    QString phoneConnecting() const override;
-
-    QString phoneErrorRegistrationFailed() const override;
-    QString phoneErrorConnectionLost() const override;
-    QString phoneErrorCallFailed() const override;
-    QString phoneErrorBusy() const override;
-    QString phoneErrorConnectionFailed() const override;
-    QString phoneErrorProvisioningFailed() const override;
-    QString phoneErrorSessionExpired() const override;
-    QString phoneErrorRenewalFailed() const override;
-    QString phoneErrorMediaLost() const override;
-    QString phoneErrorWakeCallLost() const override;
-    QString phoneErrorPbxUnreachable() const override;
 };
 
 class AppLocalizationsPl final : public AppLocalizations
 {
 public:
     AppLocalizationsPl();
-
-    QString cancel() const override;
-
-    QString devicesCount(double count) const override;
-    QString phoneContactNumbers(double count) const override;
-    QString chatCallMissedCount(double count) const override;
-    QString desktopAttachChosen(double count, const QString &size) const override;
-    QString desktopSearchResults(double count) const override;
-    QString filesItemsCount(double count) const override;
-    QString historyMissedCount(double count) const override;
-    QString teamPeopleCount(double count) const override;
-    QString conferenceRoomLimit(double count) const override;
-    QString voicemailUnreadCount(double count) const override;
-
-    QString phoneIncomingCall() const override;
-    QString phoneCalling() const override;
-    QString phoneConnecting() const override;
-
-    QString phoneErrorRegistrationFailed() const override;
-    QString phoneErrorConnectionLost() const override;
-    QString phoneErrorCallFailed() const override;
-    QString phoneErrorBusy() const override;
-    QString phoneErrorConnectionFailed() const override;
-    QString phoneErrorProvisioningFailed() const override;
-    QString phoneErrorSessionExpired() const override;
-    QString phoneErrorRenewalFailed() const override;
-    QString phoneErrorMediaLost() const override;
-    QString phoneErrorWakeCallLost() const override;
-    QString phoneErrorPbxUnreachable() const override;
 };
 
 // Makes the view a localisation scope: it and every view below it find these texts through

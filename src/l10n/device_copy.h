@@ -6,11 +6,13 @@
 namespace halvestra {
 
 class AppLocalizations;
+struct DeviceText;
 
 // Every sentence that names the user's device, in four forms: computer or phone wording, English
-// or Polish. The wording follows the running system (AppLocalizations::onDevice), never the
-// window width. A small value made per use; the localisation object must outlive it (the ones
-// from lookupAppLocalizations live for the whole run).
+// or Polish (the table is l10n/texts/device_texts.cpp). The wording follows the running system
+// (AppLocalizations::onDevice), never the window width. A small value made per use; the
+// localisation object must outlive it (the ones from lookupAppLocalizations live for the whole
+// run).
 class DeviceCopy
 {
 public:
@@ -77,12 +79,10 @@ public:
     QString filesEmptyBody() const;
 
 private:
-    QString pick(QStringView computerEn, QStringView phoneEn, QStringView computerPl,
-                 QStringView phonePl) const;
+    QString pick(const DeviceText &forms) const;
 
     const AppLocalizations *m_l10n;
     bool m_desktop;
-    bool m_polish;
 };
 
 } // namespace halvestra

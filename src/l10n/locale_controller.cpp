@@ -1,9 +1,9 @@
 #include "l10n/locale_controller.h"
 
-#include "runtime/async/unawaited.h"
-#include "runtime/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_resolution.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/storage/secure_key_value_storage.h"
 
 #include <QTimer>
 

@@ -1,5 +1,4 @@
-#include "app/language/language_menu.h"
-#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "design/language_menu.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_button.h"
 #include "design/pbx_dialogs.h"
@@ -12,6 +11,7 @@
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
 
 #include "support/running_system.h"
 #include "support/wait_until.h"

@@ -1,7 +1,7 @@
-#include "runtime/providers/provider_container.h"
-#include "runtime/platform_capabilities.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
+#include "runtime/platform_capabilities.h"
+#include "runtime/providers/provider_container.h"
 #include "support/running_system.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "runtime/storage/in_memory_secure_key_value_storage.h"
-#include "runtime/storage/secure_key_value_storage.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "runtime/storage/secure_key_value_storage.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

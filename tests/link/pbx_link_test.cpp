@@ -1,8 +1,9 @@
+#include "l10n/api_messages.h"
+#include "l10n/app_localizations.h"
+#include "l10n/device_copy.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
 #include "platform/link/pbx_link.h"
-#include "l10n/app_localizations.h"
-#include "l10n/device_copy.h"
 
 #include "support/fake_pbx/fake_http_server.h"
 #include "support/run_sync.h"

@@ -1,7 +1,7 @@
-#include "runtime/format_exception.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
+#include "runtime/format_exception.h"
 #include "support/running_system.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "runtime/providers/provider_container.h"
 #include "runtime/async/sleep.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/providers/provider_container.h"
 
 #include "support/wait_until.h"
 

@@ -4,14 +4,14 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/app_tabs.h"
 #include "app/shell/phone_status_banner.h"
-#include "runtime/platform_capabilities.h"
-#include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "design/pbx_button.h"
 #include "design/pbx_headers.h"
 #include "design/pbx_selection.h"
 #include "design/pbx_text.h"
 #include "features/phone/phone_messages.h"
 #include "l10n/app_localizations.h"
+#include "runtime/platform_capabilities.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>

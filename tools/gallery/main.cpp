@@ -1,5 +1,5 @@
-#include "gallery/pbx_gallery.h"
 #include "design/pbx_text_style.h"
+#include "gallery/pbx_gallery.h"
 
 #include <QApplication>
 #include <QScrollArea>

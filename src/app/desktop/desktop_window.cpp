@@ -1,5 +1,7 @@
 #include "app/desktop/desktop_window.h"
 
+#include "l10n/app_localizations.h"
+
 #include "app/app_host.h"
 
 #include <QCloseEvent>
@@ -232,7 +234,7 @@ QCoro::Task<void> prepareDesktopWindow(QWidget *window, bool background)
     WindowService *s = WindowService::of(window);
     window->setMinimumSize(desktopWindowMinimumSize);
     s->center(desktopWindowSize);
-    window->setWindowTitle(QStringLiteral("Halvestra"));
+    window->setWindowTitle(lookupAppLocalizations(u"en").appTitle());
     // The system title bar stays on Linux: there is no hidden-title-bar form with the window
     // buttons kept, and the window manager's decorations are what users expect here.
     s->setPreventClose(true);

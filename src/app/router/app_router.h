@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/providers/provider_container.h"
 #include "app/router/app_redirect.h"
 #include "app/router/router.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QObject>
 

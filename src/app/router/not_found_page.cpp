@@ -2,6 +2,7 @@
 
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "l10n/app_localizations.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ NotFoundPage::NotFoundPage(const QString &location, const QString &reason, QWidg
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(8);
     layout->addStretch();
-    auto *title = new PbxText(QStringLiteral("Page not found"), this);
+    auto *title = new PbxText(lookupAppLocalizations(u"en").routerPageNotFound(), this);
     title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });
     title->setHeading(true);
     title->setAlignment(Qt::AlignHCenter);

@@ -4,7 +4,6 @@
 #include "app/router/app_router.h"
 #include "app/shell/app_tabs.h"
 #include "app/shell/phone_status_banner.h"
-#include "app/shell/shell_texts.h"
 #include "design/pbx_button.h"
 #include "design/pbx_headers.h"
 #include "design/pbx_icon.h"
@@ -91,7 +90,6 @@ void AppShell::navigate(const QString &location)
 void AppShell::rebuildChrome()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    const ShellTexts &t = ShellTexts::of(l10n);
     const CollaborationSummary collaboration =
         m_container->read(collaborationSummaryProvider)->state();
     const UnreadCounts unread = m_container->read(unreadCountsProvider)->state();
@@ -107,14 +105,14 @@ void AppShell::rebuildChrome()
     QList<QWidget *> actions;
     if (m_location == u"/chat" && collaboration.statusKnown && collaboration.chatEnabled &&
         collaboration.ownActor && !collaboration.noticePending) {
-        auto *button = PbxButton::iconButton(lucide::penSquare, t.newConversation);
-        button->setToolTip(t.newConversation);
+        auto *button = PbxButton::iconButton(lucide::penSquare, l10n.shellNewConversation());
+        button->setToolTip(l10n.shellNewConversation());
         // Opens the new-conversation panel once the chat screens exist.
         m_newConversation = button;
         actions.append(button);
     }
-    m_header = new PbxPageHeader(selected >= 0 ? tabs[selected].item.label : t.calls, actions,
-                                 callsGroup ? m_statusBanner : nullptr, m_headerHost);
+    m_header = new PbxPageHeader(selected >= 0 ? tabs[selected].item.label : l10n.shellTabCalls(),
+                                 actions, callsGroup ? m_statusBanner : nullptr, m_headerHost);
     m_headerHost->layout()->addWidget(m_header);
     if (callsGroup)
         m_statusBanner->render();

@@ -1,7 +1,6 @@
 #include "app/shell/app_tabs.h"
 
 #include "app/app_inputs.h"
-#include "app/shell/shell_texts.h"
 #include "design/pbx_icon.h"
 #include "l10n/app_localizations.h"
 
@@ -44,22 +43,21 @@ bool AppTab::matches(QStringView location) const
 QList<AppTab> tabsOf(const CollaborationSummary &collaboration, const UnreadCounts &unread,
                      const AppLocalizations &l10n)
 {
-    const ShellTexts &t = ShellTexts::of(l10n);
     QList<AppTab> tabs;
     if (collaboration.statusKnown && collaboration.chatEnabled) {
         const int sum = unread.chatMissedCalls + unread.chatMessages;
         // The chat's own unread wording arrives with the chat screens; until then the count.
-        tabs.append(
-            {QStringLiteral("/chat"),
-             {lucide::messageSquare, t.chat, sum, sum >= 1 ? QString::number(sum) : QString()}});
+        tabs.append({QStringLiteral("/chat"),
+                     {lucide::messageSquare, l10n.shellTabChat(), sum,
+                      sum >= 1 ? QString::number(sum) : QString()}});
     }
-    tabs.append(
-        {historyPath,
-         {lucide::phone, t.calls, unread.voicemail, voicemailBadgeLabel(unread.voicemail, l10n)}});
-    tabs.append({QStringLiteral("/contacts"), {lucide::users, t.contacts, 0, {}}});
+    tabs.append({historyPath,
+                 {lucide::phone, l10n.shellTabCalls(), unread.voicemail,
+                  voicemailBadgeLabel(unread.voicemail, l10n)}});
+    tabs.append({QStringLiteral("/contacts"), {lucide::users, l10n.shellTabContacts(), 0, {}}});
     if (collaboration.statusKnown && collaboration.filesEnabled)
-        tabs.append({QStringLiteral("/files"), {lucide::folder, t.files, 0, {}}});
-    tabs.append({QStringLiteral("/account"), {lucide::user, t.account, 0, {}}});
+        tabs.append({QStringLiteral("/files"), {lucide::folder, l10n.shellTabFiles(), 0, {}}});
+    tabs.append({QStringLiteral("/account"), {lucide::user, l10n.shellTabAccount(), 0, {}}});
     return tabs;
 }
 
@@ -74,16 +72,16 @@ int matchingTab(const QList<AppTab> &tabs, QStringView location)
 QList<CallsOption> callsOptions(const UnreadCounts &unread, QStringView location,
                                 const AppLocalizations &l10n)
 {
-    const ShellTexts &t = ShellTexts::of(l10n);
     QList<CallsOption> options{
-        {historyPath, {t.history, 0, {}}},
-        {QStringLiteral("/dialer"), {t.keypad, 0, {}}},
-        {QStringLiteral("/conferences"), {t.conferences, 0, {}}},
+        {historyPath, {l10n.shellCallsHistory(), 0, {}}},
+        {QStringLiteral("/dialer"), {l10n.shellCallsKeypad(), 0, {}}},
+        {QStringLiteral("/conferences"), {l10n.shellCallsConferences(), 0, {}}},
         {QStringLiteral("/voicemail"),
-         {t.voicemail, unread.voicemail, voicemailBadgeLabel(unread.voicemail, l10n)}},
+         {l10n.shellCallsVoicemail(), unread.voicemail,
+          voicemailBadgeLabel(unread.voicemail, l10n)}},
     };
     if (unread.hasQueues || location == u"/queues")
-        options.append({QStringLiteral("/queues"), {t.queues, 0, {}}});
+        options.append({QStringLiteral("/queues"), {l10n.shellCallsQueues(), 0, {}}});
     return options;
 }
 

@@ -1,11 +1,9 @@
 #include "app/shell/phone_status_banner.h"
 
-#include "app/shell/shell_texts.h"
-#include "runtime/platform_capabilities.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
-#include "l10n/placeholders.h"
+#include "runtime/platform_capabilities.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -23,34 +21,32 @@ PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
                                 const SignInStatus &signIn, bool mobile,
                                 const AppLocalizations &l10n)
 {
-    const ShellTexts &t = ShellTexts::of(l10n);
     const bool grace = phoneGraceHolds(phone, holdReady);
     const bool readyLine = grace || (!phone.error && phone.status == PhoneStatus::ready);
     PhoneBannerLine line;
     if (readyLine) {
         const bool signedIn = signIn.phase == SignInPhase::signedIn;
         line.text = signedIn
-                        ? fillPlaceholders(t.readyForCallsNumber,
-                                           {{u"number", formatPhoneNumber(signIn.primaryNumber)}})
-                        : t.readyForCalls;
+                        ? l10n.phoneReadyForCallsNumber(formatPhoneNumber(signIn.primaryNumber))
+                        : l10n.phoneReadyForCalls();
         line.tone = PbxStatusTone::ready;
         if (mobile)
-            line.detail = t.readyDetail;
+            line.detail = l10n.phoneReadyDetail();
     } else if (phone.error) {
         line.text = phoneErrorMessage(l10n, *phone.error);
         line.tone = PbxStatusTone::broken;
     } else {
         switch (phone.status) {
         case PhoneStatus::connecting:
-            line.text = t.connecting;
+            line.text = l10n.phoneConnectingToPbx();
             line.tone = PbxStatusTone::pending;
             break;
         case PhoneStatus::idle:
-            line.text = t.phoneOff;
+            line.text = l10n.phoneOff();
             line.tone = PbxStatusTone::idle;
             break;
         case PhoneStatus::error:
-            line.text = t.connecting;
+            line.text = l10n.phoneConnectingToPbx();
             line.tone = PbxStatusTone::broken;
             break;
         case PhoneStatus::incoming:
@@ -60,7 +56,7 @@ PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
             line.tone = PbxStatusTone::pending;
             break;
         case PhoneStatus::inCall:
-            line.text = t.connected;
+            line.text = l10n.phoneConnected();
             line.tone = PbxStatusTone::ready;
             break;
         case PhoneStatus::ready:
@@ -68,7 +64,7 @@ PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
         }
     }
     if (!grace && (phone.status == PhoneStatus::error || phone.status == PhoneStatus::idle))
-        line.actionLabel = t.retry;
+        line.actionLabel = l10n.retry();
     line.busy = line.tone == PbxStatusTone::pending;
     return line;
 }

@@ -1,8 +1,8 @@
 #include "features/account/account_api.h"
 
 #include "platform/api/api_client.h"
-#include "runtime/format_exception.h"
 #include "platform/link/pbx_link.h"
+#include "runtime/format_exception.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/providers/provider_container.h"
 #include "features/account/account_models.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
 #include <QList>

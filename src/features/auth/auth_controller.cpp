@@ -1,12 +1,12 @@
 #include "features/auth/auth_controller.h"
 
 #include "features/account/account_api.h"
+#include "features/auth/push_registrations.h"
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_tls_providers.h"
-#include "runtime/async/unawaited.h"
-#include "features/auth/push_registrations.h"
 #include "platform/link/pbx_link_providers.h"
 #include "platform/session/secure_session_store.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 #include <QPointer>

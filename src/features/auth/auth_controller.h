@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/providers/controller.h"
-#include "runtime/providers/provider_container.h"
 #include "platform/link/pbx_link.h"
 #include "platform/session/stored_session.h"
+#include "runtime/providers/controller.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
 #include <QPointer>

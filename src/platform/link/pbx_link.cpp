@@ -1,12 +1,9 @@
 #include "platform/link/pbx_link.h"
 
 #include "platform/api/api_address.h"
-#include "l10n/api_messages.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
 #include "runtime/async/sleep.h"
-#include "l10n/app_localizations.h"
-#include "l10n/device_copy.h"
 
 #include <QUrl>
 
@@ -39,28 +36,6 @@ QString toString(PbxLinkFailure failure)
         break;
     }
     return QStringLiteral("PbxLinkFailure.") + QString::fromLatin1(name);
-}
-
-QString pbxLinkMessage(const AppLocalizations &l10n, PbxLinkFailure failure)
-{
-    const DeviceCopy copy = l10n.onDevice();
-    switch (failure) {
-    case PbxLinkFailure::unreachable:
-        return pbxUnreachableMessage(l10n);
-    case PbxLinkFailure::noCertificate:
-        return copy.linkNoCertificate();
-    case PbxLinkFailure::certificateChanged:
-        return copy.linkCertificateChanged();
-    case PbxLinkFailure::certificateRejected:
-        return copy.linkCertificateRejected();
-    case PbxLinkFailure::httpsUnreachable:
-        return copy.linkHttpsUnreachable();
-    case PbxLinkFailure::insecureAddress:
-        return copy.errorInsecureCalls();
-    case PbxLinkFailure::gatewayCertificateRejected:
-        return copy.linkGatewayCertificateRejected();
-    }
-    return {};
 }
 
 PbxLinkException::PbxLinkException(PbxLinkFailure failure)

@@ -15,11 +15,11 @@
 
 namespace halvestra {
 
-class AppLocalizations;
 class HttpAdapter;
 class PbxAuthorityFetcher;
 class PbxGatewayAuthorityFetcher;
 
+// The user texts of the failures are in l10n (pbxLinkMessage).
 enum class PbxLinkFailure {
     unreachable,
     noCertificate,
@@ -31,7 +31,6 @@ enum class PbxLinkFailure {
 };
 
 QString toString(PbxLinkFailure failure);
-QString pbxLinkMessage(const AppLocalizations &l10n, PbxLinkFailure failure);
 
 class PbxLinkException : public std::exception
 {

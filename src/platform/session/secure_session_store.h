@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/providers/provider_container.h"
-#include "runtime/async/sleep.h"
 #include "platform/session/stored_session.h"
+#include "runtime/async/sleep.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,5 @@
-#include "app/language/language_menu.h"
+#include "design/language_menu.h"
 
-#include "runtime/async/unawaited.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_dialogs.h"
 #include "design/pbx_icon.h"
@@ -8,6 +7,7 @@
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
+#include "runtime/async/unawaited.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -19,11 +19,6 @@
 namespace halvestra {
 
 namespace {
-
-bool polish(const QString &code)
-{
-    return code == QLatin1String("pl");
-}
 
 PbxTextStyle codeStyle(const PbxTheme &theme)
 {
@@ -56,8 +51,7 @@ QString LanguageMenu::languageCode() const
 void LanguageMenu::syncAccessibleName()
 {
     const QString code = languageCode();
-    const QString name =
-        (polish(code) ? QStringLiteral("Język: ") : QStringLiteral("Language: ")) + code;
+    const QString name = lookupAppLocalizations(code).languageMenuLabel(code);
     if (accessibleName() != name)
         setAccessibleName(name);
 }
@@ -116,14 +110,15 @@ void LanguageMenu::open()
     m_open = true;
     auto run = [](QPointer<LanguageMenu> self) -> QCoro::Task<void> {
         const QString current = self->languageCode();
+        const AppLocalizations &l10n = lookupAppLocalizations(current);
         // The languages' own names, not translated; no "system" entry.
-        const QList<PbxOptionView> options{{QStringLiteral("Polski")}, {QStringLiteral("English")}};
+        const QList<PbxOptionView> options{{l10n.languageNamePolish()},
+                                           {l10n.languageNameEnglish()}};
         const QStringList codes{QStringLiteral("pl"), QStringLiteral("en")};
         PbxOptionsExtras extras;
         extras.anchor = self;
         const std::optional<int> chosen = co_await showPbxOptionsAt(
-            self, options, int(codes.indexOf(current)),
-            polish(current) ? QStringLiteral("Język") : QStringLiteral("Language"), extras);
+            self, options, int(codes.indexOf(current)), l10n.languageMenuTitle(), extras);
         if (!self)
             co_return;
         self->m_open = false;

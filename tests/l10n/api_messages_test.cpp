@@ -1,7 +1,7 @@
-#include "platform/api/api_exception.h"
 #include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
+#include "platform/api/api_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,90 @@
+# Helpers for the layered targets. Every folder's sources are picked up by globbing, so a new
+# file needs no edit to any CMakeLists.txt.
+
+# Sets `out` to the .cpp, .h and .qrc files under the given folders (relative to the source root),
+# leaving out the folders listed after EXCLUDE.
+function(halvestra_glob out)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  set(files)
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND files ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER files EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+  endforeach()
+  if(NOT files)
+    # A target whose folder has no code yet still builds.
+    set(placeholder ${CMAKE_BINARY_DIR}/empty_unit.cpp)
+    file(CONFIGURE OUTPUT ${placeholder} CONTENT "// no sources yet\n")
+    set(files ${placeholder})
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Automoc (CMake 3.25, Ninja) does not rescan when a re-glob adds a file; dropping its stamp when
+# the target's file list changed makes it run again.
+function(halvestra_autogen_follows target)
+  get_target_property(files ${target} SOURCES)
+  list(JOIN files "\n" content)
+  set(list_file ${CMAKE_BINARY_DIR}/autogen_lists/${target}.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${content}\n")
+    file(WRITE ${list_file} "${content}\n")
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    file(REMOVE ${binary_dir}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
+# Mirrors src/<dir> into an include root by symbolic links, leaving out the excluded subfolders,
+# so "#include "<dir>/x.h"" resolves only for targets that use this root.
+function(halvestra_expose root dir excludes)
+  set(source ${CMAKE_SOURCE_DIR}/src/${dir})
+  set(split FALSE)
+  foreach(ex IN LISTS excludes)
+    if(ex MATCHES "^${dir}/")
+      set(split TRUE)
+    endif()
+  endforeach()
+  if(NOT split)
+    get_filename_component(parent ${root}/${dir} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${dir})
+      file(CREATE_LINK ${source} ${root}/${dir} SYMBOLIC)
+    endif()
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${root}/${dir})
+  file(GLOB children RELATIVE ${source} ${source}/*)
+  foreach(child IN LISTS children)
+    if(NOT "${dir}/${child}" IN_LIST excludes)
+      halvestra_expose(${root} ${dir}/${child} "${excludes}")
+    endif()
+  endforeach()
+endfunction()
+
+# One layer: a static library of the folders under src/ given after DIRS (minus EXCLUDE), with an
+# include root of its own that shows only those folders. A layer sees the layers it links and
+# nothing above them, so an upward include fails to compile.
+function(halvestra_layer target)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;PUBLIC;PRIVATE;RESOURCES" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  set(dirs)
+  set(excludes)
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND dirs src/${dir})
+    halvestra_expose(${root} ${dir} "${ARG_EXCLUDE}")
+  endforeach()
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(APPEND excludes src/${dir})
+  endforeach()
+  halvestra_glob(sources ${dirs} EXCLUDE ${excludes})
+  add_library(${target} STATIC ${sources} ${ARG_RESOURCES})
+  target_include_directories(${target} PUBLIC ${root})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  halvestra_autogen_follows(${target})
+endfunction()
