@@ -112,7 +112,10 @@ public:
         setPbxAccessibleRole(this, PbxAccessibleRole::dialog);
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
+        // The frame's margins are the whole inset: the column's layout adds none of its own.
         column->setContentsMargins(margins);
+        if (QLayout *own = column->layout())
+            own->setContentsMargins(0, 0, 0, 0);
         if (scroll) {
             auto *area = new QScrollArea;
             area->setFrameShape(QFrame::NoFrame);
@@ -271,6 +274,7 @@ public:
         , m_phone(phone)
         , m_onTap(std::move(onTap))
     {
+        setObjectName(QStringLiteral("pbx-action-row"));
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
@@ -373,6 +377,7 @@ public:
     explicit EdgeLine(int inset)
         : m_inset(inset)
     {
+        setObjectName(QStringLiteral("pbx-divider"));
         setFixedHeight(1);
     }
 
@@ -536,6 +541,7 @@ public:
         , m_selected(selected)
         , m_onTap(std::move(onTap))
     {
+        setObjectName(QStringLiteral("pbx-option-row"));
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(pbxRowName(option.label, option.detail));
         setPbxAccessibleRole(this, PbxAccessibleRole::button);

@@ -1,8 +1,14 @@
+#include "design/pbx_overlay.h"
+#include "design/pbx_text.h"
+#include "design/pbx_theme.h"
 #include "gallery/pbx_gallery.h"
 
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +48,79 @@ TEST(PbxGalleryTest, ScreenshotsOfBothThemes)
         writePbxGalleryScreenshots(qEnvironmentVariable("HALVESTRA_GALLERY_DIR"));
         writePbxDialogScreenshots(qEnvironmentVariable("HALVESTRA_GALLERY_DIR"));
     }
+}
+
+namespace {
+
+int leftIn(const QWidget *widget, const QWidget *frame)
+{
+    return widget->mapTo(frame, QPoint(0, 0)).x();
+}
+
+// Where the painted divider line starts and ends, read from a picture of the frame.
+std::pair<int, int> paintedSpan(QWidget *frame, const QWidget *divider)
+{
+    const QImage image = frame->grab().toImage();
+    const int y = divider->mapTo(frame, QPoint(0, 0)).y();
+    const QRgb border = pbxColorsOf(frame).border.rgb();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != border)
+            continue;
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// A layout's default margin must not push a dialog's content further in than its form allows.
+TEST(PbxGalleryTest, DialogContentSitsAtTheInsetsOfItsForm)
+{
+    QTemporaryDir dir;
+    QStringList measured;
+    const bool written = writePbxDialogScreenshots(dir.path(), [&](const PbxDialogShot &shot) {
+        // The desktop option list is the anchored menu, which is no dialog.
+        if (!shot.phone && shot.form == u"options")
+            return;
+        const QString name = shot.form + (shot.phone ? u" (phone)" : u" (desktop)");
+        measured << name;
+        QWidget *frame = shot.route->content();
+        ASSERT_NE(frame, nullptr) << name.toStdString();
+        const int inset = shot.phone ? 20 : 24;
+        int textLeft = frame->width();
+        for (const PbxText *text : frame->findChildren<PbxText *>())
+            if (text->isVisible())
+                textLeft = std::min(textLeft, leftIn(text, frame));
+        EXPECT_EQ(textLeft, inset) << name.toStdString();
+
+        // Option sheet rows reach the sheet's sides.
+        for (const QWidget *row :
+             frame->findChildren<QWidget *>(QStringLiteral("pbx-option-row"))) {
+            EXPECT_EQ(leftIn(row, frame), 0) << name.toStdString();
+            EXPECT_EQ(row->width(), frame->width()) << name.toStdString();
+        }
+        // Action rows: the whole sheet on a phone, inset 12 in the desktop list.
+        const int rowInset = shot.phone ? 0 : 12;
+        for (const QWidget *row :
+             frame->findChildren<QWidget *>(QStringLiteral("pbx-action-row"))) {
+            EXPECT_EQ(leftIn(row, frame), rowInset) << name.toStdString();
+            EXPECT_EQ(row->width(), frame->width() - 2 * rowInset) << name.toStdString();
+        }
+        // The line between ordinary and destructive actions.
+        if (shot.form == u"actions") {
+            const QList<QWidget *> dividers =
+                frame->findChildren<QWidget *>(QStringLiteral("pbx-divider"));
+            ASSERT_FALSE(dividers.isEmpty()) << name.toStdString();
+            const auto [first, last] = paintedSpan(frame, dividers.last());
+            EXPECT_EQ(first, inset) << name.toStdString();
+            EXPECT_EQ(last, frame->width() - 1 - inset) << name.toStdString();
+        }
+    });
+    ASSERT_TRUE(written);
+    // Both themes show each form once.
+    EXPECT_EQ(measured.size(), 2 * 7);
 }

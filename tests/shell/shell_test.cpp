@@ -376,3 +376,22 @@ TEST_F(ShellWidgets, ShellFollowsTheLocation)
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/history"; }));
     EXPECT_FALSE(router->canPop());
 }
+
+TEST_F(ShellWidgets, HeaderTitleAndSegmentsStartAtTheShellPadding)
+{
+    Router *router = container.read(appRouterProvider)->router();
+    RouterView view(router, &host);
+    host.resize(390, 700);
+    host.show();
+    router->go(QStringLiteral("/history"));
+    auto *shell = qobject_cast<AppShell *>(view.visibleShell());
+    ASSERT_NE(shell, nullptr);
+    view.resize(host.size());
+    QCoreApplication::processEvents();
+    // 20 from the left edge, once: the header brings its own padding.
+    const auto left = [&](const QWidget *w) { return w->mapTo(shell, QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(shell->header()->titleView()), 20);
+    ASSERT_NE(shell->segmented(), nullptr);
+    EXPECT_EQ(left(shell->segmented()), 20);
+    EXPECT_EQ(shell->width() - (left(shell->segmented()) + shell->segmented()->width()), 20);
+}

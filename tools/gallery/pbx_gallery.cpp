@@ -353,12 +353,15 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-QImage shot(QWidget &window, const std::function<void()> &open)
+QImage shot(QWidget &window, const std::function<void()> &open, const QString &form, bool phone,
+            const PbxDialogInspector &inspect)
 {
     open();
     settle();
     const QImage image = window.grab().toImage();
     PbxOverlayLayer *layer = PbxOverlayLayer::of(&window);
+    if (inspect && layer->topRoute())
+        inspect(PbxDialogShot{form, phone, layer->topRoute()});
     while (PbxOverlayRoute *route = layer->topRoute())
         route->dismiss();
     settle();
@@ -367,7 +370,7 @@ QImage shot(QWidget &window, const std::function<void()> &open)
 
 } // namespace
 
-bool writePbxDialogScreenshots(const QString &folder)
+bool writePbxDialogScreenshots(const QString &folder, const PbxDialogInspector &inspect)
 {
     loadPbxFonts();
     if (!QDir().mkpath(folder))
@@ -397,45 +400,59 @@ bool writePbxDialogScreenshots(const QString &folder)
             window.show();
             settle();
             QList<QImage> images;
-            images << shot(window, [&] {
-                showPbxConfirm(&window, QStringLiteral("Remove Anna Kowalska?"),
-                               QStringLiteral("She will no longer see this group's messages."),
-                               QStringLiteral("Remove"), QStringLiteral("Cancel"), lucide::trash,
-                               {{lucide::messageSquare, QStringLiteral("Her messages stay.")},
-                                {lucide::users, QStringLiteral("The group keeps 4 people.")}});
-            });
-            images << shot(window, [&] {
-                PbxOptionsExtras extras;
-                extras.anchor = select->field();
-                extras.footnote = QStringLiteral("Others see this status in the team list.");
-                extras.footnoteIcon = lucide::info;
-                extras.closeLabel = QStringLiteral("Close");
-                showPbxOptionsAt(&window,
-                                 {{QStringLiteral("Available"), QStringLiteral("Calls ring")},
-                                  {QStringLiteral("Break"), QStringLiteral("Queue calls pause")},
-                                  {QStringLiteral("Offline")}},
-                                 0, QStringLiteral("Availability"), extras);
-            });
-            images << shot(window, [&] {
-                PbxActionsExtras extras;
-                extras.title = QStringLiteral("Message from Anna");
-                extras.note = QStringLiteral("Today, 12:40");
-                showPbxActionsAt(&window,
-                                 {{QStringLiteral("Copy text"), lucide::copy, false, {}},
-                                  {QStringLiteral("Forward"), lucide::messageSquare, false,
-                                   QStringLiteral("To another chat")},
-                                  {QStringLiteral("Delete"), lucide::trash, true, {}}},
-                                 extras);
-            });
-            images << shot(window, [&] {
-                showPbxTextSheet(
-                    &window, QStringLiteral("Rename file"), QStringLiteral("Name"),
-                    QStringLiteral("Rename"), QStringLiteral("Cancel"),
-                    [](QString) -> QCoro::Task<std::optional<QString>> { co_return {}; },
-                    QStringLiteral("report.pdf"));
-                showPbxSnack(&window, QStringLiteral("File renamed."), QStringLiteral("Undo"),
-                             [] {});
-            });
+            images << shot(
+                window,
+                [&] {
+                    showPbxConfirm(&window, QStringLiteral("Remove Anna Kowalska?"),
+                                   QStringLiteral("She will no longer see this group's messages."),
+                                   QStringLiteral("Remove"), QStringLiteral("Cancel"),
+                                   lucide::trash,
+                                   {{lucide::messageSquare, QStringLiteral("Her messages stay.")},
+                                    {lucide::users, QStringLiteral("The group keeps 4 people.")}});
+                },
+                QStringLiteral("confirm"), phone, inspect);
+            images << shot(
+                window,
+                [&] {
+                    PbxOptionsExtras extras;
+                    extras.anchor = select->field();
+                    extras.footnote = QStringLiteral("Others see this status in the team list.");
+                    extras.footnoteIcon = lucide::info;
+                    extras.closeLabel = QStringLiteral("Close");
+                    showPbxOptionsAt(
+                        &window,
+                        {{QStringLiteral("Available"), QStringLiteral("Calls ring")},
+                         {QStringLiteral("Break"), QStringLiteral("Queue calls pause")},
+                         {QStringLiteral("Offline")}},
+                        0, QStringLiteral("Availability"), extras);
+                },
+                QStringLiteral("options"), phone, inspect);
+            images << shot(
+                window,
+                [&] {
+                    PbxActionsExtras extras;
+                    extras.title = QStringLiteral("Message from Anna");
+                    extras.note = QStringLiteral("Today, 12:40");
+                    showPbxActionsAt(&window,
+                                     {{QStringLiteral("Copy text"), lucide::copy, false, {}},
+                                      {QStringLiteral("Forward"), lucide::messageSquare, false,
+                                       QStringLiteral("To another chat")},
+                                      {QStringLiteral("Delete"), lucide::trash, true, {}}},
+                                     extras);
+                },
+                QStringLiteral("actions"), phone, inspect);
+            images << shot(
+                window,
+                [&] {
+                    showPbxTextSheet(
+                        &window, QStringLiteral("Rename file"), QStringLiteral("Name"),
+                        QStringLiteral("Rename"), QStringLiteral("Cancel"),
+                        [](QString) -> QCoro::Task<std::optional<QString>> { co_return {}; },
+                        QStringLiteral("report.pdf"));
+                    showPbxSnack(&window, QStringLiteral("File renamed."), QStringLiteral("Undo"),
+                                 [] {});
+                },
+                QStringLiteral("text"), phone, inspect);
             QImage sheet(window.width() * 2 + 8, window.height() * 2 + 8, QImage::Format_RGB32);
             sheet.fill(Qt::gray);
             QPainter painter(&sheet);

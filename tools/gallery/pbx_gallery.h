@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 namespace halvestra {
 
+class PbxOverlayRoute;
 struct PbxTheme;
 
 // Every component of the design system laid out in one theme, for people to look at.
@@ -28,8 +32,18 @@ public:
 // Writes gallery-light.png, gallery-dark.png and gallery.png into a folder; false on failure.
 bool writePbxGalleryScreenshots(const QString &folder);
 
+// One dialog of the screenshots while it is open: "confirm", "options", "actions" or "text".
+struct PbxDialogShot
+{
+    QString form;
+    bool phone = false;
+    PbxOverlayRoute *route = nullptr;
+};
+using PbxDialogInspector = std::function<void(const PbxDialogShot &)>;
+
 // Writes dialogs-{light,dark}-{desktop,phone}.png: the confirmation, the option list, the action
-// list, the text dialog and a snack, each over a page of the theme.
-bool writePbxDialogScreenshots(const QString &folder);
+// list, the text dialog and a snack, each over a page of the theme. The inspector, when given,
+// sees each dialog on screen before it is closed.
+bool writePbxDialogScreenshots(const QString &folder, const PbxDialogInspector &inspect = {});
 
 } // namespace halvestra

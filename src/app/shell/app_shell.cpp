@@ -42,7 +42,8 @@ AppShell::AppShell(ProviderContainer &container, QWidget *parent)
     setObjectName(QStringLiteral("app-shell"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    hostLayout(m_headerHost, QMargins(20, 4, 12, 0));
+    // The page header carries its own padding (20 left, 4 top, 12 right).
+    hostLayout(m_headerHost, QMargins(0, 0, 0, 0));
     hostLayout(m_controlHost, QMargins(0, 0, 0, 0));
     hostLayout(m_tabHost, QMargins(0, 0, 0, 0));
     m_layout->addWidget(m_headerHost);
