@@ -1,5 +1,7 @@
 # Helpers for the layered targets. Every folder's sources are picked up by globbing, so a new
-# file needs no edit to any CMakeLists.txt.
+# file needs no edit to any CMakeLists.txt. Paths are relative to the repository root, which the
+# fuzz project (a project of its own under fuzz/) shares.
+get_filename_component(HALVESTRA_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # Sets `out` to the .cpp, .h and .qrc files under the given folders (relative to the source root),
 # leaving out the folders listed after EXCLUDE.
@@ -8,11 +10,11 @@ function(halvestra_glob out)
   set(files)
   foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+      ${HALVESTRA_ROOT}/${dir}/*.cpp ${HALVESTRA_ROOT}/${dir}/*.h ${HALVESTRA_ROOT}/${dir}/*.qrc)
     list(APPEND files ${found})
   endforeach()
   foreach(dir IN LISTS ARG_EXCLUDE)
-    list(FILTER files EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+    list(FILTER files EXCLUDE REGEX "^${HALVESTRA_ROOT}/${dir}/")
   endforeach()
   if(NOT files)
     # A target whose folder has no code yet still builds.
@@ -43,7 +45,7 @@ endfunction()
 # Mirrors src/<dir> into an include root by symbolic links, leaving out the excluded subfolders,
 # so "#include "<dir>/x.h"" resolves only for targets that use this root.
 function(halvestra_expose root dir excludes)
-  set(source ${CMAKE_SOURCE_DIR}/src/${dir})
+  set(source ${HALVESTRA_ROOT}/src/${dir})
   set(split FALSE)
   foreach(ex IN LISTS excludes)
     if(ex MATCHES "^${dir}/")
