@@ -16,11 +16,11 @@ namespace halvestra {
 struct PbxOptionView
 {
     QString label;
-    QString detail;
+    QString detail = {};
     // Builds the view shown before the label (a presence mark), when the option has one.
-    PbxViewFactory leading;
+    PbxViewFactory leading = {};
     int badgeCount = 0;
-    QString badgeLabel;
+    QString badgeLabel = {};
 };
 
 // What an action list shows of one action.
@@ -29,7 +29,7 @@ struct PbxActionView
     QString label;
     char32_t icon = 0;
     bool destructive = false;
-    QString detail;
+    QString detail = {};
 };
 
 // The accessible name of a row: the label, then ", " and the detail when there is one.

@@ -39,18 +39,18 @@ struct PbxOptionsExtras
 {
     // The view to attach the desktop menu to; the calling view when none.
     QWidget *anchor = nullptr;
-    QString closeLabel;
-    QString footnote;
+    QString closeLabel = {};
+    QString footnote = {};
     char32_t footnoteIcon = 0;
-    QString subtitle;
+    QString subtitle = {};
 };
 
 struct PbxActionsExtras
 {
-    QString title;
-    QString note;
-    std::function<QWidget *()> leading;
-    std::function<QWidget *()> header;
+    QString title = {};
+    QString note = {};
+    std::function<QWidget *()> leading = {};
+    std::function<QWidget *()> header = {};
 };
 
 // The adaptive show functions over untyped views. Each picks its desktop or phone form at the

@@ -15,7 +15,7 @@ struct PbxChoiceItem
 {
     QString label;
     int badgeCount = 0;
-    QString badgeLabel;
+    QString badgeLabel = {};
 };
 
 // What the selection controls show of a list of options (QList or std::vector of PbxOption).

@@ -75,8 +75,9 @@ TEST(PbxButtonTest, LooksByKindAndState)
             EXPECT_EQ(look.background.rgba(), bg.rgba()) << int(row.kind);
             EXPECT_EQ(look.foreground, colors->*row.foreground) << int(row.kind);
             EXPECT_EQ(look.borderWidth, row.border) << int(row.kind);
-            if (row.states.focused)
+            if (row.states.focused) {
                 EXPECT_EQ(look.border, colors->focus);
+            }
         }
     }
     // Hover lightens and press darkens in the dark theme; both darken in the light one.

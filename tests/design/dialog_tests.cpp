@@ -414,8 +414,9 @@ TEST_F(DialogTest, PanelsCloseWithTheContentsResult)
             },
             QSize(440, 520)));
         ASSERT_TRUE(handle.has_value());
-        if (QByteArray(osName) == "macos")
+        if (QByteArray(osName) == "macos") {
             EXPECT_EQ(top()->content()->size(), QSize(440, 520));
+        }
         handle->close(QStringLiteral("picked"));
         ASSERT_TRUE(waitUntil([&] { return pending->done; }));
         EXPECT_EQ(*pending->value, std::optional<QString>(QStringLiteral("picked")));
@@ -458,8 +459,9 @@ TEST_F(DialogTest, TextDialogSubmission)
         ASSERT_NE(field, nullptr) << osName;
         PbxButton *save = button(QStringLiteral("Save"));
         ASSERT_NE(save, nullptr);
-        if (QByteArray(osName) == "macos")
+        if (QByteArray(osName) == "macos") {
             EXPECT_EQ(field->edit()->selectedText(), "report");
+        }
         EXPECT_TRUE(save->isEnabled());
         field->setText(QStringLiteral("   "));
         EXPECT_FALSE(save->isEnabled());

@@ -82,8 +82,9 @@ TEST(RouterPatterns, ParamsQueryAndSegments)
     for (const Case &c : cases) {
         auto got = matchPathPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.path));
         EXPECT_EQ(got.has_value(), c.matches) << c.pattern << " " << c.path;
-        if (got && c.matches)
+        if (got && c.matches) {
             EXPECT_EQ(*got, c.params) << c.pattern << " " << c.path;
+        }
     }
 
     const ParsedLocation l = parseLocation(QStringLiteral("/files/space/7?folder=3&x=a%26b&flag"));

@@ -240,8 +240,9 @@ TEST(PhoneBannerLine, TextToneActionAndBusy)
         EXPECT_EQ(line.text, c.text) << c.name;
         EXPECT_EQ(line.tone, c.tone) << c.name;
         EXPECT_EQ(!line.actionLabel.isEmpty(), c.action) << c.name;
-        if (c.action)
+        if (c.action) {
             EXPECT_EQ(line.actionLabel, QStringLiteral("Retry")) << c.name;
+        }
         EXPECT_EQ(line.busy, c.tone == T::pending) << c.name;
         EXPECT_EQ(!line.detail.isEmpty(), c.detail) << c.name;
     }

@@ -170,8 +170,9 @@ TEST(SanityCheck, Responses)
         auto message = f.message(c.text);
         ASSERT_TRUE(message) << c.name;
         EXPECT_EQ(sanityCheck(*message, f.ua, f.ua.bag, f.transport.get()), c.passes) << c.name;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(logs.contains(LogLevel::debug, c.log)) << c.name;
+        }
         EXPECT_EQ(f.sentCount(), 0u) << c.name; // a response never causes a reply
     }
 }

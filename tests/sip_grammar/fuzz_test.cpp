@@ -165,8 +165,9 @@ TEST(GrammarFuzz, MutantsParseOrFailCleanlyAndConsistently)
         }
         if (rule == "SIP_URI") {
             const std::optional<URI> uri = URI::parse(text);
-            if (uri)
+            if (uri) {
                 ASSERT_TRUE(URI::parse(uri->toString())) << text << " -> " << uri->toString();
+            }
         }
     }
     // The mutations reach both outcomes, so both paths above were exercised.

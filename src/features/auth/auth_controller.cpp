@@ -138,14 +138,13 @@ QCoro::Task<void> AuthController::restore()
 
 QCoro::Task<void> AuthController::restoreSteps(AliveGuard g)
 {
-    QPointer<AuthController> self(this);
     auto sessionStore = store();
     auto linkResolver = resolver();
     std::optional<StartupSession> stored;
     bool unreadable = false;
     // Named, and the task made in a statement of its own: GCC 12 destroys temporaries inside a
     // co_await expression (here the argument copies of the store and the callable) twice.
-    const std::function<bool()> stillWanted = [self] { return self && self->isAlive(); };
+    const std::function<bool()> stillWanted = [g] { return bool(g); };
     const auto retryDelay = m_container.read(secureStorageRetryDelayProvider);
     try {
         auto reading = readStoredSessionAtStartup(sessionStore, stillWanted, retryDelay);
@@ -194,17 +193,10 @@ QCoro::Task<void> AuthController::restoreSteps(AliveGuard g)
     if (cached)
         setState(AuthState::signedIn(session, cached, link->trust));
 
-    std::shared_ptr<const MobileIdentity> fresh;
-    std::optional<ApiException> failure;
-    try {
-        AccountApi account(client(*link, session->accessToken));
-        fresh = co_await account.session();
-    } catch (const ApiException &e) {
-        failure = e;
-    }
+    const SessionCheck check = co_await checkSession(*link, session->accessToken);
     if (!g)
         co_return;
-    if (failure) {
+    if (const std::optional<ApiException> &failure = check.apiFailure) {
         if (failure->statusCode() == 401) {
             co_await sessionRejected();
         } else if (link->isGatewayPinned() && failure->isCertificateRejected()) {
@@ -218,8 +210,22 @@ QCoro::Task<void> AuthController::restoreSteps(AliveGuard g)
     }
     if (cached && !(state().kind == AuthKind::signedIn && state().session == session))
         co_return;
-    setState(AuthState::signedIn(session, fresh, link->trust));
-    cacheIdentity(fresh);
+    setState(AuthState::signedIn(session, check.identity, link->trust));
+    cacheIdentity(check.identity);
+}
+
+QCoro::Task<AuthController::SessionCheck> AuthController::checkSession(PbxLink link,
+                                                                       QString accessToken) const
+{
+    SessionCheck check;
+    try {
+        AccountApi account(client(link, accessToken));
+        check.identity = co_await account.session();
+    } catch (const ApiException &e) {
+        check.apiFailure = e;
+        check.linkFailure = linkFailureOf(link, e);
+    }
+    co_return check;
 }
 
 QCoro::Task<void> AuthController::upgrade(AliveGuard g,
@@ -234,53 +240,39 @@ QCoro::Task<void> AuthController::upgrade(AliveGuard g,
     } catch (const PbxLinkException &e) {
         linkFailure = e.failure();
     }
-    if (linkFailure) {
-        if (g)
-            setState(AuthState::offline(*linkFailure == PbxLinkFailure::unreachable ? std::nullopt
-                                                                                    : linkFailure));
-        co_return;
-    }
     if (!g)
         co_return;
+    if (linkFailure) {
+        setState(AuthState::offline(*linkFailure == PbxLinkFailure::unreachable ? std::nullopt
+                                                                                : linkFailure));
+        co_return;
+    }
     if (link->trust)
         co_await sessionStore->writeTrust(*link->trust);
     if (!g)
         co_return;
 
-    std::shared_ptr<const MobileIdentity> identity;
-    std::optional<ApiException> apiFailure;
-    try {
-        auto api = std::make_shared<AccountApi>(client(*link, session->accessToken));
-        const auto call = [api] { return api->session(); };
-        identity = co_await overPbxLink(*link, call);
-    } catch (const PbxLinkException &e) {
-        linkFailure = e.failure();
-    } catch (const ApiException &e) {
-        apiFailure = e;
-    }
-    if (linkFailure) {
-        if (g)
-            setState(AuthState::offline(linkFailure));
+    const SessionCheck check = co_await checkSession(*link, session->accessToken);
+    if (!g)
+        co_return;
+    if (check.linkFailure) {
+        setState(AuthState::offline(check.linkFailure));
         co_return;
     }
-    if (apiFailure) {
-        if (!g)
-            co_return;
-        if (apiFailure->statusCode() == 401)
+    if (check.apiFailure) {
+        if (check.apiFailure->statusCode() == 401)
             co_await sessionRejected();
         else
             setState(AuthState::offline(std::nullopt));
         co_return;
     }
-    if (!g)
-        co_return;
     const auto moved =
         std::make_shared<const StoredSession>(StoredSession{link->baseUrl, session->accessToken});
     co_await sessionStore->write(*moved);
-    if (g) {
-        setState(AuthState::signedIn(moved, identity, link->trust));
-        cacheIdentity(identity);
-    }
+    if (!g)
+        co_return;
+    setState(AuthState::signedIn(moved, check.identity, link->trust));
+    cacheIdentity(check.identity);
 }
 
 QCoro::Task<void> AuthController::adoptGatewayPin(AliveGuard g,
@@ -291,29 +283,18 @@ QCoro::Task<void> AuthController::adoptGatewayPin(AliveGuard g,
     co_await store()->writeTrust(*link.trust);
     if (!g)
         co_return;
-    std::shared_ptr<const MobileIdentity> fresh;
-    std::optional<PbxLinkFailure> linkFailure;
-    std::optional<ApiException> apiFailure;
-    try {
-        auto api = std::make_shared<AccountApi>(client(link, session->accessToken));
-        const auto call = [api] { return api->session(); };
-        fresh = co_await overPbxLink(link, call);
-    } catch (const PbxLinkException &e) {
-        linkFailure = e.failure();
-    } catch (const ApiException &e) {
-        apiFailure = e;
-    }
+    const SessionCheck check = co_await checkSession(link, session->accessToken);
     if (!g)
         co_return;
-    if (linkFailure) {
+    if (const std::optional<PbxLinkFailure> &linkFailure = check.linkFailure) {
         if (identity && *linkFailure == PbxLinkFailure::httpsUnreachable)
             setState(AuthState::signedIn(session, identity, link.trust));
         else
             setState(AuthState::offline(linkFailure));
         co_return;
     }
-    if (apiFailure) {
-        if (apiFailure->statusCode() == 401)
+    if (check.apiFailure) {
+        if (check.apiFailure->statusCode() == 401)
             co_await sessionRejected();
         else if (identity)
             setState(AuthState::signedIn(session, identity, link.trust));
@@ -321,8 +302,8 @@ QCoro::Task<void> AuthController::adoptGatewayPin(AliveGuard g,
             setState(AuthState::offline(std::nullopt));
         co_return;
     }
-    setState(AuthState::signedIn(session, fresh, link.trust));
-    cacheIdentity(fresh);
+    setState(AuthState::signedIn(session, check.identity, link.trust));
+    cacheIdentity(check.identity);
 }
 
 QCoro::Task<std::optional<QString>> AuthController::previousAccessToken(PbxLink link)
@@ -345,7 +326,7 @@ QCoro::Task<std::optional<QString>> AuthController::previousAccessToken(PbxLink 
 
 QCoro::Task<void> AuthController::login(PbxLink link, QString number, QString password)
 {
-    QPointer<AuthController> self(this);
+    const AliveGuard g = guard();
     const DeviceIdentitySource makeIdentity = m_container.read(deviceIdentityProvider);
     const ConnectApiFactory factory = m_container.read(connectApiFactoryProvider);
     // Named, not temporaries inside the co_await expression (see restoreSteps).
@@ -354,12 +335,12 @@ QCoro::Task<void> AuthController::login(PbxLink link, QString number, QString pa
                                                      const std::optional<QString> &previous) {
         return connect.login(number, password, device, previous);
     };
-    co_await signIn(self, link, makeIdentity, factory, request);
+    co_await signIn(g, link, makeIdentity, factory, request);
 }
 
 QCoro::Task<void> AuthController::pair(QString address, QString token, std::optional<QString> pin)
 {
-    QPointer<AuthController> self(this);
+    const AliveGuard g = guard();
     const auto gate = m_container.read(localNetworkGateProvider);
     const auto linkResolver = resolver();
     const DeviceIdentitySource makeIdentity = m_container.read(deviceIdentityProvider);
@@ -369,46 +350,47 @@ QCoro::Task<void> AuthController::pair(QString address, QString token, std::opti
     if (pin)
         check = std::make_shared<const PbxTrust>(PbxTrust{*pin, std::nullopt, false, std::nullopt});
     const PbxLink link = co_await linkResolver->resolve(address, check);
+    if (!g)
+        co_return;
     // Named, not temporaries inside the co_await expression (see restoreSteps).
     const SignInRequest request = [token](ConnectApi &connect, const DeviceIdentity &device,
                                           const std::optional<QString> &previous) {
         return connect.pair(token, device, previous);
     };
-    co_await signIn(self, link, makeIdentity, factory, request);
+    co_await signIn(g, link, makeIdentity, factory, request);
 }
 
 QCoro::Task<void> AuthController::signIn(
-    QPointer<AuthController> self, PbxLink link,
-    const std::function<QCoro::Task<DeviceIdentity>()> &makeIdentity,
+    AliveGuard g, PbxLink link, const std::function<QCoro::Task<DeviceIdentity>()> &makeIdentity,
     const std::function<std::shared_ptr<ConnectApi>(const PbxLink &)> &connectApiFor,
     const SignInRequest &request)
 {
     const DeviceIdentity device = co_await makeIdentity();
-    if (!self)
+    if (!g)
         co_return;
-    const std::optional<QString> previous = co_await self->previousAccessToken(link);
-    if (!self)
+    const std::optional<QString> previous = co_await previousAccessToken(link);
+    if (!g)
         co_return;
     auto connect = connectApiFor(link);
     const auto call = [connect, request, device, previous] {
         return request(*connect, device, previous);
     };
     DeviceSession answer = co_await overPbxLink(link, call);
-    if (!self)
+    if (!g)
         co_return;
-    co_await self->accept(link, answer);
+    co_await accept(link, answer);
 }
 
 QCoro::Task<void> AuthController::accept(PbxLink link, DeviceSession answer)
 {
-    QPointer<AuthController> self(this);
-    nextRequest();
+    // The accepted session replaces whatever was being restored or ended.
+    const AliveGuard g = nextRequest();
     auto sessionStore = store();
     const auto push = m_container.read(pushRegistrationProvider);
     const auto chatPush = m_container.read(chatPushRegistrationProvider);
     co_await push->forget();
     co_await chatPush->forget();
-    if (self)
+    if (g.ownerExists())
         co_await wipeCollaboration();
     co_await sessionStore->clearTrust();
     if (link.trust)
@@ -416,16 +398,15 @@ QCoro::Task<void> AuthController::accept(PbxLink link, DeviceSession answer)
     const auto session =
         std::make_shared<const StoredSession>(StoredSession{link.baseUrl, answer.accessToken});
     co_await sessionStore->write(*session);
-    if (self && self->isAlive()) {
-        setState(AuthState::signedIn(session, answer.identity, link.trust));
-        cacheIdentity(answer.identity);
-    }
+    if (!g)
+        co_return;
+    setState(AuthState::signedIn(session, answer.identity, link.trust));
+    cacheIdentity(answer.identity);
 }
 
 QCoro::Task<void> AuthController::logout()
 {
-    QPointer<AuthController> self(this);
-    nextRequest();
+    const AliveGuard g = nextRequest();
     auto sessionStore = store();
     if (state().kind == AuthKind::signedIn) {
         const AuthState current = state();
@@ -437,23 +418,20 @@ QCoro::Task<void> AuthController::logout()
         }
     }
     co_await sessionStore->clear();
-    if (!self)
+    if (!g)
         co_return;
-    if (isAlive())
-        setState(AuthState::signedOut(false));
+    setState(AuthState::signedOut(false));
     co_await wipeCollaboration();
 }
 
 QCoro::Task<void> AuthController::endSession(bool sessionEnded)
 {
-    QPointer<AuthController> self(this);
-    nextRequest();
+    const AliveGuard g = nextRequest();
     auto sessionStore = store();
     co_await sessionStore->clear();
-    if (!self)
+    if (!g)
         co_return;
-    if (isAlive())
-        setState(AuthState::signedOut(sessionEnded));
+    setState(AuthState::signedOut(sessionEnded));
     co_await wipeCollaboration();
 }
 
@@ -483,7 +461,7 @@ QCoro::Task<void> AuthController::recheckGatewayLink()
     const PbxLink link = remembered.link();
     if (link.isPinned() || link.isPlain())
         co_return;
-    QPointer<AuthController> self(this);
+    const AliveGuard g = guard();
     m_recheckingGateway = true;
     std::exception_ptr unexpected;
     try {
@@ -494,14 +472,14 @@ QCoro::Task<void> AuthController::recheckGatewayLink()
         } catch (const PbxLinkException &) {
             failed = true;
         }
-        if (!failed && learned && self && isAlive() && state() == remembered) {
-            AliveGuard g = nextRequest();
-            co_await adoptGatewayPin(g, remembered.session, *learned, remembered.identity);
+        if (!failed && learned && g && state() == remembered) {
+            const AliveGuard adopting = nextRequest();
+            co_await adoptGatewayPin(adopting, remembered.session, *learned, remembered.identity);
         }
     } catch (...) {
         unexpected = std::current_exception();
     }
-    if (self)
+    if (g.ownerExists())
         m_recheckingGateway = false;
     if (unexpected)
         std::rethrow_exception(unexpected);

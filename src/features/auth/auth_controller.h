@@ -6,7 +6,6 @@
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -66,7 +65,17 @@ public:
     QCoro::Task<void> recheckGatewayLink();
 
 private:
+    // What the PBX said when asked for this device's session over a link.
+    struct SessionCheck
+    {
+        std::shared_ptr<const MobileIdentity> identity;
+        std::optional<ApiException> apiFailure;
+        // The link failure that the API failure stands for, if any.
+        std::optional<PbxLinkFailure> linkFailure;
+    };
+
     QCoro::Task<void> restoreSteps(AliveGuard g);
+    QCoro::Task<SessionCheck> checkSession(PbxLink link, QString accessToken) const;
     QCoro::Task<void> upgrade(AliveGuard g, std::shared_ptr<const StoredSession> session,
                               std::shared_ptr<const PbxTrust> trust);
     QCoro::Task<void> adoptGatewayPin(AliveGuard g, std::shared_ptr<const StoredSession> session,
@@ -76,8 +85,8 @@ private:
     using SignInRequest = std::function<QCoro::Task<DeviceSession>(
         ConnectApi &, const DeviceIdentity &, const std::optional<QString> &)>;
     // The common end of login and pairing: identify this device, ask, and accept the answer.
-    static QCoro::Task<void>
-    signIn(QPointer<AuthController> self, PbxLink link,
+    QCoro::Task<void>
+    signIn(AliveGuard g, PbxLink link,
            const std::function<QCoro::Task<DeviceIdentity>()> &makeIdentity,
            const std::function<std::shared_ptr<ConnectApi>(const PbxLink &)> &connectApiFor,
            const SignInRequest &request);

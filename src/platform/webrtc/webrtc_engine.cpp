@@ -124,8 +124,8 @@ QStringList WebRtcEngine::missingElements(bool video)
 QList<MediaDevice> WebRtcEngine::enumerateDevices() const
 {
     QList<MediaDevice> out;
-    for (const QString kind : {QStringLiteral("audioinput"), QStringLiteral("audiooutput"),
-                               QStringLiteral("videoinput")}) {
+    for (const QString &kind : {QStringLiteral("audioinput"), QStringLiteral("audiooutput"),
+                                QStringLiteral("videoinput")}) {
         GList *devices = devicesOf(kind);
         for (GList *it = devices; it; it = it->next) {
             auto *device = GST_DEVICE(it->data);

@@ -34,6 +34,8 @@ public:
         return m_counter && !m_owner.isNull() && m_counter->current() == m_generation;
     }
     explicit operator bool() const { return isValid(); }
+    // The owner still exists, superseded or not: for clean-up of the owner's own bookkeeping.
+    bool ownerExists() const { return m_counter && !m_owner.isNull(); }
     quint64 generation() const { return m_generation; }
 
 private:

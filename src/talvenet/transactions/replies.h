@@ -11,11 +11,11 @@ class IncomingRequest;
 
 struct ReplyOptions
 {
-    std::optional<std::string> reason;
-    std::vector<std::string> extraHeaders; // complete header lines
-    std::optional<std::string> body;
-    std::function<void()> onSuccess;
-    std::function<void()> onFailure;
+    std::optional<std::string> reason = {};
+    std::vector<std::string> extraHeaders = {}; // complete header lines
+    std::optional<std::string> body = {};
+    std::function<void()> onSuccess = {};
+    std::function<void()> onFailure = {};
 };
 
 // Builds the complete response to the request and hands it to the request's server transaction,
