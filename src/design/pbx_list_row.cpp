@@ -41,22 +41,6 @@ qreal baselineIn(const PbxTextStyle &style)
 
 } // namespace
 
-PbxRowDivider::PbxRowDivider(int indent, QWidget *parent)
-    : QWidget(parent)
-    , m_indent(indent)
-{
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setPbxAccessibleRole(this, PbxAccessibleRole::hidden);
-}
-
-void PbxRowDivider::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(QRect(m_indent, 0, std::max(0, width() - m_indent), 1),
-                     pbxColorsOf(this).border);
-}
-
 PbxListRow::PbxListRow(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(title)

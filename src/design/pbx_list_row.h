@@ -10,21 +10,6 @@ namespace halvestra {
 
 class PbxText;
 
-// A 1-px line in `border`, inset from the start edge.
-class PbxRowDivider : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit PbxRowDivider(int indent, QWidget *parent = nullptr);
-    int indent() const { return m_indent; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_indent;
-};
-
 // The standard row of every list: leading view, title line (with an optional meta text on the
 // same baseline), optional subtitle, trailing views.
 class PbxListRow : public QWidget

@@ -1,8 +1,8 @@
 #include "design/pbx_step_scaffold.h"
 
 #include "design/pbx_button.h"
-#include "design/pbx_headers.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_screen_intro.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

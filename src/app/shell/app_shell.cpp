@@ -5,9 +5,11 @@
 #include "app/shell/app_tabs.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/pbx_button.h"
-#include "design/pbx_headers.h"
+#include "design/pbx_page_header.h"
 #include "design/pbx_icon.h"
-#include "design/pbx_selection.h"
+#include "design/pbx_choice_item.h"
+#include "design/pbx_segmented.h"
+#include "design/pbx_tab_bar.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "design/pbx_selection.h"
+#include "design/pbx_choice_item.h"
+#include "design/pbx_tab_bar.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_inputs.h"
-#include "design/pbx_banners.h"
+#include "design/pbx_status_line.h"
 
 #include <QMargins>
 #include <QPointer>

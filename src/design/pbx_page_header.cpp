@@ -1,4 +1,4 @@
-#include "design/pbx_headers.h"
+#include "design/pbx_page_header.h"
 
 #include "design/pbx_accessibility.h"
 #include "design/pbx_text.h"
@@ -37,39 +37,6 @@ PbxPageHeader::PbxPageHeader(const QString &title, QList<QWidget *> actions, QWi
         holder->addWidget(banner);
         column->addLayout(holder);
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-PbxScreenIntro::PbxScreenIntro(const QString &title, const QString &lead, QWidget *parent)
-    : QWidget(parent)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *titleView = new PbxText(title);
-    titleView->setStyleFn([](const PbxTheme &t) { return t.text.headlineMedium; });
-    titleView->setHeading(true);
-    auto *leadView = new PbxText(lead);
-    leadView->setStyleFn([](const PbxTheme &t) { return t.text.lead(); });
-    column->addWidget(titleView);
-    column->addSpacing(8);
-    column->addWidget(leadView);
-}
-
-PbxGroupHeader::PbxGroupHeader(const QString &label, QMargins padding, QWidget *trailing,
-                               QWidget *parent)
-    : QWidget(parent)
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding);
-    row->setSpacing(0);
-    auto *text = new PbxText(label);
-    text->setStyleFn([](const PbxTheme &t) { return t.text.groupHeader(); });
-    row->addWidget(text, 1, Qt::AlignBottom);
-    if (trailing)
-        row->addWidget(trailing, 0, Qt::AlignBottom);
-    setAccessibleName(label);
-    setPbxAccessibleRole(this, PbxAccessibleRole::heading);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

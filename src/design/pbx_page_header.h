@@ -23,21 +23,4 @@ private:
     QWidget *m_row;
 };
 
-// Headline and lead paragraph at the top of step and status screens.
-class PbxScreenIntro : public QWidget
-{
-    Q_OBJECT
-public:
-    PbxScreenIntro(const QString &title, const QString &lead, QWidget *parent = nullptr);
-};
-
-// Section label with an optional trailing view, aligned to their bottoms; one heading node.
-class PbxGroupHeader : public QWidget
-{
-    Q_OBJECT
-public:
-    PbxGroupHeader(const QString &label, QMargins padding, QWidget *trailing = nullptr,
-                   QWidget *parent = nullptr);
-};
-
 } // namespace halvestra

@@ -1,0 +1,53 @@
+#include "design/pbx_group_card.h"
+
+#include "design/pbx_accessibility.h"
+#include "design/pbx_box.h"
+#include "design/pbx_icon.h"
+#include "design/pbx_row_divider.h"
+#include "design/pbx_text.h"
+#include "design/pbx_theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace halvestra {
+
+namespace {
+
+PbxBox *card()
+{
+    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
+    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
+    return box;
+}
+
+QVBoxLayout *wrap(QWidget *self, QWidget *inner)
+{
+    auto *outer = new QVBoxLayout(self);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(inner);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+} // namespace
+
+PbxGroupCard::PbxGroupCard(const QList<QWidget *> &children, int dividerIndent, QWidget *parent)
+    : QWidget(parent)
+    , m_box(card())
+{
+    m_box->setClipsChildren(true);
+    QVBoxLayout *column = wrap(this, m_box);
+    column->setContentsMargins(1, 1, 1, 1);
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            column->addWidget(new PbxRowDivider(dividerIndent));
+        column->addWidget(children[i]);
+    }
+}
+
+} // namespace halvestra

@@ -1,0 +1,220 @@
+#include "design/pbx_segmented.h"
+
+#include "design/pbx_choice_item.h"
+
+#include "design/pbx_accessibility.h"
+#include "design/pbx_choice_records.h"
+#include "design/pbx_icon.h"
+#include "design/pbx_text.h"
+#include "design/pbx_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace halvestra {
+
+namespace {
+
+// An invisible node that gives a painted part of a control its own accessible button.
+QWidget *accessibleNode(QWidget *parent, const QString &name, bool selected)
+{
+    auto *node = new QWidget(parent);
+    node->setAttribute(Qt::WA_TransparentForMouseEvents);
+    node->setAccessibleName(name);
+    setPbxAccessibleRole(node, PbxAccessibleRole::button);
+    setPbxAccessibleSelected(node, selected);
+    node->show();
+    return node;
+}
+
+void syncNodes(QWidget *parent, QList<QWidget *> &nodes, const QList<QString> &names, int selected,
+               const QList<QRectF> &rects)
+{
+    while (nodes.size() > names.size())
+        delete nodes.takeLast();
+    while (nodes.size() < names.size())
+        nodes.append(accessibleNode(parent, QString(), false));
+    for (int i = 0; i < names.size(); ++i) {
+        nodes[i]->setAccessibleName(names[i]);
+        setPbxAccessibleSelected(nodes[i], i == selected);
+        if (i < rects.size())
+            nodes[i]->setGeometry(rects[i].toAlignedRect());
+    }
+}
+
+} // namespace
+
+PbxSegmented::PbxSegmented(QList<PbxChoiceItem> items, int selected,
+                           std::function<void(int)> onChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_items(std::move(items))
+    , m_selected(selected)
+    , m_onChanged(std::move(onChanged))
+{
+    setFixedHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setPbxAccessibleRole(this, PbxAccessibleRole::container);
+    syncAccessibility();
+}
+
+void PbxSegmented::setSelected(int index)
+{
+    m_selected = index;
+    syncAccessibility();
+    update();
+}
+
+void PbxSegmented::setTextScale(qreal scale)
+{
+    m_textScale = scale;
+    update();
+    syncAccessibility();
+}
+
+qreal PbxSegmented::naturalWidth(int index) const
+{
+    PbxTextStyle style = pbxThemeOf(this).text.labelLarge;
+    style.size *= m_textScale;
+    style.letterSpacing *= m_textScale;
+    qreal w = std::ceil(pbxTextWidth(m_items[index].label, style)) + 15;
+    if (m_items[index].badgeCount > 0)
+        w += 12;
+    return w;
+}
+
+PbxSegmented::Mode PbxSegmented::mode() const
+{
+    const qsizetype n = m_items.size();
+    if (n == 0)
+        return Mode::equal;
+    const qreal available = width() - 3;
+    qreal sum = 0;
+    bool allFit = true;
+    for (int i = 0; i < n; ++i) {
+        const qreal w = naturalWidth(i);
+        sum += w;
+        if (w > available / n)
+            allFit = false;
+    }
+    if (allFit)
+        return Mode::equal;
+    return sum > available ? Mode::compact : Mode::proportional;
+}
+
+QList<QRectF> PbxSegmented::segmentSlots() const
+{
+    QList<QRectF> slots;
+    const qsizetype n = m_items.size();
+    if (n == 0)
+        return slots;
+    const Mode m = mode();
+    QList<qreal> weights;
+    qreal total = 0;
+    for (int i = 0; i < n; ++i) {
+        const qreal w = m == Mode::equal ? 1 : std::round(naturalWidth(i));
+        weights.append(w);
+        total += w;
+    }
+    const qreal available = width() - 3;
+    qreal x = 1.5;
+    for (int i = 0; i < n; ++i) {
+        const qreal w = total > 0 ? available * weights[i] / total : 0;
+        slots.append(QRectF(x, 0, w, 44));
+        x += w;
+    }
+    return slots;
+}
+
+QList<QRectF> PbxSegmented::segmentBoxes() const
+{
+    QList<QRectF> boxes;
+    for (const QRectF &slot : segmentSlots())
+        boxes.append(slot.adjusted(1.5, 3, -1.5, -3));
+    return boxes;
+}
+
+QSize PbxSegmented::sizeHint() const
+{
+    qreal sum = 3;
+    for (int i = 0; i < m_items.size(); ++i)
+        sum += naturalWidth(i);
+    return QSize(int(std::ceil(sum)), 44);
+}
+
+void PbxSegmented::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PbxTheme &theme = pbxThemeOf(this);
+    const PbxColors &c = theme.colors;
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(track, c.muted);
+    const QList<QRectF> boxes = segmentBoxes();
+    const bool compact = mode() == Mode::compact;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRectF box = boxes[i];
+        const bool selected = i == m_selected;
+        if (selected) {
+            paintPbxShadows(painter, box, 9, theme.shadows.low);
+            QPainterPath shape;
+            shape.addRoundedRect(box, 9, 9);
+            painter.fillPath(shape, theme.isDark() ? c.raised : c.surface);
+        }
+        PbxTextStyle style = theme.text.labelLarge.withColor(selected ? c.text : c.textMuted);
+        style.size *= m_textScale;
+        style.letterSpacing *= m_textScale;
+        const QRectF content = box.adjusted(6, 0, -6, 0);
+        const bool badge = m_items[i].badgeCount > 0;
+        const qreal badgeSpace = badge ? 12 : 0;
+        const qreal natural = pbxTextWidth(m_items[i].label, style);
+        const qreal room = std::max<qreal>(0, content.width() - badgeSpace);
+        const qreal textWidth = std::min(natural, room);
+        qreal x = content.left() + (content.width() - textWidth - badgeSpace) / 2;
+        PbxTextBlock block;
+        block.setStyle(style);
+        block.setText(m_items[i].label);
+        block.setMaxLines(1);
+        block.setScaleDown(compact);
+        block.setAlignment(Qt::AlignVCenter);
+        block.paint(painter, QRectF(x, box.top(), textWidth + 0.5, box.height()));
+        if (badge) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.primary);
+            painter.drawEllipse(QRectF(x + textWidth + 4, box.center().y() - 4, 8, 8));
+        }
+    }
+}
+
+void PbxSegmented::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QList<QRectF> slots = segmentSlots();
+    for (int i = 0; i < slots.size(); ++i) {
+        if (slots[i].contains(event->position())) {
+            // Also when the tapped segment is the selected one.
+            if (m_onChanged)
+                m_onChanged(i);
+            return;
+        }
+    }
+}
+
+void PbxSegmented::resizeEvent(QResizeEvent *)
+{
+    syncAccessibility();
+}
+
+void PbxSegmented::syncAccessibility()
+{
+    QList<QString> names;
+    for (const PbxChoiceItem &item : m_items)
+        names.append(pbxChoiceName(item));
+    syncNodes(this, m_nodes, names, m_selected, segmentSlots());
+}
+
+} // namespace halvestra

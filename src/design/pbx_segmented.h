@@ -1,0 +1,51 @@
+#pragma once
+
+#include "design/pbx_choice_item.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace halvestra {
+
+struct PbxTheme;
+
+// The segmented control: equal segments when every label fits an equal share, else segments
+// in proportion to their labels; compact (labels scaled down) when even those do not fit.
+class PbxSegmented : public QWidget
+{
+    Q_OBJECT
+public:
+    PbxSegmented(QList<PbxChoiceItem> items, int selected, std::function<void(int)> onChanged,
+                 QWidget *parent = nullptr);
+    void setSelected(int index);
+    int selected() const { return m_selected; }
+    // Label widths grow with the surrounding text scale.
+    void setTextScale(qreal scale);
+
+    qreal naturalWidth(int index) const;
+    enum class Mode { equal, proportional, compact };
+    Mode mode() const;
+    // The rows' slots (segment boxes lie 1.5 inside them at the sides and 3 above and below).
+    QList<QRectF> segmentSlots() const;
+    QList<QRectF> segmentBoxes() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void syncAccessibility();
+
+    QList<PbxChoiceItem> m_items;
+    int m_selected;
+    std::function<void(int)> m_onChanged;
+    qreal m_textScale = 1;
+    QList<QWidget *> m_nodes;
+};
+
+} // namespace halvestra
