@@ -2,7 +2,7 @@
 #include "app/desktop/desktop_window.h"
 #include "app/halvestra_app.h"
 #include "channels/host_interface.h"
-#include "design/pbx_overlay.h"
+#include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"

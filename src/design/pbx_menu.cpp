@@ -1,8 +1,12 @@
 #include "design/pbx_menu.h"
+#include "design/pbx_menu_row.h"
+
+#include "design/pbx_menu_row.h"
 
 #include "design/pbx_accessibility.h"
 #include "design/pbx_icon.h"
-#include "design/pbx_overlay.h"
+#include "design/pbx_overlay_layer.h"
+#include "design/pbx_overlay_route.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
@@ -17,6 +21,59 @@
 #include <cmath>
 
 namespace halvestra {
+
+namespace {
+
+// The line above the footnote, inset 6 at the sides with 4 above and below.
+class FootnoteDivider : public QWidget
+{
+public:
+    FootnoteDivider() { setFixedHeight(9); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(3, 4, width() - 6, 1), pbxColorsOf(this).border);
+    }
+};
+
+class PbxMenuRoute : public PbxOverlayRoute
+{
+public:
+    PbxMenuRoute(QWidget *layer, PbxMenuLayout layout)
+        : PbxOverlayRoute(layer)
+        , m_layout(layout)
+    {}
+
+    PbxMenuLayout m_layout;
+
+protected:
+    void placeContent() override
+    {
+        auto *menu = static_cast<PbxMenu *>(content());
+        if (!menu)
+            return;
+        m_layout.overlay = QSizeF(size());
+        const qreal w = m_layout.width();
+        const qreal h = std::min<qreal>(menu->naturalHeight(), m_layout.maxHeight());
+        const QPointF at = m_layout.position(QSizeF(w, h));
+        menu->setGeometry(QRectF(at, QSizeF(w, h)).toRect());
+        update();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        PbxOverlayRoute::paintEvent(event);
+        if (!content())
+            return;
+        QPainter painter(this);
+        paintPbxShadows(painter, QRectF(content()->geometry()), 12,
+                        pbxThemeOf(this).shadows.raised);
+    }
+};
+
+} // namespace
 
 bool PbxMenuLayout::attached() const
 {
@@ -63,121 +120,6 @@ QPointF PbxMenuLayout::position(const QSizeF &menu) const
     const qreal y = (h <= below || below >= roomAbove()) ? r.bottom() + 4 : r.top() - 4 - h;
     return QPointF(x, y);
 }
-
-PbxMenuRow::PbxMenuRow(const PbxOptionView &option, bool selected, QWidget *parent)
-    : QWidget(parent)
-    , m_option(option)
-    , m_selected(selected)
-{
-    setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(pbxRowName(option.label, option.detail));
-    setPbxAccessibleRole(this, PbxAccessibleRole::menuItem);
-    setPbxAccessibleSelected(this, selected);
-    if (option.leading) {
-        m_leading = option.leading(this);
-        if (m_leading && m_leading->parent() != this)
-            m_leading->setParent(this);
-    }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void PbxMenuRow::setState(bool highlighted, bool focused)
-{
-    if (highlighted == m_highlighted && focused == m_focused)
-        return;
-    m_highlighted = highlighted;
-    m_focused = focused;
-    update();
-}
-
-QSize PbxMenuRow::sizeHint() const
-{
-    const int content = m_option.detail.isEmpty() ? 20 : 20 + 16;
-    int h = std::max(m_option.detail.isEmpty() ? 36 : 48, content + 12);
-    if (m_leading)
-        h = std::max(h, m_leading->sizeHint().height() + 12);
-    return QSize(200, h);
-}
-
-void PbxMenuRow::resizeEvent(QResizeEvent *)
-{
-    if (m_leading) {
-        const QSize s = m_leading->sizeHint();
-        m_leading->setGeometry(10, (height() - s.height()) / 2, s.width(), s.height());
-    }
-}
-
-void PbxMenuRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const PbxTheme &theme = pbxThemeOf(this);
-    const PbxColors &c = theme.colors;
-    const QRectF box = QRectF(rect());
-    if (m_highlighted) {
-        QPainterPath shape;
-        shape.addRoundedRect(box, 8, 8);
-        painter.fillPath(shape, c.primarySoft);
-    }
-    if (m_focused) {
-        painter.setPen(QPen(c.focus, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 7.25, 7.25);
-    }
-    qreal left = 10;
-    if (m_leading)
-        left += m_leading->sizeHint().width() + 10;
-    const qreal right = width() - 10 - 16 - 10;
-    const qreal textWidth = std::max<qreal>(0, right - left);
-    const PbxTextStyle label = theme.text.bodyMedium.withWeight(m_selected ? 600 : 500)
-                                   .withColor(m_highlighted ? c.onPrimarySoft : c.text);
-    const PbxTextStyle detail = theme.text.bodySmall.withLineHeight(16).withColor(
-        m_highlighted ? c.onPrimarySoft : c.textMuted);
-    const qreal textHeight = 20 + (m_option.detail.isEmpty() ? 0 : 16);
-    const qreal top = (height() - textHeight) / 2;
-    paintPbxLine(painter, QRectF(left, top, textWidth, 20), m_option.label, label);
-    if (!m_option.detail.isEmpty())
-        paintPbxLine(painter, QRectF(left, top + 20, textWidth, 16), m_option.detail, detail);
-    if (m_selected)
-        paintPbxIcon(painter, QRectF(width() - 10 - 16, (height() - 16) / 2.0, 16, 16),
-                     lucide::check, 16, c.primary);
-}
-
-void PbxMenuRow::enterEvent(QEnterEvent *)
-{
-    Q_EMIT hovered();
-}
-
-void PbxMenuRow::mouseMoveEvent(QMouseEvent *)
-{
-    if (!m_highlighted)
-        Q_EMIT hovered();
-}
-
-void PbxMenuRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-}
-
-namespace {
-
-// The line above the footnote, inset 6 at the sides with 4 above and below.
-class FootnoteDivider : public QWidget
-{
-public:
-    FootnoteDivider() { setFixedHeight(9); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(QRect(3, 4, width() - 6, 1), pbxColorsOf(this).border);
-    }
-};
-
-} // namespace
 
 PbxMenu::PbxMenu(const QString &title, QList<PbxOptionView> options, int selectedIndex,
                  const QString &footnote, char32_t footnoteIcon, QWidget *parent)
@@ -324,45 +266,6 @@ void PbxMenu::paintEvent(QPaintEvent *)
     painter.setPen(QPen(c.border, 1));
     painter.drawPath(shape);
 }
-
-namespace {
-
-class PbxMenuRoute : public PbxOverlayRoute
-{
-public:
-    PbxMenuRoute(QWidget *layer, PbxMenuLayout layout)
-        : PbxOverlayRoute(layer)
-        , m_layout(layout)
-    {}
-
-    PbxMenuLayout m_layout;
-
-protected:
-    void placeContent() override
-    {
-        auto *menu = static_cast<PbxMenu *>(content());
-        if (!menu)
-            return;
-        m_layout.overlay = QSizeF(size());
-        const qreal w = m_layout.width();
-        const qreal h = std::min<qreal>(menu->naturalHeight(), m_layout.maxHeight());
-        const QPointF at = m_layout.position(QSizeF(w, h));
-        menu->setGeometry(QRectF(at, QSizeF(w, h)).toRect());
-        update();
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        PbxOverlayRoute::paintEvent(event);
-        if (!content())
-            return;
-        QPainter painter(this);
-        paintPbxShadows(painter, QRectF(content()->geometry()), 12,
-                        pbxThemeOf(this).shadows.raised);
-    }
-};
-
-} // namespace
 
 QCoro::Task<std::optional<int>> showPbxMenuAt(QWidget *anchor, QString title,
                                               QList<PbxOptionView> options, int selectedIndex,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/pbx_menu_row.h"
+
 #include "design/pbx_choice_views.h"
 
 #include <QCoroTask>
@@ -12,6 +14,8 @@
 class QScrollArea;
 
 namespace halvestra {
+
+class PbxMenuRow;
 
 // Where an option menu goes: attached under (or over) an anchor of at most 120 px, else floating
 // centred at a third of the free height.
@@ -30,8 +34,6 @@ struct PbxMenuLayout
     qreal maxHeight() const;
     QPointF position(const QSizeF &menu) const;
 };
-
-class PbxMenuRow;
 
 // The content of an open option menu: rows, an optional footnote, keyboard highlight.
 class PbxMenu : public QWidget
@@ -68,36 +70,6 @@ private:
     bool m_keyboard = false;
     QScrollArea *m_scroll;
     QWidget *m_column;
-};
-
-class PbxMenuRow : public QWidget
-{
-    Q_OBJECT
-public:
-    PbxMenuRow(const PbxOptionView &option, bool selected, QWidget *parent = nullptr);
-    void setState(bool highlighted, bool focused);
-    bool isHighlighted() const { return m_highlighted; }
-    bool isFocusedByKeyboard() const { return m_focused; }
-    bool isSelectedOption() const { return m_selected; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void hovered();
-    void tapped();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    PbxOptionView m_option;
-    bool m_selected;
-    bool m_highlighted = false;
-    bool m_focused = false;
-    QWidget *m_leading = nullptr;
 };
 
 // Opens the option menu above everything in the anchor's window; completes with the chosen

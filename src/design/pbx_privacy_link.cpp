@@ -1,7 +1,7 @@
 #include "design/pbx_privacy_link.h"
 
 #include "design/pbx_button.h"
-#include "design/pbx_overlay.h"
+#include "design/pbx_overlay_layer.h"
 #include "l10n/app_localizations.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "channels/host_interface.h"
 #include "channels/method_channel.h"
 
-#include "design/pbx_overlay.h"
+#include "design/pbx_overlay_layer.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

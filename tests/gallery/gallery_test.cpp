@@ -1,4 +1,6 @@
-#include "design/pbx_overlay.h"
+#include "design/pbx_overlay_route.h"
+#include "design/pbx_overlay_layer.h"
+#include "design/pbx_snack.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "gallery/pbx_gallery.h"

@@ -14,6 +14,7 @@
 namespace halvestra {
 
 struct PbxTheme;
+class PbxSnack;
 
 // What a route ends with: a value, or nothing when it was dismissed.
 struct PbxRouteOutcome
@@ -74,76 +75,6 @@ private:
     bool m_dismissible = true;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_previousFocus;
-};
-
-// Schedules a callback after a delay and returns a function that cancels it. The snack's clock;
-// tests give a manual one.
-using PbxScheduler =
-    std::function<std::function<void()>(std::chrono::milliseconds, std::function<void()>)>;
-PbxScheduler pbxTimerScheduler();
-
-class PbxSnack;
-
-// The layer above a window's content that holds menus, dialogs, sheets and the snack.
-class PbxOverlayLayer : public QWidget
-{
-    Q_OBJECT
-public:
-    // The layer of the context's window, made on first use.
-    static PbxOverlayLayer *of(QWidget *context);
-
-    QList<PbxOverlayRoute *> routes() const;
-    PbxOverlayRoute *topRoute() const;
-    void adopt(PbxOverlayRoute *route);
-
-    // Shows a snack, replacing the visible one at once.
-    void showSnack(const QString &text, const QString &actionLabel, std::function<void()> onAction);
-    // Shows a snack without an action after the visible one has gone.
-    void queueSnack(const QString &text);
-    PbxSnack *snack() const { return m_snack; }
-    int queuedSnacks() const { return int(m_queue.size()); }
-    void setScheduler(PbxScheduler scheduler) { m_scheduler = std::move(scheduler); }
-    static constexpr std::chrono::milliseconds snackDuration{4000};
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    explicit PbxOverlayLayer(QWidget *window);
-    void sync();
-
-    void snackGone();
-
-    QPointer<PbxSnack> m_snack;
-    QStringList m_queue;
-    std::function<void()> m_cancelSnackTimer;
-    PbxScheduler m_scheduler;
-};
-
-// The floating snack bar on the brand surface.
-class PbxSnack : public QWidget
-{
-    Q_OBJECT
-public:
-    PbxSnack(const QString &text, const QString &actionLabel, std::function<void()> onAction,
-             QWidget *parent);
-    QString text() const { return m_text; }
-    class PbxButton *actionButton() const { return m_action; }
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-Q_SIGNALS:
-    void actionPressed();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString m_text;
-    class PbxText *m_label;
-    class PbxButton *m_action = nullptr;
 };
 
 } // namespace halvestra
