@@ -1,8 +1,8 @@
 #include "design/language_menu.h"
 
 #include "design/pbx_accessibility.h"
-#include "design/pbx_dialogs.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_options_dialog.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"

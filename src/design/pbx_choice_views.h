@@ -38,4 +38,15 @@ inline QString pbxRowName(const QString &label, const QString &detail)
     return detail.isEmpty() ? label : label + QStringLiteral(", ") + detail;
 }
 
+// Mapping helpers for the typed forms; detail may be a text or an optional text, leading a
+// builder or absent.
+inline QString pbxTextOf(const QString &text)
+{
+    return text;
+}
+inline QString pbxTextOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
 } // namespace halvestra

@@ -1,9 +1,9 @@
 #include "design/pbx_select.h"
 
 #include "design/pbx_accessibility.h"
-#include "design/pbx_dialogs.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_labeled.h"
+#include "design/pbx_options_dialog.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "runtime/async/unawaited.h"

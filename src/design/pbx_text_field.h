@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLineEdit;
 
 namespace halvestra {
@@ -62,25 +60,6 @@ private:
     QString m_error;
     QColor m_syncedText;
     QColor m_syncedSelection;
-};
-
-} // namespace halvestra
-
-namespace halvestra {
-
-// The search input: every edit reports the whole text; no clear or submit action of its own.
-class PbxSearchField : public PbxTextField
-{
-    Q_OBJECT
-public:
-    PbxSearchField(const QString &hint, std::function<void(const QString &)> onChanged,
-                   bool autofocus = false, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_autofocus;
 };
 
 } // namespace halvestra

@@ -1,5 +1,5 @@
-#include "design/pbx_overlay_route.h"
 #include "design/pbx_overlay_layer.h"
+#include "design/pbx_overlay_route.h"
 #include "design/pbx_snack.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"

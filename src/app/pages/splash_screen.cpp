@@ -1,7 +1,7 @@
 #include "app/pages/splash_screen.h"
 
-#include "design/pbx_spinner.h"
 #include "design/pbx_logo.h"
+#include "design/pbx_spinner.h"
 #include "design/pbx_theme.h"
 
 #include <QPainter>
