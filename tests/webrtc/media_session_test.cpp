@@ -47,15 +47,17 @@ struct SeamSide
         });
     }
 
-    // Makes a description and waits for gathering the way a call session does.
+    // Makes a description and waits for gathering the way a call session does: once gathering
+    // has completed, later descriptions are ready at once.
     talvenet::SessionDescription describe(talvenet::SdpType type)
     {
-        gathered = false;
         auto made = runSync(type == talvenet::SdpType::offer ? session->createOffer({})
                                                              : session->createAnswer({}));
         runSync(session->setLocalDescription(made));
         EXPECT_TRUE(waitUntil([&] { return gathered; }, 5s));
-        return *session->localDescription();
+        EXPECT_EQ(session->iceGatheringState(), talvenet::IceGatheringState::complete);
+        const std::optional<talvenet::SessionDescription> local = session->localDescription();
+        return local.value_or(talvenet::SessionDescription{});
     }
 
     bool connected() const

@@ -146,7 +146,11 @@ WebRtcMediaSession::WebRtcMediaSession(std::unique_ptr<PeerConnection> connectio
     });
 }
 
-WebRtcMediaSession::~WebRtcMediaSession() = default;
+WebRtcMediaSession::~WebRtcMediaSession()
+{
+    // The connection reports its last states while it is torn down; nobody listens by then.
+    QObject::disconnect(m_connection.get(), nullptr, m_connection.get(), nullptr);
+}
 
 void WebRtcMediaSession::setHandlers(Handlers handlers)
 {
