@@ -70,10 +70,10 @@ function(halvestra_expose root dir excludes)
 endfunction()
 
 # One layer: a static library of the folders under src/ given after DIRS (minus EXCLUDE), with an
-# include root of its own that shows only those folders. A layer sees the layers it links and
+# include root of its own that shows only those folders; PCH names its precompiled headers. A layer sees the layers it links and
 # nothing above them, so an upward include fails to compile.
 function(halvestra_layer target)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;PUBLIC;PRIVATE;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DIRS;EXCLUDE;PUBLIC;PRIVATE;RESOURCES" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
   set(dirs)
   set(excludes)
@@ -88,5 +88,32 @@ function(halvestra_layer target)
   add_library(${target} STATIC ${sources} ${ARG_RESOURCES})
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ARG_PCH)
+    halvestra_use_precompiled_headers(${target} ${ARG_PCH})
+  endif()
   halvestra_autogen_follows(${target})
+endfunction()
+
+# Parsing Qt's headers is most of what a small translation unit costs, so they are compiled once:
+# one precompiled header for code without widgets and one for widget code, each made by a target
+# of its own and reused by every target of its kind (they share the compiler flags).
+function(halvestra_precompiled_headers)
+  set(unit ${CMAKE_BINARY_DIR}/precompiled_headers.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "// only the precompiled headers\n")
+  set(core_headers <QObject> <QString> <QStringList> <QList> <QVariant> <QPointer> <QCoroTask>
+    <functional> <memory> <optional> <string> <vector>)
+  add_library(halvestra_pch_core OBJECT ${unit})
+  target_link_libraries(halvestra_pch_core PRIVATE Qt6::Core QCoro6::Core)
+  target_precompile_headers(halvestra_pch_core PRIVATE ${core_headers})
+  add_library(halvestra_pch_widgets OBJECT ${unit})
+  target_link_libraries(halvestra_pch_widgets PRIVATE Qt6::Widgets QCoro6::Core)
+  target_precompile_headers(halvestra_pch_widgets PRIVATE ${core_headers} <QWidget> <QPainter>
+    <QVBoxLayout> <QHBoxLayout>)
+endfunction()
+
+# Lets a target compile against the precompiled headers of its kind (core or widgets).
+function(halvestra_use_precompiled_headers target kind)
+  if(HALVESTRA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM halvestra_pch_${kind})
+  endif()
 endfunction()

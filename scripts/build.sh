@@ -6,6 +6,8 @@ build=${HALVESTRA_BUILD_DIR:-$here/build}
 # Let a fresh clone in another folder reuse the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
 export CCACHE_NOHASHDIR=1
+# Precompiled headers are cached only when their defines and time macros may be ignored.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
 jobs=${HALVESTRA_JOBS:-$(nproc)}
