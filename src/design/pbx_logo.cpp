@@ -5,6 +5,7 @@
 #include "design/pbx_resources.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -35,7 +36,8 @@ PbxLogo::PbxLogo(int size, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
 {
-    setAccessibleName(QStringLiteral("Halvestra"));
+    // The product name reads the same in every language.
+    setAccessibleName(lookupAppLocalizations(u"en").appTitle());
     setPbxAccessibleRole(this, PbxAccessibleRole::image);
     setFixedSize(sizeHint());
 }
