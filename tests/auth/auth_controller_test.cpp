@@ -423,3 +423,26 @@ TEST_F(AuthControllerTest, GatewayRecheckAdoptsTheSupportHostsCa)
     runSync(auth->recheckGatewayLink());
     EXPECT_EQ(*gateway->calls, 2);
 }
+
+// A sign-out while a sign-in still waits for the PBX wins: the late answer does not sign the
+// device back in.
+TEST_F(AuthControllerTest, SignOutWinsOverASignInStillWaiting)
+{
+    AuthController *auth = paired();
+    const PbxLink link = runSync(container->read(pbxLinkResolverProvider)->resolve(pbx.apiUrl()));
+    pbx.server().route("POST", "/api/v1/mobile/login", [](const HttpRequest &) {
+        return HttpResponse::ofMode(HttpResponse::Mode::hold);
+    });
+    QCoro::Task<void> signingIn =
+        auth->login(link, QStringLiteral("101"), QStringLiteral("app-password"));
+    ASSERT_TRUE(waitUntil([&] { return pbx.server().heldCount() == 1; }));
+
+    runSync(auth->logout());
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    QJsonObject late = pbx.identityJson(pbx.devices.first());
+    late.insert(QStringLiteral("accessToken"), QStringLiteral("token-late"));
+    EXPECT_EQ(pbx.server().releaseHeld(HttpResponse::json(late)), 1);
+    ASSERT_TRUE(waitUntil([&] { return signingIn.isReady(); }));
+    EXPECT_EQ(auth->state(), AuthState::signedOut(false));
+    EXPECT_FALSE(storage->values.contains(kToken));
+}
