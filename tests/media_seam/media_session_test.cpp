@@ -26,15 +26,17 @@ struct SeamSide
 
     SeamSide()
     {
+        // As the call fixture does: a tone for a microphone, remote audio captured in memory.
         MediaSettings settings;
         settings.testAudioInput = true;
-        settings.audioOutput = QStringLiteral("none");
+        settings.audioOutput = QStringLiteral("capture");
         engine->setSettings(settings);
         PeerConnectionConfig config;
         config.loopbackOnly = true;
-        session = std::make_unique<WebRtcMediaSession>(
-            engine->createPeerConnection(config),
-            engine->getUserMedia({{QStringLiteral("audio"), true}}));
+        std::unique_ptr<PeerConnection> connection = engine->createPeerConnection(config);
+        MediaStreamPtr microphone = engine->getUserMedia({{QStringLiteral("audio"), true}});
+        session =
+            std::make_unique<WebRtcMediaSession>(std::move(connection), std::move(microphone));
         session->setHandlers({
             .iceConnectionStateChanged =
                 [this](talvenet::IceConnectionState s) { ice.push_back(s); },
