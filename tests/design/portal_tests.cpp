@@ -2,6 +2,7 @@
 #include "design/pbx_theme_controller.h"
 #include "platform/portal/system_color_scheme.h"
 
+#include "support/private_bus/private_session_bus.h"
 #include "support/wait_until.h"
 
 #include <QDBusConnection>
@@ -48,23 +49,26 @@ public Q_SLOTS:
 
 TEST(SystemColorSchemeTest, ReadsThePortalWithoutBlockingAndFollowsItsChanges)
 {
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus (run under scripts/test-env.sh)";
+    PrivateSessionBus privateBus;
+    if (privateBus.address().isEmpty())
+        GTEST_SKIP() << "no dbus-daemon to run a private bus";
     // The portal has a connection of its own, so the client's calls really cross the bus.
+    QDBusConnection client =
+        QDBusConnection::connectToBus(privateBus.address(), QStringLiteral("portal-client"));
     QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+        QDBusConnection::connectToBus(privateBus.address(), QStringLiteral("fake-portal"));
+    ASSERT_TRUE(client.isConnected());
     ASSERT_TRUE(bus.isConnected());
     FakeSettingsPortal portal;
     portal.bus = &bus;
-    if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
-        GTEST_SKIP() << "a settings portal already runs on this bus";
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                                    QDBusConnection::ExportAllSlots));
 
     QWidget host;
     SystemColorScheme system;
     PbxThemeController controller(&host, &system);
-    system.start();
+    system.start(client);
     // Start-up paints first: the answer arrives later.
     EXPECT_EQ(controller.current(), PbxTheme::light());
     ASSERT_TRUE(waitUntil([&] { return system.preferred() == PbxBrightness::dark; }));
@@ -82,9 +86,8 @@ TEST(SystemColorSchemeTest, ReadsThePortalWithoutBlockingAndFollowsItsChanges)
     ASSERT_TRUE(waitUntil([&] { return !controller.animating(); }));
     EXPECT_EQ(pbxThemeOf(&host), PbxTheme::light());
 
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-client"));
 }
 
 #include "portal_tests.moc"

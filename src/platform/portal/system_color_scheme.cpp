@@ -48,7 +48,11 @@ SystemColorScheme::SystemColorScheme(QObject *parent)
 
 void SystemColorScheme::start()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    start(QDBusConnection::sessionBus());
+}
+
+void SystemColorScheme::start(QDBusConnection bus)
+{
     if (!bus.isConnected())
         return;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),

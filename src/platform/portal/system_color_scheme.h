@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QDBusConnection;
 class QDBusMessage;
 class QVariant;
 
@@ -26,6 +27,8 @@ public:
     std::optional<PbxBrightness> preferred() const { return m_preferred; }
     // Starts listening on the session bus; safe to call when there is none.
     void start();
+    // The same on another bus connection (a test's private bus).
+    void start(QDBusConnection bus);
     // For tests and for platforms that learn the preference another way.
     void setPreferred(std::optional<PbxBrightness> value);
 
