@@ -5,7 +5,9 @@
 set -euo pipefail
 if [[ ${HALVESTRA_IN_TEST_ENV:-} != 1 ]]; then
   export HALVESTRA_IN_TEST_ENV=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
+  # Without -noreset the X server resets whenever its last client leaves, and a client that
+  # connects during the reset is refused (an app started right after another one ended).
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- "$0" "$@"
 fi
 
 scratch=$(mktemp -d /tmp/halvestra-env-XXXXXX)
