@@ -230,6 +230,9 @@ TEST(WebRtcCall, VideoAddedByRenegotiationIsDecodedBothWays)
     EXPECT_GT(inboundValue(statsB, QStringLiteral("video"), QStringLiteral("framesDecoded")), 10u);
     EXPECT_GT(inboundValue(statsB, QStringLiteral("video"), QStringLiteral("packetsReceived")),
               10u);
+    // The audio stream keeps its kind once video has joined the call.
+    EXPECT_GT(inboundValue(statsB, QStringLiteral("audio"), QStringLiteral("packetsReceived")),
+              10u);
 
     // B accepts: its camera replaces the empty sender, the direction opens, B re-offers.
     MediaStreamPtr camB = b.engine->getUserMedia({{QStringLiteral("video"), true}});

@@ -113,7 +113,7 @@ struct PeerConnection::Private
     std::vector<std::shared_ptr<SenderBranch>> branches;
     std::vector<std::pair<GstElement *, gulong>> handlers;
     std::map<QString, MediaStreamPtr> remoteStreams;
-    std::map<quint32, MediaStreamTrackPtr> videoBySsrc;
+    std::map<quint32, MediaStreamTrackPtr> remoteBySsrc;
     std::vector<MediaStreamTrackPtr> remoteTracks;
     struct Pending
     {
@@ -1715,8 +1715,8 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
         gst_object_unref(rgb);
     }
     d->remoteTracks.push_back(track);
-    if (kind == MediaKind::video && hasSsrc)
-        d->videoBySsrc[ssrc] = track;
+    if (hasSsrc)
+        d->remoteBySsrc[ssrc] = track;
 
     gst_bin_add(GST_BIN(d->pipeline), bin);
     GstPad *sink = gst_element_get_static_pad(bin, "sink");
@@ -1796,22 +1796,27 @@ QCoro::Task<RtcStatsReport> PeerConnection::getStats()
     RtcStatsReport report = co_await done;
     if (!self)
         co_return report;
-    // webrtcbin does not count decoded frames; the receivers do.
+    // Once a second media section exists, webrtcbin labels every stream with the kind of one
+    // of them; a received stream's kind is known here by its SSRC. webrtcbin does not count
+    // decoded frames either; the receivers do.
     std::vector<RtcStats *> videoInbound;
     for (RtcStats &entry : report) {
-        if (entry.type == QLatin1String("inbound-rtp")) {
-            if (!entry.values.contains(QStringLiteral("kind")))
-                entry.values.insert(QStringLiteral("kind"),
-                                    entry.values.value(QStringLiteral("mediaType")));
-            if (entry.values.value(QStringLiteral("kind")).toString() == QLatin1String("video"))
-                videoInbound.push_back(&entry);
-        }
+        if (entry.type != QLatin1String("inbound-rtp"))
+            continue;
+        const quint32 ssrc = entry.values.value(QStringLiteral("ssrc")).toUInt();
+        if (auto it = d->remoteBySsrc.find(ssrc); it != d->remoteBySsrc.end())
+            entry.values.insert(QStringLiteral("kind"), toWire(it->second->kind()));
+        else if (!entry.values.contains(QStringLiteral("kind")))
+            entry.values.insert(QStringLiteral("kind"),
+                                entry.values.value(QStringLiteral("mediaType")));
+        if (entry.values.value(QStringLiteral("kind")).toString() == QLatin1String("video"))
+            videoInbound.push_back(&entry);
     }
     for (RtcStats *entry : videoInbound) {
         const quint32 ssrc = entry->values.value(QStringLiteral("ssrc")).toUInt();
-        auto it = d->videoBySsrc.find(ssrc);
+        auto it = d->remoteBySsrc.find(ssrc);
         quint64 frames = 0;
-        if (it != d->videoBySsrc.end()) {
+        if (it != d->remoteBySsrc.end()) {
             frames = it->second->framesDecoded();
         } else if (videoInbound.size() == 1) {
             for (const auto &t : d->remoteTracks) {
