@@ -19,6 +19,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # GLib's slice allocator keeps freed and leaked objects alike in its own pages, where the leak
 # checker cannot tell them apart; plain malloc makes a leaked GstElement or GstCaps visible.
 export G_SLICE=always-malloc
+# Everything runs several times slower; the tests' waits for facts stretch to match.
+export HALVESTRA_WAIT_SCALE=4
 
 exec "$here/scripts/test-env.sh" ctest --test-dir "$build" --output-on-failure --timeout 1800 \
   -j "${HALVESTRA_TEST_JOBS:-4}" "$@"
