@@ -1,8 +1,14 @@
 #include "support/app_process/app_process.h"
 
+#include "support/private_bus/private_session_bus.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+AppProcessTest::AppProcessTest() = default;
+
+AppProcessTest::~AppProcessTest() = default;
 
 bool AppProcessTest::requireDisplay(bool sessionBus)
 {
@@ -17,6 +23,8 @@ bool AppProcessTest::requireDisplay(bool sessionBus)
         [] { GTEST_SKIP_("needs a session bus (scripts/test-env.sh)"); }();
         return false;
     }
+    if (!sessionBus)
+        m_ownBus = std::make_unique<PrivateSessionBus>();
     return true;
 }
 
@@ -30,6 +38,8 @@ QProcessEnvironment AppProcessTest::environment() const
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (m_ownBus && !m_ownBus->address().isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_ownBus->address());
     return env;
 }
 

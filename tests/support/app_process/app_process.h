@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+class PrivateSessionBus;
+
 // A fixture around the real `halvestra` executable on the test environment's X display
 // (scripts/test-env.sh), seen the way a user's desktop sees it: through the X server.
 class AppProcessTest : public ::testing::Test
@@ -17,8 +21,13 @@ protected:
     // Each test's instance is alone in its own runtime folder (one instance per session).
     QTemporaryDir runtime;
 
+    AppProcessTest();
+    ~AppProcessTest() override;
+
     // Skips the test unless an X display and xwininfo/xprop are there (and a session bus when
-    // asked for); returns whether it may go on.
+    // asked for); returns whether it may go on. An app of a test that does not ask for the
+    // session bus gets a bus of its own: apps of tests running side by side would otherwise
+    // share the keychain, and one reading a session another test is writing clears it as torn.
     bool requireDisplay(bool sessionBus = false);
     void TearDown() override;
 
@@ -37,4 +46,7 @@ protected:
     // The id of a viewable top-level window titled "Halvestra" of this test's process (tests
     // run in parallel on one display), or empty.
     QString mappedWindow() const;
+
+private:
+    std::unique_ptr<PrivateSessionBus> m_ownBus;
 };
