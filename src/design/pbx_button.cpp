@@ -13,6 +13,11 @@
 
 namespace halvestra {
 
+void setPbxDangerLabel(PbxButton *button)
+{
+    button->setForegroundFn([](const PbxTheme &t) { return t.colors.danger; });
+}
+
 PbxButtonLook resolvePbxButtonLook(PbxButtonKind kind, const PbxColors &c, const PbxButtonStates &s,
                                    bool destructive)
 {

@@ -32,6 +32,10 @@ struct PbxButtonLook
 PbxButtonLook resolvePbxButtonLook(PbxButtonKind kind, const PbxColors &colors,
                                    const PbxButtonStates &states, bool destructive = false);
 
+class PbxButton;
+// An outlined or text button of a destructive action: its label in the danger colour.
+void setPbxDangerLabel(PbxButton *button);
+
 // The themed buttons: filled, outlined, text and icon buttons, optionally destructive (danger
 // fill) and small (compact label and size). Rounded 12, no ripple, a 2-px focus ring while the
 // keyboard focus is on it.

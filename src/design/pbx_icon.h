@@ -19,6 +19,7 @@ inline constexpr char32_t atSign = 0xE04E;
 inline constexpr char32_t check = 0xE06C;
 inline constexpr char32_t chevronDown = 0xE06D;
 inline constexpr char32_t chevronLeft = 0xE06E;
+inline constexpr char32_t chevronRight = 0xE06F;
 inline constexpr char32_t chevronUp = 0xE070;
 inline constexpr char32_t circleExclamation = 0xE077;
 inline constexpr char32_t circleHelp = 0xE082;
@@ -32,17 +33,23 @@ inline constexpr char32_t info = 0xE0F9;
 inline constexpr char32_t loader = 0xE10A;
 inline constexpr char32_t lock = 0xE10B;
 inline constexpr char32_t messageSquare = 0xE117;
+inline constexpr char32_t monitor = 0xE11D;
 inline constexpr char32_t mic = 0xE118;
 inline constexpr char32_t phone = 0xE133;
+inline constexpr char32_t phoneOff = 0xE138;
 inline constexpr char32_t search = 0xE151;
+inline constexpr char32_t smartphone = 0xE163;
 inline constexpr char32_t penSquare = 0xE172;
 inline constexpr char32_t trash = 0xE18E;
+inline constexpr char32_t triangleAlert = 0xE193;
 inline constexpr char32_t user = 0xE19F;
 inline constexpr char32_t users = 0xE1A4;
 inline constexpr char32_t wifiOff = 0xE1AF;
 inline constexpr char32_t x = 0xE1B2;
 inline constexpr char32_t pencil = 0xE1F9;
+inline constexpr char32_t qrCode = 0xE1DF;
 inline constexpr char32_t chevronsUpDown = 0xE211;
+inline constexpr char32_t messageSquareOff = 0xE571;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

@@ -90,6 +90,10 @@ public:
     QString privacyPolicy() const;
     QString privacyPolicyNotOpened(const QString &address) const;
 
+    // Moments in detail lines (texts/common_texts.cpp); formatMoment picks among them.
+    QString momentTodayAt(const QString &time) const;
+    QString momentYesterdayAt(const QString &time) const;
+
     // Router (texts/router_texts.cpp).
     QString routerPageNotFound() const;
 
@@ -147,6 +151,63 @@ public:
     // Team directory, history, voicemail and queues (texts/directory_texts.cpp).
 
     // Onboarding and account (texts/account_texts.cpp).
+    QString availabilityAvailable() const;
+    QString availabilityBreak() const;
+    QString availabilityOffline() const;
+    QString availabilityAvailableDetail() const;
+    QString availabilityBreakDetail() const;
+    QString availabilityOfflineDetail() const;
+    QString availabilityTitle() const;
+    QString availabilitySubtitle() const;
+    QString availabilityFootnote() const;
+    QString deviceConfirm() const;
+    QString deviceDisconnect() const;
+    QString deviceDisconnectQuestion(const QString &name) const;
+    QString deviceDisconnectBody() const;
+    QString deviceDisconnected(const QString &name) const;
+    QString deviceConfirmed(const QString &name) const;
+    QString deviceNotFound() const;
+    QString deviceWaitingForConfirmation(const QString &name) const;
+    QString deviceNewOnNumber(const QString &number) const;
+    QString devicePendingUndated() const;
+    QString devicePendingAdded(const QString &moment) const;
+    QString devicePendingAsk(const QString &name) const;
+    QString devicePendingAskAdded(const QString &name, const QString &moment) const;
+    QString accountNumber(const QString &number) const;
+    QString accountClose() const;
+    QString accountLanguage() const;
+    QString accountAppLanguage() const;
+    QString accountLanguageFootnote() const;
+    QString accountLanguageNow(const QString &language) const;
+    QString accountLanguageNowPolish() const;
+    QString accountLanguageNowEnglish() const;
+    // The detail under a language's own name: the name in the other language, when it differs.
+    QString accountLanguagePolishDetail() const;
+    QString accountLanguageEnglishDetail() const;
+    QString accountAvailabilityFailed() const;
+    QString accountDevicesHeading() const;
+    QString accountThisComputer() const;
+    QString accountThisPhone() const;
+    QString accountActiveNow(const QString &version) const;
+    QString accountLimitedLastSeen(const QString &moment) const;
+    QString accountFullLastSeen(const QString &moment) const;
+    QString accountContentFrom(const QString &moment) const;
+    QString accountContentSincePairing() const;
+    QString accountDisconnectThisComputer() const;
+    QString accountDisconnectThisPhone() const;
+    QString accountSignOut() const;
+    QString accountDisconnectComputerQuestion() const;
+    QString accountDisconnectComputerBody() const;
+    QString accountDisconnectPhoneQuestion() const;
+    QString accountDisconnectPhoneBody() const;
+    QString accountDisconnectPhoneRinging(const QString &number) const;
+    QString accountDisconnectPhoneContent() const;
+    QString accountDisconnectPhoneNewCode() const;
+    QString desktopAccountDevicesOn(const QString &number) const;
+    QString desktopAccountPendingAsk(const QString &name) const;
+    QString desktopAccountPendingAdded(const QString &moment) const;
+    QString desktopAccountFullAccess(const QString &seen) const;
+    QString desktopAccountActive(const QString &when) const;
 
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 

@@ -1,6 +1,7 @@
 #include "app/pages/placeholder_page.h"
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
+#include "app/screens/account/account_screen.h"
 #include "app/shell/app_shell.h"
 
 namespace halvestra {
@@ -44,6 +45,17 @@ GoRoute needsExtra(GoRoute route)
     return route;
 }
 
+GoRoute accountTab(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/account");
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new AccountScreen(container, parent);
+    };
+    return route;
+}
+
 } // namespace
 
 RouteTable mobileRoutes(ProviderContainer &container)
@@ -81,7 +93,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         tab(QStringLiteral("/contacts"), QStringLiteral("ContactsScreen")),
         tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
         tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
-        tab(QStringLiteral("/account"), QStringLiteral("AccountScreen")),
+        accountTab(container),
     };
 
     return {

@@ -62,6 +62,7 @@ struct PairedDevice
     QStringList confirmingPhones;
     std::optional<PairingOrigin> pairedBy;
 
+    bool operator==(const PairedDevice &) const = default;
     static PairedDevice fromJson(const QJsonValue &json);
     OrderedJsonObject toJson() const;
 };

@@ -51,4 +51,14 @@ QString AppLocalizations::privacyPolicyNotOpened(const QString &address) const
                 {{u"address", address}});
 }
 
+QString AppLocalizations::momentTodayAt(const QString &time) const
+{
+    return text({.en = u"today at {time}", .pl = u"dziś o {time}"}, {{u"time", time}});
+}
+
+QString AppLocalizations::momentYesterdayAt(const QString &time) const
+{
+    return text({.en = u"yesterday at {time}", .pl = u"wczoraj o {time}"}, {{u"time", time}});
+}
+
 } // namespace halvestra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/account/account_models.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+namespace halvestra {
+
+class PbxButton;
+class ProviderContainer;
+
+// Another device of the number waits for this device's confirmation: Confirm or Disconnect it.
+class PendingPhoneBanner : public QWidget
+{
+    Q_OBJECT
+public:
+    // compact: the short wording of the account screen; padded: inset 20, 12, 20 around it.
+    PendingPhoneBanner(ProviderContainer &container, PairedDevice device, bool compact, bool padded,
+                       QWidget *parent = nullptr);
+
+    const PairedDevice &device() const { return m_device; }
+    bool busy() const { return m_busy; }
+    PbxButton *confirmButton() const { return m_confirm; }
+    PbxButton *disconnectButton() const { return m_disconnect; }
+
+private:
+    using Action = std::function<QCoro::Task<void>(QWidget *, ProviderContainer &, PairedDevice)>;
+    void run(Action action);
+    void setBusy(bool busy);
+
+    ProviderContainer *m_container;
+    PairedDevice m_device;
+    bool m_busy = false;
+    PbxButton *m_confirm;
+    PbxButton *m_disconnect;
+};
+
+} // namespace halvestra
