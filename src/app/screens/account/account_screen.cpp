@@ -264,6 +264,8 @@ QWidget *AccountScreen::deviceRow(const PairedDevice &device, bool canManageOthe
     titleRow->setSpacing(8);
     auto *name = line(device.name, [](const PbxTheme &t) { return t.text.titleSmall; });
     name->setMaxLines(1);
+    // Its own width, cut with an ellipsis when the chip needs the room.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     titleRow->addWidget(name);
     if (device.current)
         titleRow->addWidget(

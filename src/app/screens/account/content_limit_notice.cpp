@@ -13,6 +13,8 @@ namespace halvestra {
 ContentLimitNotice::ContentLimitNotice(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
 {
+    // Banners take the height of their content, never more.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     container.watch(this, contentTrustProvider,

@@ -143,7 +143,8 @@ void DesktopAccountSection::rebuild()
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(8);
         row->addWidget(
-            line(l10n.availabilityTitle(), [](const PbxTheme &t) { return t.text.bodyLarge; }), 1);
+            line(l10n.availabilityTitle(), [](const PbxTheme &t) { return t.text.bodyLarge; }), 1,
+            Qt::AlignVCenter);
         row->addWidget(new PresenceMark(availabilityPresence(current), 10));
         row->addWidget(button);
         row->addWidget(new PbxIcon(lucide::chevronDown, 16,
@@ -170,7 +171,7 @@ void DesktopAccountSection::rebuild()
         }
         rows.append(pendingRows);
         if (!rows.isEmpty()) {
-            auto *card = new PbxGroupCard(rows, 60);
+            auto *card = new PbxGroupCard(rows, 48);
             card->setObjectName(QStringLiteral("desktop-account-devices"));
             column->addWidget(card);
         }

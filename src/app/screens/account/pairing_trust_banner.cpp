@@ -15,6 +15,8 @@ PairingTrustBanner::PairingTrustBanner(ProviderContainer &container,
     , m_container(&container)
     , m_onTrusted(std::move(onTrusted))
 {
+    // Banners take the height of their content, never more.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -69,6 +69,8 @@ PendingPhoneBanner::PendingPhoneBanner(ProviderContainer &container, PairedDevic
     connect(m_confirm, &PbxButton::clicked, this, [this] { run(confirmPairedPhone); });
     connect(m_disconnect, &PbxButton::clicked, this, [this] { run(revokePairedPhone); });
 
+    // Banners take the height of their content, never more.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padded ? QMargins(20, 12, 20, 0) : QMargins());
     layout->addWidget(new PbxDecisionBanner(words.title, words.body, lucide::phone,
