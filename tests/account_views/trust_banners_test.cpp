@@ -128,12 +128,13 @@ TEST_F(TrustBannersTest, APendingBannerIsBusyUntilItsActionEnds)
     app.signIn();
     setDevices({DeviceJson("dev-1", "Test desk").on("macos").current(),
                 DeviceJson("p-b", "Old iPhone").limited()});
-    place(new PairingTrustBanner(*app.container, {}, window.get()));
+    // The account screen builds its column anew on every change of the list.
+    place(new AccountScreen(*app.container, window.get()));
     settle();
     PendingPhoneBanner *banner = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         const auto found = window->findChildren<PendingPhoneBanner *>();
-        banner = found.isEmpty() ? nullptr : found.first();
+        banner = found.size() == 1 ? found.first() : nullptr;
         return banner != nullptr;
     }));
     app.pbx.server().route("POST", "/api/v1/mobile/devices/*/confirm", [](const HttpRequest &) {
@@ -147,6 +148,12 @@ TEST_F(TrustBannersTest, APendingBannerIsBusyUntilItsActionEnds)
     QCoreApplication::processEvents();
     EXPECT_EQ(app.pbx.server().heldCount(), 1);
     QPointer<PendingPhoneBanner> watched(banner);
+    // A new list while the action runs keeps this banner, busy, in place.
+    refreshFuture(*app.container, pairedDevicesProvider);
+    settle();
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(watched->busy());
+    EXPECT_EQ(window->findChildren<PendingPhoneBanner *>(), QList<PendingPhoneBanner *>{banner});
     app.pbx.server().releaseHeld(
         HttpResponse::error(403, "MOBILE_DEVICE_CONFIRMATION_FORBIDDEN", "No"));
     ASSERT_TRUE(waitUntil([&] { return !watched || !watched->busy(); }));

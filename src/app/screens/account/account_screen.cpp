@@ -127,7 +127,9 @@ void AccountScreen::scheduleRebuild()
 
 void AccountScreen::rebuild()
 {
-    if (QWidget *old = m_scroll->takeWidget())
+    QWidget *old = m_scroll->takeWidget();
+    QHash<QString, PendingPhoneBanner *> busyBanners = PendingPhoneBanner::takeBusy(old);
+    if (old)
         old->deleteLater();
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("account-content"));
@@ -135,8 +137,11 @@ void AccountScreen::rebuild()
     m_scroll->setWidget(m_content);
 
     const AuthState &auth = m_container->read(authControllerProvider)->state();
-    if (auth.kind != AuthKind::signedIn || !auth.identity)
+    if (auth.kind != AuthKind::signedIn || !auth.identity) {
+        for (PendingPhoneBanner *banner : std::as_const(busyBanners))
+            banner->deleteLater();
         return; // nothing to show
+    }
     const MobileIdentity &identity = *auth.identity;
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const DeviceCopy copy(l10n, m_desktop);
@@ -200,7 +205,9 @@ void AccountScreen::rebuild()
     QList<QWidget *> rows;
     for (const PairedDevice &device : list) {
         if (isPendingFor(device, canManage)) {
-            auto *banner = new PendingPhoneBanner(*m_container, device, true, false, m_content);
+            PendingPhoneBanner *banner = busyBanners.take(device.id);
+            if (!banner)
+                banner = new PendingPhoneBanner(*m_container, device, true, false, m_content);
             column->addWidget(banner);
             column->addSpacing(10);
         } else {
@@ -243,6 +250,9 @@ void AccountScreen::rebuild()
     column->addSpacing(12);
     column->addWidget(new PrivacyPolicyLink, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    // Their devices are no longer pending.
+    for (PendingPhoneBanner *banner : std::as_const(busyBanners))
+        banner->deleteLater();
 }
 
 QWidget *AccountScreen::deviceRow(const PairedDevice &device, bool canManageOthers)

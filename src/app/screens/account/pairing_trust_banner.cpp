@@ -37,10 +37,13 @@ PairingTrustBanner::PairingTrustBanner(ProviderContainer &container,
 
 void PairingTrustBanner::present(const ContentTrust &trust)
 {
+    QHash<QString, PendingPhoneBanner *> busyBanners = PendingPhoneBanner::takeBusy(m_body);
     if (m_body)
         m_body->deleteLater();
     m_body = nullptr;
     if (!trust.limited() && trust.pending.isEmpty()) {
+        for (PendingPhoneBanner *banner : std::as_const(busyBanners))
+            banner->deleteLater();
         setVisible(false);
         return;
     }
@@ -51,9 +54,16 @@ void PairingTrustBanner::present(const ContentTrust &trust)
         auto *column = new QVBoxLayout(m_body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        for (const PairedDevice &device : trust.pending)
-            column->addWidget(new PendingPhoneBanner(*m_container, device, false, true, m_body));
+        for (const PairedDevice &device : trust.pending) {
+            PendingPhoneBanner *banner = busyBanners.take(device.id);
+            if (!banner)
+                banner = new PendingPhoneBanner(*m_container, device, false, true, m_body);
+            column->addWidget(banner);
+        }
     }
+    // Their devices are no longer pending.
+    for (PendingPhoneBanner *banner : std::as_const(busyBanners))
+        banner->deleteLater();
     layout()->addWidget(m_body);
     setVisible(true);
 }

@@ -80,6 +80,20 @@ PendingPhoneBanner::PendingPhoneBanner(ProviderContainer &container, PairedDevic
     setAccessibleName(words.title + QStringLiteral(", ") + words.body);
 }
 
+QHash<QString, PendingPhoneBanner *> PendingPhoneBanner::takeBusy(QWidget *content)
+{
+    QHash<QString, PendingPhoneBanner *> busy;
+    if (!content)
+        return busy;
+    for (PendingPhoneBanner *banner : content->findChildren<PendingPhoneBanner *>()) {
+        if (!banner->busy() || busy.contains(banner->device().id))
+            continue;
+        banner->setParent(nullptr);
+        busy.insert(banner->device().id, banner);
+    }
+    return busy;
+}
+
 void PendingPhoneBanner::setBusy(bool busy)
 {
     m_busy = busy;

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
 
 namespace halvestra {
@@ -25,6 +27,10 @@ public:
     bool busy() const { return m_busy; }
     PbxButton *confirmButton() const { return m_confirm; }
     PbxButton *disconnectButton() const { return m_disconnect; }
+
+    // A view rebuilt over a new list keeps the banners whose action still runs, by device id:
+    // this takes them out of the old content (the caller places or deletes them).
+    static QHash<QString, PendingPhoneBanner *> takeBusy(QWidget *content);
 
 private:
     using Action = std::function<QCoro::Task<void>(QWidget *, ProviderContainer &, PairedDevice)>;
