@@ -4,6 +4,7 @@
 #include "channels/host_interface.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
+#include "features/host/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
@@ -33,7 +34,9 @@ QCoro::Task<void> runApp()
     QWidget *window = AppHost::mainWindow();
     co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
 
-    AppHost::adoptContainer(std::make_unique<ProviderContainer>());
+    // The one override: the channels reach the native host through the messenger it handed over.
+    AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        hostMessengerProvider.overrideWithValue(AppHost::messenger())}));
     ProviderContainer &container = *AppHost::container();
 
     // Until the call presenter decides what a close request means, closing hides the window.

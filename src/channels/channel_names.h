@@ -4,5 +4,7 @@ namespace halvestra {
 
 inline constexpr auto desktopChannelName = "io.tamor.halvestra/desktop";
 inline constexpr auto updatesChannelName = "io.tamor.halvestra/updates";
+// Phone layouts only: what the native call UI cannot say.
+inline constexpr auto callUiChannelName = "io.tamor.halvestra/call_ui";
 
 } // namespace halvestra

@@ -13,6 +13,11 @@ QCoro::Task<void> PushRegistration::forget()
     co_await m_storage->remove(QStringLiteral("halvestra.push.synced_token"));
 }
 
+QCoro::Task<void> PushRegistration::sync()
+{
+    co_return;
+}
+
 ChatPushRegistration::ChatPushRegistration(std::shared_ptr<SecureKeyValueStorage> storage)
     : m_storage(std::move(storage))
 {}

@@ -20,6 +20,9 @@ public:
     virtual ~PushRegistration() = default;
     // Deletes "halvestra.push.synced_token"; a storage error passes to the caller.
     virtual QCoro::Task<void> forget();
+    // Registers the call-wake push token with the vendor's relay. No push service reaches this
+    // machine, so there is no token to register: completes at once without any request.
+    virtual QCoro::Task<void> sync();
 
 private:
     std::shared_ptr<SecureKeyValueStorage> m_storage;
