@@ -1,5 +1,6 @@
 #include "features/phone/call_haptics.h"
 #include "platform/haptics/haptic_feedback.h"
+#include "runtime/platform_capabilities.h"
 
 #include "support/wait_until.h"
 
@@ -70,16 +71,25 @@ TEST(CallHaptics, FailedPlaysASecondHeavyImpactLater)
     EXPECT_GE(feedback->at.at(1) - feedback->at.at(0), 140);
 }
 
-TEST(CallHaptics, ProviderPlaysOverTheMachinesFeedback)
+class CallHapticsOnEveryOs : public ::testing::TestWithParam<AppOs>
+{};
+
+TEST_P(CallHapticsOnEveryOs, ProviderPlaysOverTheMachinesFeedback)
 {
     auto feedback = std::make_shared<RecordingFeedback>();
     ProviderContainer container(
-        {hapticFeedbackProvider.overrideWithValue(std::shared_ptr<HapticFeedback>(feedback))});
+        {platformCapabilitiesProvider.overrideWithValue({GetParam()}),
+         hapticFeedbackProvider.overrideWithValue(std::shared_ptr<HapticFeedback>(feedback))});
     container.read(callHapticsProvider)->play(CallHaptic::key);
     EXPECT_EQ(feedback->requests, QStringList{"selection"});
 
     // This machine has no haptic hardware: the requests are accepted and do nothing.
-    ProviderContainer plain;
+    ProviderContainer plain({platformCapabilitiesProvider.overrideWithValue({GetParam()})});
     EXPECT_NE(dynamic_cast<NoHapticFeedback *>(plain.read(hapticFeedbackProvider).get()), nullptr);
     plain.read(callHapticsProvider)->play(CallHaptic::failed);
 }
+
+INSTANTIATE_TEST_SUITE_P(AllOs, CallHapticsOnEveryOs,
+                         ::testing::Values(AppOs::ios, AppOs::android, AppOs::macos,
+                                           AppOs::windows),
+                         [](const auto &info) { return toWire(info.param).toStdString(); });
