@@ -4,7 +4,7 @@
 #include "channels/host_interface.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
-#include "features/host/host_messenger.h"
+#include "features/desktop/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
@@ -34,7 +34,7 @@ QCoro::Task<void> runApp()
     QWidget *window = AppHost::mainWindow();
     co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
 
-    // The one override: the channels reach the native host through the messenger it handed over.
+    // The native channels are reached through the host's messenger of this run.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger())}));
     ProviderContainer &container = *AppHost::container();

@@ -1,7 +1,7 @@
 #include "channels/channel_hub.h"
 #include "channels/method_channel.h"
 #include "features/desktop/desktop_call_ui_gateway.h"
-#include "features/host/host_messenger.h"
+#include "features/desktop/host_messenger.h"
 #include "features/phone/call_ui_gateway.h"
 #include "features/phone/native_call_ui_gateway.h"
 #include "platform/call_ui/native_call_ui.h"

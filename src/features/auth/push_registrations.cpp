@@ -8,14 +8,14 @@ PushRegistration::PushRegistration(std::shared_ptr<SecureKeyValueStorage> storag
     : m_storage(std::move(storage))
 {}
 
-QCoro::Task<void> PushRegistration::forget()
-{
-    co_await m_storage->remove(QStringLiteral("halvestra.push.synced_token"));
-}
-
 QCoro::Task<void> PushRegistration::sync()
 {
     co_return;
+}
+
+QCoro::Task<void> PushRegistration::forget()
+{
+    co_await m_storage->remove(QStringLiteral("halvestra.push.synced_token"));
 }
 
 ChatPushRegistration::ChatPushRegistration(std::shared_ptr<SecureKeyValueStorage> storage)

@@ -3,7 +3,7 @@
 #include "channels/channel_hub.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/host/host_messenger.h"
+#include "features/desktop/host_messenger.h"
 
 namespace halvestra {
 

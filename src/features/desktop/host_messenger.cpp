@@ -1,4 +1,4 @@
-#include "features/host/host_messenger.h"
+#include "features/desktop/host_messenger.h"
 
 namespace halvestra {
 

@@ -38,11 +38,11 @@ public:
     ~NetworkWatch() override;
 
 Q_SIGNALS:
-    void changed();
+    void changes();
 };
 
-// Pulses from connectivity reports: the system's (QNetworkInformation) once follow() runs, or
-// any that are handed to report(). Without a backend there are no reports and no pulses.
+// Pulses from connectivity reports: the system's (QNetworkInformation) once followSystem() runs,
+// or any handed to report(). Without a backend there are no reports and no pulses.
 class ConnectivityNetworkWatch final : public NetworkWatch
 {
     Q_OBJECT
@@ -55,7 +55,7 @@ public:
     bool followSystem();
 
 private:
-    NetworkChanges m_changes;
+    NetworkChanges m_pulses;
 };
 
 // The system's connectivity as a report: [none] while not reachable (or not known to be),

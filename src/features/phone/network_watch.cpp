@@ -1,4 +1,4 @@
-#include "platform/network/network_watch.h"
+#include "features/phone/network_watch.h"
 
 #include <QNetworkInformation>
 #include <QPointer>
@@ -26,8 +26,8 @@ ConnectivityNetworkWatch::ConnectivityNetworkWatch(QObject *parent)
 
 void ConnectivityNetworkWatch::report(const ConnectivityReport &report)
 {
-    if (m_changes.next(report))
-        Q_EMIT changed();
+    if (m_pulses.next(report))
+        Q_EMIT changes();
 }
 
 bool ConnectivityNetworkWatch::followSystem()

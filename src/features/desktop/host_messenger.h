@@ -6,8 +6,8 @@ namespace halvestra {
 
 class BinaryMessenger;
 
-// The library's end of the native host's channels. The entry point sets it to what the host
-// handed over; elsewhere (tests, tools) it is none and channel calls find no native side.
+// The library's end of the native host's channels for this run. The entry point binds it to the
+// host's messenger; without a host (tests, tools) it is none and the channel clients stay idle.
 extern const Provider<BinaryMessenger *> hostMessengerProvider;
 
 } // namespace halvestra

@@ -1,4 +1,4 @@
-#include "platform/network/network_watch.h"
+#include "features/phone/network_watch.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QSignalSpy>
@@ -79,7 +79,7 @@ TEST(NetworkChanges, SystemStateAsReport)
 TEST(ConnectivityNetworkWatch, OnePulsePerReturn)
 {
     ConnectivityNetworkWatch watch;
-    QSignalSpy pulses(&watch, &NetworkWatch::changed);
+    QSignalSpy pulses(&watch, &NetworkWatch::changes);
     for (const ConnectivityReport &report :
          QList<ConnectivityReport>{{wifi}, {wifi}, {none}, {wifi}, {wifi, ethernet}})
         watch.report(report);
@@ -93,7 +93,7 @@ TEST_P(NetworkWatchOnEveryOs, OneWatchForTheRunFollowingTheSystem)
 {
     ProviderContainer container({platformCapabilitiesProvider.overrideWithValue({GetParam()})});
     const auto watch = container.read(networkWatchProvider);
-    QSignalSpy pulses(watch.get(), &NetworkWatch::changed);
+    QSignalSpy pulses(watch.get(), &NetworkWatch::changes);
     // The system is followed from the next turn; its first report (if it has a backend at
     // all) is never a pulse.
     QCoreApplication::processEvents();
