@@ -10,6 +10,8 @@
 #include "talvenet/logger.h"
 #include "talvenet/parser.h"
 #include "talvenet/registrator.h"
+#include "talvenet/rtc_session/rtc_session.h"
+#include "talvenet/rtc_session/session_task.h"
 #include "talvenet/sanity_check.h"
 #include "talvenet/socket_transport.h"
 #include "talvenet/transactions/replies.h"
@@ -100,6 +102,11 @@ UA::UA(Settings &settings)
 
 UA::~UA()
 {
+    // Sessions may outlive their user agent in pending steps; they learn that it is gone.
+    const auto sessions = m_sessions;
+    m_sessions.clear();
+    for (const auto &[id, session] : sessions)
+        session->detachFromUserAgent();
     m_closeTimer = Timer();
     m_registrator.reset();
     // Transactions may call back into the bag while they go.
@@ -200,8 +207,24 @@ void UA::stop()
     }
     m_registrator->close();
 
-    // No call sessions are kept by this user agent yet, so none is ended here.
-    const std::size_t sessionCount = 0;
+    const std::size_t sessionCount = m_sessions.size();
+    std::vector<std::string> ids;
+    for (const auto &[id, session] : m_sessions)
+        ids.push_back(id);
+    for (const std::string &id : ids) {
+        const std::shared_ptr<RTCSession> *session = m_sessions.find(id);
+        if (!session)
+            continue;
+        logger().debug("closing session " + id);
+        const std::shared_ptr<RTCSession> live = *session;
+        if (live->isEnded())
+            continue;
+        try {
+            live->terminate();
+        } catch (const std::exception &error) {
+            logger().error(std::string("closing session failed: ") + error.what());
+        }
+    }
 
     m_closing = true;
     const std::set<Applicant *> applicants = m_applicants;
@@ -224,6 +247,47 @@ void UA::stop()
     } else {
         m_transport->disconnect();
     }
+}
+
+std::shared_ptr<RTCSession> UA::call(const std::string &target, const RTCSessionOptions &options)
+{
+    logger().debug("call()");
+    if (!normalizeTarget(target))
+        throw TypeError("Invalid target: " + target);
+    auto session = std::make_shared<RTCSession>(this);
+    startSessionTask(session->connect(target, options));
+    return session;
+}
+
+void UA::setMediaSessionFactory(std::shared_ptr<MediaSessionFactory> factory)
+{
+    m_mediaSessionFactory = std::move(factory);
+}
+
+void UA::newRTCSession(const std::shared_ptr<RTCSession> &session)
+{
+    m_sessions.set(session->id().value_or(std::string()), session);
+    EventNewRTCSession event;
+    event.session = session;
+    emit(event);
+}
+
+void UA::destroyRTCSession(RTCSession *session)
+{
+    const std::string id = session->id().value_or(std::string());
+    if (const std::shared_ptr<RTCSession> *filed = m_sessions.find(id);
+        filed && filed->get() == session)
+        m_sessions.remove(id);
+}
+
+std::shared_ptr<RTCSession> UA::findSession(const std::string &callId, const std::string &fromTag,
+                                            const std::string &toTag) const
+{
+    if (const auto *session = m_sessions.find(callId + fromTag))
+        return *session;
+    if (const auto *session = m_sessions.find(callId + toTag))
+        return *session;
+    return nullptr;
 }
 
 void UA::register_()
@@ -500,20 +564,27 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
                 Dialog *dialog =
                     findDialog(replaces.call_id.value_or(""), replaces.from_tag.value_or(""),
                                replaces.to_tag.value_or(""));
-                if (!dialog)
+                if (!dialog) {
                     answer(*request, 481);
-                else
+                } else if (auto *session = dynamic_cast<RTCSession *>(dialog->owner);
+                           session && session->isEnded()) {
+                    answer(*request, 603);
+                } else {
                     dialog->owner->receiveRequest(request);
+                }
             } else {
-                // This user agent takes no new call sessions yet.
-                answer(*request, 405);
+                std::make_shared<RTCSession>(this)->init_incoming(request);
             }
             break;
         case SipMethod::BYE:
             answer(*request, 481);
             break;
         case SipMethod::CANCEL:
-            logger().debug("received CANCEL request for a non existent session");
+            if (auto session =
+                    findSession(request->call_id.value_or(""), request->from_tag.value_or(""), ""))
+                session->receiveRequest(request);
+            else
+                logger().debug("received CANCEL request for a non existent session");
             break;
         case SipMethod::ACK:
             break;

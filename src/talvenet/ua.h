@@ -19,7 +19,10 @@ namespace talvenet {
 
 class IncomingRequest;
 class IncomingResponse;
+class MediaSessionFactory;
 class Registrator;
+class RTCSession;
+struct RTCSessionOptions;
 class TalvenetSocketInterface;
 class UA;
 
@@ -82,6 +85,22 @@ public:
     void destroyDialog(Dialog *dialog) override;
     bool set(std::string_view parameter, const std::string &value) override;
 
+    // Starts a call to the target (a user, a number or a SIP URI) and returns its session.
+    // Throws TypeError "Invalid target: ..." when the target gives no URI.
+    std::shared_ptr<RTCSession> call(const std::string &target, const RTCSessionOptions &options);
+
+    // The media engine of this user agent's calls; a call without one fails.
+    void setMediaSessionFactory(std::shared_ptr<MediaSessionFactory> factory);
+    MediaSessionFactory *mediaSessionFactory() const { return m_mediaSessionFactory.get(); }
+
+    // Session registry: filed under the session id from announcement until close.
+    void newRTCSession(const std::shared_ptr<RTCSession> &session);
+    void destroyRTCSession(RTCSession *session);
+    const OrderedMap<std::shared_ptr<RTCSession>> &sessions() const { return m_sessions; }
+    // The session filed under Call-ID + From tag, else under Call-ID + To tag.
+    std::shared_ptr<RTCSession> findSession(const std::string &callId, const std::string &fromTag,
+                                            const std::string &toTag) const;
+
     // Target normalisation with the configured domain for a bare user.
     std::optional<URI> normalizeTarget(const std::string &target) const;
 
@@ -120,6 +139,8 @@ private:
     Configuration m_configuration;
     std::optional<DynamicSettings> m_dynamicSettings;
     OrderedMap<Dialog *> m_dialogs; // by the text of their id
+    OrderedMap<std::shared_ptr<RTCSession>> m_sessions;
+    std::shared_ptr<MediaSessionFactory> m_mediaSessionFactory;
     std::set<Applicant *> m_applicants;
     std::unique_ptr<SocketTransport> m_transport;
     Contact m_contact;

@@ -3,18 +3,16 @@
 #include "talvenet/event_manager/error_cause.h"
 #include "talvenet/event_manager/event_manager.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 
-class QObject;
-
 namespace talvenet {
 
 class IncomingRequest;
 class IncomingResponse;
+class MediaSession;
 class OutgoingRequest;
 
 // The events the stack's layers exchange. Payload-free events are pure signals.
@@ -154,11 +152,10 @@ struct EventPeerConnection final : EventType
 {
     TALVENET_EVENT(EventPeerConnection)
     EventPeerConnection() = default;
-    explicit EventPeerConnection(QPointer<QObject> peerConnection)
+    explicit EventPeerConnection(std::shared_ptr<MediaSession> peerConnection)
         : peerConnection(std::move(peerConnection))
     {}
-    QPointer<QObject> peerConnection;
-    ; // the call's WebRTC peer connection
+    std::shared_ptr<MediaSession> peerConnection; // the call's WebRTC peer connection
 };
 
 struct EventFailedUnderScore final : EventType

@@ -1,0 +1,153 @@
+#include "talvenet/rtc_session/rtc_session.h"
+
+#include "talvenet/event_manager/events.h"
+#include "talvenet/event_manager/internal_events.h"
+#include "talvenet/incoming_message.h"
+#include "talvenet/logger.h"
+#include "talvenet/rtc_session/session_task.h"
+#include "talvenet/transactions/replies.h"
+
+#include <algorithm>
+
+namespace talvenet {
+
+namespace {
+
+void answerWith(IncomingRequest &request, int code, std::optional<std::string> reason = {})
+{
+    try {
+        ReplyOptions options;
+        options.reason = std::move(reason);
+        reply(request, code, std::move(options));
+    } catch (const std::exception &error) {
+        logger().error(std::string("cannot answer: ") + error.what());
+    }
+}
+
+void wrongStatus(IncomingRequest &request)
+{
+    answerWith(request, 403, std::string("Wrong Status"));
+}
+
+} // namespace
+
+// Every request of the session, by method and state.
+void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request)
+{
+    logger().debug("receiveRequest()");
+    const RtcSessionState state = _status;
+    const auto in = [state](std::initializer_list<RtcSessionState> states) {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    };
+    using S = RtcSessionState;
+    switch (request->method.value_or(SipMethod::GET)) {
+    case SipMethod::CANCEL:
+        if (in({S::waitingForAnswer, S::answered}))
+            receiveCancel(request);
+        break;
+    case SipMethod::ACK:
+        if (state == S::waitingForAck)
+            startSessionTask(receiveAck(request));
+        break;
+    case SipMethod::BYE:
+        if (in({S::confirmed, S::inviteReceived}))
+            receiveBye(request);
+        else
+            wrongStatus(*request);
+        break;
+    case SipMethod::INVITE:
+        // re-INVITE and Replaces come with the in-dialog offers.
+        if (state == S::confirmed)
+            answerNotImplemented(request);
+        else
+            wrongStatus(*request);
+        break;
+    case SipMethod::INFO:
+        // DTMF and INFO come with their own handlers.
+        if (in({S::provisionalResponse, S::waitingForAnswer, S::answered, S::waitingForAck,
+                S::confirmed}))
+            answerNotImplemented(request);
+        else
+            wrongStatus(*request);
+        break;
+    case SipMethod::UPDATE:
+    case SipMethod::REFER:
+    case SipMethod::NOTIFY:
+        if (state == S::confirmed)
+            answerNotImplemented(request);
+        else
+            wrongStatus(*request);
+        break;
+    default:
+        answerNotImplemented(request);
+        break;
+    }
+}
+
+void RTCSession::answerNotImplemented(const std::shared_ptr<IncomingRequest> &request)
+{
+    answerWith(*request, 501);
+}
+
+void RTCSession::receiveCancel(const std::shared_ptr<IncomingRequest> &request)
+{
+    _status = RtcSessionState::canceled;
+    replyToInvite(487);
+    _failed(Originator::remote, request, 487, "Canceled", request->getHeader("Reason"));
+}
+
+QCoro::Task<void> RTCSession::receiveAck(std::shared_ptr<IncomingRequest> request)
+{
+    const std::shared_ptr<RTCSession> self = shared_from_this();
+    _status = RtcSessionState::confirmed;
+    _timers.ackTimer.cancel();
+    _timers.invite2xxTimer.cancel();
+    if (_lateSdp) {
+        if (!request->body || request->body->empty()) {
+            terminate({"Missing SDP", {}, std::nullopt, 400, std::nullopt});
+            co_return;
+        }
+        logger().debug("emit \"sdp\"");
+        emit(EventSdp());
+        const std::shared_ptr<MediaSession> connection = _connection;
+        try {
+            co_await connection->setRemoteDescription({SdpType::answer, *request->body});
+        } catch (const std::exception &error) {
+            if (isEnded())
+                co_return;
+            terminate({"Bad Media Description", {}, std::nullopt, 488, std::nullopt});
+            logger().error(
+                std::string("emit \"peerconnection:setremotedescriptionfailed\" [error:") +
+                error.what() + "]");
+            emit(EventSetRemoteDescriptionFailed());
+            co_return;
+        }
+        if (isEnded())
+            co_return;
+    }
+    if (!_isConfirmed)
+        _confirmed();
+}
+
+void RTCSession::receiveBye(const std::shared_ptr<IncomingRequest> &request)
+{
+    answerWith(*request, 200);
+    if (_status == RtcSessionState::confirmed) {
+        _ended(Originator::remote, request, ErrorCause{200, "Terminated", "BYE Received"});
+        return;
+    }
+    replyToInvite(487, std::string("BYE Received"));
+    _ended(Originator::remote, request, ErrorCause{std::nullopt, "Terminated", std::nullopt});
+}
+
+std::optional<std::string> RTCSession::_sdpOfferToWebRTC(const std::optional<std::string> &sdp)
+{
+    m_removedSections.clear();
+    if (!sdp)
+        return std::nullopt;
+    SdpWithoutText stripped = removeTextSections(*sdp);
+    m_removedSections = std::move(stripped.removed);
+    return stripped.sdp;
+}
+
+} // namespace talvenet
