@@ -4,6 +4,10 @@
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/sdp_rewriter.h"
 #include "platform/webrtc/webrtc_engine.h"
+#include "talvenet/sdp_reader.h"
+#include "talvenet/ua.h"
+
+#include <QVariantList>
 
 namespace halvestra::webrtc {
 
@@ -56,6 +60,22 @@ talvenet::IceConnectionState toStack(IceConnectionState state)
     return talvenet::IceConnectionState::newState;
 }
 
+talvenet::SignalingState toStack(SignalingState state)
+{
+    switch (state) {
+    case SignalingState::stable:
+        return talvenet::SignalingState::stable;
+    case SignalingState::haveLocalOffer:
+        return talvenet::SignalingState::haveLocalOffer;
+    case SignalingState::haveRemoteOffer:
+        return talvenet::SignalingState::haveRemoteOffer;
+    case SignalingState::closed:
+        return talvenet::SignalingState::closed;
+    default:
+        return talvenet::SignalingState::other;
+    }
+}
+
 TransceiverDirection toEngine(talvenet::MediaDirection direction)
 {
     switch (direction) {
@@ -77,7 +97,40 @@ void enableTracks(const std::vector<MediaStreamTrackPtr> &tracks, bool enabled)
         track->setEnabled(enabled);
 }
 
+void removeTracks(MediaStream &stream, const std::vector<MediaStreamTrackPtr> &tracks)
+{
+    for (const MediaStreamTrackPtr &track : tracks) {
+        stream.removeTrack(track);
+        track->stop();
+    }
+}
+
+QString directionWord(TransceiverDirection direction)
+{
+    return toWire(direction);
+}
+
 } // namespace
+
+void WebRtcStreamHandle::removeAudioTracks()
+{
+    removeTracks(*m_stream, m_stream->audioTracks());
+}
+
+void WebRtcStreamHandle::removeVideoTracks()
+{
+    removeTracks(*m_stream, m_stream->videoTracks());
+}
+
+void WebRtcStreamHandle::setAudioEnabled(bool enabled)
+{
+    enableTracks(m_stream->audioTracks(), enabled);
+}
+
+void WebRtcStreamHandle::setVideoEnabled(bool enabled)
+{
+    enableTracks(m_stream->videoTracks(), enabled);
+}
 
 // The audio sender's RFC 4733 sender, looked up at each use: renegotiation may replace it.
 class WebRtcMediaSession::Dtmf final : public talvenet::MediaDtmfSender
@@ -113,16 +166,12 @@ private:
     PeerConnection *m_connection;
 };
 
-WebRtcMediaSession::WebRtcMediaSession(std::unique_ptr<PeerConnection> connection,
-                                       MediaStreamPtr local)
-    : m_connection(std::move(connection))
-    , m_local(std::move(local))
+WebRtcMediaSession::WebRtcMediaSession(WebRtcEngine *engine,
+                                       std::unique_ptr<PeerConnection> connection)
+    : m_engine(engine)
+    , m_connection(std::move(connection))
     , m_dtmf(std::make_unique<Dtmf>(m_connection.get()))
 {
-    if (m_local) {
-        for (const MediaStreamTrackPtr &track : m_local->tracks())
-            m_connection->addTrack(track, {m_local->id()});
-    }
     PeerConnection *pc = m_connection.get();
     QObject::connect(pc, &PeerConnection::iceConnectionStateChanged, pc,
                      [this](IceConnectionState state) {
@@ -146,15 +195,30 @@ WebRtcMediaSession::WebRtcMediaSession(std::unique_ptr<PeerConnection> connectio
     });
 }
 
-WebRtcMediaSession::~WebRtcMediaSession()
-{
-    // The connection reports its last states while it is torn down; nobody listens by then.
-    QObject::disconnect(m_connection.get(), nullptr, m_connection.get(), nullptr);
-}
+WebRtcMediaSession::~WebRtcMediaSession() = default;
 
 void WebRtcMediaSession::setHandlers(Handlers handlers)
 {
     m_handlers = std::move(handlers);
+}
+
+std::shared_ptr<talvenet::MediaStream>
+WebRtcMediaSession::addLocalMedia(const QVariantMap &constraints)
+{
+    if (!m_engine)
+        throw WebRtcError("the media engine is gone");
+    auto handle = std::make_shared<WebRtcStreamHandle>(m_engine->getUserMedia(constraints));
+    addLocalStream(handle);
+    return handle;
+}
+
+void WebRtcMediaSession::addLocalStream(const std::shared_ptr<talvenet::MediaStream> &stream)
+{
+    const auto *handle = dynamic_cast<const WebRtcStreamHandle *>(stream.get());
+    if (!handle)
+        throw WebRtcError("the stream was not made by this media engine");
+    for (const MediaStreamTrackPtr &track : handle->stream()->tracks())
+        m_connection->addTrack(track, {handle->stream()->id()});
 }
 
 QCoro::Task<talvenet::SessionDescription> WebRtcMediaSession::createOffer(QVariantMap constraints)
@@ -187,6 +251,11 @@ std::optional<talvenet::SessionDescription> WebRtcMediaSession::localDescription
     return toStack(SessionDescription{local->type, finalizeSdpForSip(local->sdp)});
 }
 
+talvenet::SignalingState WebRtcMediaSession::signalingState() const
+{
+    return toStack(m_connection->signalingState());
+}
+
 talvenet::IceGatheringState WebRtcMediaSession::iceGatheringState() const
 {
     return toStack(m_connection->iceGatheringState());
@@ -205,18 +274,6 @@ void WebRtcMediaSession::setDirection(talvenet::MediaDirection direction)
     }
 }
 
-void WebRtcMediaSession::setLocalAudioEnabled(bool enabled)
-{
-    if (m_local)
-        enableTracks(m_local->audioTracks(), enabled);
-}
-
-void WebRtcMediaSession::setLocalVideoEnabled(bool enabled)
-{
-    if (m_local)
-        enableTracks(m_local->videoTracks(), enabled);
-}
-
 talvenet::MediaDtmfSender *WebRtcMediaSession::dtmfSender()
 {
     return m_dtmf.get();
@@ -231,16 +288,46 @@ WebRtcMediaSessionFactory::WebRtcMediaSessionFactory(WebRtcEngine *engine)
     : m_engine(engine)
 {}
 
-std::unique_ptr<talvenet::MediaSession>
-WebRtcMediaSessionFactory::create(const QVariantMap &pcConfig, const QVariantMap &mediaConstraints)
+std::shared_ptr<talvenet::MediaSession>
+WebRtcMediaSessionFactory::create(const QVariantMap &pcConfig, const QVariantMap &)
 {
     if (!m_engine)
         throw WebRtcError("the media engine is gone");
-    MediaStreamPtr local;
-    if (!mediaConstraints.isEmpty())
-        local = m_engine->getUserMedia(mediaConstraints);
-    return std::make_unique<WebRtcMediaSession>(
-        m_engine->createPeerConnection(PeerConnectionConfig::fromMap(pcConfig)), std::move(local));
+    PeerConnectionConfig config = PeerConnectionConfig::fromMap(pcConfig);
+    config.loopbackOnly = config.loopbackOnly || m_loopbackOnly;
+    return std::make_shared<WebRtcMediaSession>(m_engine, m_engine->createPeerConnection(config));
+}
+
+QVariantMap readSdpForSessions(const std::string &sdp)
+{
+    const SdpDocument document = SdpDocument::parse(QString::fromStdString(sdp));
+    QVariantMap out;
+    if (const auto direction = document.sessionDirection())
+        out.insert(QStringLiteral("direction"), directionWord(*direction));
+    QVariantList media;
+    for (const SdpMedia &section : document.media) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("type"), section.kind());
+        entry.insert(QStringLiteral("port"), section.port());
+        const QStringList mline = section.lines.value(0).split(QLatin1Char(' '));
+        entry.insert(QStringLiteral("protocol"), mline.value(2));
+        if (const auto direction = section.direction())
+            entry.insert(QStringLiteral("direction"), directionWord(*direction));
+        if (section.hasAttribute(QStringLiteral("mid")))
+            entry.insert(QStringLiteral("mid"), section.attribute(QStringLiteral("mid")));
+        media.append(entry);
+    }
+    if (!media.isEmpty())
+        out.insert(QStringLiteral("media"), media);
+    return out;
+}
+
+void installSipMedia(talvenet::UA &ua, WebRtcEngine *engine, bool loopbackOnly)
+{
+    auto factory = std::make_shared<WebRtcMediaSessionFactory>(engine);
+    factory->setLoopbackOnly(loopbackOnly);
+    ua.setMediaSessionFactory(std::move(factory));
+    talvenet::setSdpReader(&readSdpForSessions);
 }
 
 } // namespace halvestra::webrtc

@@ -7,45 +7,17 @@
 
 #include <memory>
 
+namespace talvenet {
+class UA;
+}
+
 namespace halvestra::webrtc {
 
 class PeerConnection;
 class WebRtcEngine;
 
-// A call's media over one of our peer connections, as the SIP stack's call sessions use it.
-class WebRtcMediaSession final : public talvenet::MediaSession
-{
-public:
-    WebRtcMediaSession(std::unique_ptr<PeerConnection> connection, MediaStreamPtr local);
-    ~WebRtcMediaSession() override;
-
-    void setHandlers(Handlers handlers) override;
-    QCoro::Task<talvenet::SessionDescription> createOffer(QVariantMap constraints) override;
-    QCoro::Task<talvenet::SessionDescription> createAnswer(QVariantMap constraints) override;
-    QCoro::Task<void> setLocalDescription(talvenet::SessionDescription description) override;
-    QCoro::Task<void> setRemoteDescription(talvenet::SessionDescription description) override;
-    std::optional<talvenet::SessionDescription> localDescription() const override;
-    talvenet::IceGatheringState iceGatheringState() const override;
-    talvenet::IceConnectionState iceConnectionState() const override;
-    void setDirection(talvenet::MediaDirection direction) override;
-    void setLocalAudioEnabled(bool enabled) override;
-    void setLocalVideoEnabled(bool enabled) override;
-    talvenet::MediaDtmfSender *dtmfSender() override;
-    void close() override;
-
-    PeerConnection *connection() const { return m_connection.get(); }
-    MediaStreamPtr localStream() const { return m_local; }
-
-private:
-    class Dtmf;
-
-    std::unique_ptr<PeerConnection> m_connection;
-    MediaStreamPtr m_local;
-    Handlers m_handlers;
-    std::unique_ptr<Dtmf> m_dtmf;
-};
-
-// A remote stream handed up through the SIP stack; the app takes the engine's stream back out.
+// A stream of the engine handed through the SIP stack; the app takes the engine's stream back
+// out with stream().
 class WebRtcStreamHandle final : public talvenet::MediaStream
 {
 public:
@@ -53,22 +25,72 @@ public:
         : m_stream(std::move(stream))
     {}
     std::string id() const override { return m_stream->id().toStdString(); }
+    bool hasAudio() const override { return !m_stream->audioTracks().empty(); }
+    bool hasVideo() const override { return !m_stream->videoTracks().empty(); }
+    void removeAudioTracks() override;
+    void removeVideoTracks() override;
+    void setAudioEnabled(bool enabled) override;
+    void setVideoEnabled(bool enabled) override;
+    void stop() override { m_stream->stop(); }
     const MediaStreamPtr &stream() const { return m_stream; }
 
 private:
     MediaStreamPtr m_stream;
 };
 
-// The factory the app gives each user agent: peer connections and local media from one engine.
+// A call's media over one of our peer connections, as the SIP stack's call sessions use it.
+class WebRtcMediaSession final : public talvenet::MediaSession
+{
+public:
+    WebRtcMediaSession(WebRtcEngine *engine, std::unique_ptr<PeerConnection> connection);
+    ~WebRtcMediaSession() override;
+
+    void setHandlers(Handlers handlers) override;
+    std::shared_ptr<talvenet::MediaStream> addLocalMedia(const QVariantMap &constraints) override;
+    void addLocalStream(const std::shared_ptr<talvenet::MediaStream> &stream) override;
+    QCoro::Task<talvenet::SessionDescription> createOffer(QVariantMap constraints) override;
+    QCoro::Task<talvenet::SessionDescription> createAnswer(QVariantMap constraints) override;
+    QCoro::Task<void> setLocalDescription(talvenet::SessionDescription description) override;
+    QCoro::Task<void> setRemoteDescription(talvenet::SessionDescription description) override;
+    std::optional<talvenet::SessionDescription> localDescription() const override;
+    talvenet::SignalingState signalingState() const override;
+    talvenet::IceGatheringState iceGatheringState() const override;
+    talvenet::IceConnectionState iceConnectionState() const override;
+    void setDirection(talvenet::MediaDirection direction) override;
+    talvenet::MediaDtmfSender *dtmfSender() override;
+    void close() override;
+
+    PeerConnection *connection() const { return m_connection.get(); }
+
+private:
+    class Dtmf;
+
+    QPointer<WebRtcEngine> m_engine;
+    std::unique_ptr<PeerConnection> m_connection;
+    Handlers m_handlers;
+    std::unique_ptr<Dtmf> m_dtmf;
+};
+
+// The factory the app gives each user agent: peer connections and local media from its engine.
 class WebRtcMediaSessionFactory final : public talvenet::MediaSessionFactory
 {
 public:
     explicit WebRtcMediaSessionFactory(WebRtcEngine *engine);
-    std::unique_ptr<talvenet::MediaSession> create(const QVariantMap &pcConfig,
-                                                   const QVariantMap &mediaConstraints) override;
+    std::shared_ptr<talvenet::MediaSession> create(const QVariantMap &pcConfig,
+                                                   const QVariantMap &rtcConstraints) override;
+    // Test only: calls gather and accept nothing but 127.0.0.1.
+    void setLoopbackOnly(bool loopbackOnly) { m_loopbackOnly = loopbackOnly; }
 
 private:
     QPointer<WebRtcEngine> m_engine;
+    bool m_loopbackOnly = false;
 };
+
+// Reads SDP text into the session map the call sessions use: {"direction", "media": [{"type",
+// "port", "protocol", "direction", "mid"}]}.
+QVariantMap readSdpForSessions(const std::string &sdp);
+
+// Makes the engine the media of the user agent's calls and the stack's SDP reader.
+void installSipMedia(talvenet::UA &ua, WebRtcEngine *engine, bool loopbackOnly = false);
 
 } // namespace halvestra::webrtc
