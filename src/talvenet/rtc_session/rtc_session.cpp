@@ -64,6 +64,11 @@ QVariantMap emptyConstraints()
 
 } // namespace
 
+QVariantMap defaultPcConfig()
+{
+    return QVariantMap{{QStringLiteral("iceServers"), QVariantList{}}};
+}
+
 std::string stateName(RtcSessionState state)
 {
     return nameOf(state);
@@ -348,8 +353,11 @@ QCoro::Task<SessionDescription> RTCSession::_createLocalDescription(SdpType type
     _webRtcIdle = false;
     SessionDescription description;
     try {
-        description = type == SdpType::offer ? co_await connection->createOffer(constraints)
-                                             : co_await connection->createAnswer(constraints);
+        // One co_await per statement: GCC 12 frees temporaries twice around a conditional one.
+        if (type == SdpType::offer)
+            description = co_await connection->createOffer(constraints);
+        else
+            description = co_await connection->createAnswer(constraints);
     } catch (const std::exception &error) {
         if (type == SdpType::offer) {
             logger().error(std::string("emit \"peerconnection:createofferfailed\" [error:") +
@@ -384,12 +392,9 @@ QCoro::Task<SessionDescription> RTCSession::_createLocalDescription(SdpType type
         if (m_gatheringWait == wait)
             m_gatheringWait.reset();
         _webRtcIdle = true;
-        std::optional<SessionDescription> local = connection->localDescription();
-        if (!local)
-            throw InvalidStateError("terminated");
         logger().debug("emit \"sdp\"");
         emit(EventSdp());
-        co_return *local;
+        wait->succeed(connection->localDescription().value_or(description));
     }
     if (!wait->done()) {
         wait->cap = setTimeout(

@@ -40,6 +40,9 @@ enum class RtcSessionState {
     terminated,
     confirmed
 };
+// {"iceServers": []}: a connection without STUN or TURN servers.
+QVariantMap defaultPcConfig();
+
 // "confirmed"
 std::string stateName(RtcSessionState state);
 // "RtcSessionState.confirmed"

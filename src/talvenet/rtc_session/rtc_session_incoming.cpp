@@ -161,7 +161,9 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
         co_return;
     }
     _timers.userNoAnswerTimer.cancel();
-    std::vector<std::string> extraHeaders{"Contact: " + _contact};
+    // No braced lists in coroutines: GCC 12 destroys their elements twice.
+    std::vector<std::string> extraHeaders;
+    extraHeaders.push_back("Contact: " + _contact);
     extraHeaders.insert(extraHeaders.end(), options.extraHeaders.begin(),
                         options.extraHeaders.end());
 
@@ -186,9 +188,7 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
     }
 
     try {
-        _createRTCConnection(
-            options.pcConfig.value_or(QVariantMap{{QStringLiteral("iceServers"), QVariantList{}}}),
-            options.rtcConstraints);
+        _createRTCConnection(options.pcConfig.value_or(defaultPcConfig()), options.rtcConstraints);
     } catch (const std::exception &error) {
         // No connection, no call: the caller hears why instead of a ringing that never ends.
         replyToInvite(500);
@@ -210,13 +210,16 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
     if (_status == RtcSessionState::terminated)
         throw InvalidStateError("terminated");
 
+    // Locals that live across a co_await stay at function scope: GCC 12 destroys those of inner
+    // blocks twice.
     const std::shared_ptr<MediaSession> connection = _connection;
+    SessionDescription remote{SdpType::offer, {}};
     if (!_lateSdp) {
         logger().debug("emit \"sdp\"");
-        const std::optional<std::string> remote = _sdpOfferToWebRTC(m_incomingRequest->body);
+        remote.sdp = _sdpOfferToWebRTC(m_incomingRequest->body).value_or(std::string());
         emit(EventSdp());
         try {
-            co_await connection->setRemoteDescription({SdpType::offer, remote.value_or("")});
+            co_await connection->setRemoteDescription(remote);
         } catch (const std::exception &error) {
             if (_status == RtcSessionState::terminated)
                 throw InvalidStateError("terminated");
@@ -236,10 +239,12 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
     _connecting();
     SessionDescription local;
     try {
-        local = _lateSdp
-                    ? co_await _createLocalDescription(SdpType::offer,
-                                                       _rtcOfferConstraints.value_or(QVariantMap{}))
-                    : co_await _createLocalDescription(SdpType::answer, *_rtcAnswerConstraints);
+        // One co_await per statement: GCC 12 frees temporaries twice around a conditional one.
+        if (_lateSdp)
+            local = co_await _createLocalDescription(SdpType::offer,
+                                                     _rtcOfferConstraints.value_or(QVariantMap{}));
+        else
+            local = co_await _createLocalDescription(SdpType::answer, *_rtcAnswerConstraints);
     } catch (const std::exception &) {
         if (_status == RtcSessionState::terminated)
             throw InvalidStateError("terminated");
@@ -251,8 +256,9 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
     if (_status == RtcSessionState::terminated)
         throw InvalidStateError("terminated");
 
-    const std::string body =
-        _lateSdp ? local.sdp : restoreRejectedSections(local.sdp, m_removedSections);
+    std::string body = local.sdp;
+    if (!_lateSdp)
+        body = restoreRejectedSections(local.sdp, m_removedSections);
     try {
         _handleSessionTimersInIncomingRequest(*m_incomingRequest, extraHeaders);
         ReplyOptions reply200;

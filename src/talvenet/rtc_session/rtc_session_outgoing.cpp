@@ -16,6 +16,12 @@ namespace talvenet {
 
 namespace {
 
+// Built outside the coroutines: GCC 12 destroys the elements of braced lists in them twice.
+QVariantMap audioAndVideo()
+{
+    return QVariantMap{{QStringLiteral("audio"), true}, {QStringLiteral("video"), true}};
+}
+
 bool isFalse(const QVariant &value)
 {
     return value.typeId() == QMetaType::Bool && !value.toBool();
@@ -28,10 +34,8 @@ QCoro::Task<void> RTCSession::connect(std::string target, RTCSessionOptions opti
 {
     const std::shared_ptr<RTCSession> self = shared_from_this();
     logger().debug("connect()");
-    const QVariantMap mediaConstraints = options.mediaConstraints.value_or(
-        QVariantMap{{QStringLiteral("audio"), true}, {QStringLiteral("video"), true}});
-    const QVariantMap pcConfig =
-        options.pcConfig.value_or(QVariantMap{{QStringLiteral("iceServers"), QVariantList{}}});
+    const QVariantMap mediaConstraints = options.mediaConstraints.value_or(audioAndVideo());
+    const QVariantMap pcConfig = options.pcConfig.value_or(defaultPcConfig());
     _rtcOfferConstraints = options.rtcOfferConstraints.value_or(QVariantMap{});
     _rtcAnswerConstraints = options.rtcAnswerConstraints.value_or(QVariantMap{});
     if (options.data)
@@ -115,9 +119,10 @@ QCoro::Task<void> RTCSession::_sendInitialRequest(QVariantMap mediaConstraints,
     }
 
     _connecting();
+    // Kept at function scope across the co_await: GCC 12 destroys inner-block locals twice.
+    SessionDescription offer;
     try {
-        const SessionDescription offer =
-            co_await _createLocalDescription(SdpType::offer, rtcOfferConstraints);
+        offer = co_await _createLocalDescription(SdpType::offer, rtcOfferConstraints);
         if (_isCanceled || _status == RtcSessionState::terminated)
             throw InvalidStateError("terminated");
         m_outgoingRequest->setBody(offer.sdp);
@@ -153,6 +158,10 @@ QCoro::Task<void> RTCSession::_receiveInviteResponse(std::shared_ptr<IncomingRes
     }
     response->parseSDP();
     const int code = int(response->status_code.value_or(0));
+    // Locals that live across a co_await stay at function scope: GCC 12 destroys those of inner
+    // blocks twice.
+    const std::shared_ptr<MediaSession> connection = _connection;
+    const SessionDescription earlyAnswer{SdpType::answer, response->body.value_or(std::string())};
 
     if (_dialog && code >= 200 && code < 300) {
         receiveForked2xx(response);
@@ -189,9 +198,8 @@ QCoro::Task<void> RTCSession::_receiveInviteResponse(std::shared_ptr<IncomingRes
         if (response->body && !response->body->empty()) {
             logger().debug("emit \"sdp\"");
             emit(EventSdp());
-            const std::shared_ptr<MediaSession> connection = _connection;
             try {
-                co_await connection->setRemoteDescription({SdpType::answer, *response->body});
+                co_await connection->setRemoteDescription(earlyAnswer);
             } catch (const std::exception &error) {
                 logger().error(
                     std::string("emit \"peerconnection:setremotedescriptionfailed\" [error:") +
@@ -223,13 +231,17 @@ QCoro::Task<void> RTCSession::receiveFinalAnswer(std::shared_ptr<IncomingRespons
     logger().debug("emit \"sdp\"");
     emit(EventSdp());
 
+    // Locals that live across a co_await stay at function scope: GCC 12 destroys those of inner
+    // blocks twice.
     const std::shared_ptr<MediaSession> connection = _connection;
+    const QVariantMap offerConstraints = _rtcOfferConstraints.value_or(QVariantMap{});
+    const SessionDescription answer{SdpType::answer, *response->body};
+    SessionDescription offer;
     const SignalingState signaling = connection->signalingState();
     if (signaling == SignalingState::stable || signaling == SignalingState::haveLocalOffer) {
         // After an early answer the final one needs an offer of its own to answer.
         try {
-            const SessionDescription offer =
-                co_await connection->createOffer(_rtcOfferConstraints.value_or(QVariantMap{}));
+            offer = co_await connection->createOffer(offerConstraints);
             co_await connection->setLocalDescription(offer);
         } catch (const std::exception &error) {
             if (isEnded())
@@ -241,7 +253,7 @@ QCoro::Task<void> RTCSession::receiveFinalAnswer(std::shared_ptr<IncomingRespons
         }
     }
     try {
-        co_await connection->setRemoteDescription({SdpType::answer, *response->body});
+        co_await connection->setRemoteDescription(answer);
     } catch (const std::exception &error) {
         if (isEnded())
             co_return;

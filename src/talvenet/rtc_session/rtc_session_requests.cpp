@@ -99,6 +99,10 @@ void RTCSession::receiveCancel(const std::shared_ptr<IncomingRequest> &request)
 QCoro::Task<void> RTCSession::receiveAck(std::shared_ptr<IncomingRequest> request)
 {
     const std::shared_ptr<RTCSession> self = shared_from_this();
+    // Locals that live across a co_await stay at function scope: GCC 12 destroys those of inner
+    // blocks twice.
+    const std::shared_ptr<MediaSession> connection = _connection;
+    const SessionDescription answer{SdpType::answer, request->body.value_or(std::string())};
     _status = RtcSessionState::confirmed;
     _timers.ackTimer.cancel();
     _timers.invite2xxTimer.cancel();
@@ -109,9 +113,8 @@ QCoro::Task<void> RTCSession::receiveAck(std::shared_ptr<IncomingRequest> reques
         }
         logger().debug("emit \"sdp\"");
         emit(EventSdp());
-        const std::shared_ptr<MediaSession> connection = _connection;
         try {
-            co_await connection->setRemoteDescription({SdpType::answer, *request->body});
+            co_await connection->setRemoteDescription(answer);
         } catch (const std::exception &error) {
             if (isEnded())
                 co_return;
