@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace talvenet;
 using namespace talvenet::testing;
 
@@ -42,11 +44,16 @@ TEST_F(RealCallTest, AliceAndBobHearEachOtherAndHangUp)
 
     RTCSessionOptions options;
     options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+    bob.clock.restart();
     alice.ua->call("bob", options);
     ASSERT_TRUE(waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
         << kamailio->log().toStdString();
     ASSERT_TRUE(waitUntil(
         [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
+
+    // Set-up time on loopback, for the record: call() to the first audio bob decodes.
+    std::printf("call() to first decoded audio on the callee: %lld ms\n",
+                static_cast<long long>(bob.firstAudioMs));
 
     // Each side decodes the other's tone, not its own.
     EXPECT_GT(powerOver(bob, 440, 1000), 100 * powerOver(bob, 880, 1));
