@@ -554,24 +554,14 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
             }
         }
     }
-    GstWebRTCICE *ice = nullptr;
-    g_object_get(d->webrtc, "ice-agent", &ice, nullptr);
-    if (ice) {
-        if (config.loopbackOnly) {
+    if (config.loopbackOnly) {
+        GstWebRTCICE *ice = nullptr;
+        g_object_get(d->webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
             gboolean added = FALSE;
             g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+            gst_object_unref(ice);
         }
-        // UPnP port mapping holds back every candidate and the end of gathering for its
-        // discovery time-out; calls reach their peers through the PBX's STUN and TURN servers.
-        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
-            GObject *agent = nullptr;
-            g_object_get(ice, "agent", &agent, nullptr);
-            if (agent) {
-                g_object_set(agent, "upnp", FALSE, nullptr);
-                g_object_unref(agent);
-            }
-        }
-        gst_object_unref(ice);
     }
 
     auto connectSignal = [this](GstElement *element, const char *name, GCallback callback) {
