@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 using namespace webrtc_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -291,6 +292,50 @@ TEST(WebRtcCall, GatheringIsCappedWhenAServerDoesNotAnswer)
     EXPECT_EQ(pc->iceGatheringState(), IceGatheringState::complete);
     EXPECT_TRUE(endOfCandidates);
     EXPECT_TRUE(pc->localDescription()->sdp.contains(QStringLiteral("a=candidate:")));
+}
+
+// Without UPnP discovery, gathering starts and ends within one turn of the loop; every waiter
+// must come back exactly once, and a close() must release a waiter that gathering never will.
+TEST(WebRtcCall, GatheringWaitersResumeOnceWhenGatheringEndsAtOnceOrTheConnectionCloses)
+{
+    WebRtcEngine engine;
+    PeerConnectionConfig config;
+    config.loopbackOnly = true;
+    for (int round = 0; round < 5; ++round) {
+        auto pc = engine.createPeerConnection(config);
+        pc->addTransceiver(MediaKind::audio);
+        int resumed = 0;
+        auto wait = [&]() -> QCoro::Task<void> {
+            co_await pc->waitForGathering();
+            ++resumed;
+        };
+        QCoro::Task<void> first = wait();
+        QCoro::Task<void> second = wait();
+        auto offer = runSync(pc->createOffer());
+        runSync(pc->setLocalDescription(offer));
+        ASSERT_TRUE(waitUntil([&] { return resumed == 2; }, 5s));
+        EXPECT_EQ(pc->iceGatheringState(), IceGatheringState::complete);
+        runSync(pc->waitForGathering()); // already complete: returns at once
+    }
+
+    // A server that never answers holds gathering open until the cap; close() ends the wait.
+    config.gatheringTimeout = std::chrono::milliseconds(60000);
+    config.iceServers = {IceServer{{QStringLiteral("turn:127.0.0.1:9?transport=udp")},
+                                   QStringLiteral("user"),
+                                   QStringLiteral("secret")}};
+    auto pc = engine.createPeerConnection(config);
+    pc->addTransceiver(MediaKind::audio);
+    bool released = false;
+    auto wait = [&]() -> QCoro::Task<void> {
+        co_await pc->waitForGathering();
+        released = true;
+    };
+    auto offer = runSync(pc->createOffer());
+    runSync(pc->setLocalDescription(offer));
+    QCoro::Task<void> pending = wait();
+    EXPECT_FALSE(released);
+    pc->close();
+    EXPECT_TRUE(waitUntil([&] { return released; }, 2s));
 }
 
 TEST(WebRtcEngineCheck, NamesTheMissingElements)

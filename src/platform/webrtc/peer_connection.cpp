@@ -10,7 +10,6 @@
 #include <QUuid>
 #include <QtCore/qloggingcategory.h>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <gst/app/gstappsink.h>
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWebRtc, "halvestra.webrtc")
 
@@ -121,6 +121,8 @@ struct PeerConnection::Private
         std::function<void()> fail;
     };
     std::vector<Pending> pendingFailures;
+    // Coroutines waiting for the end of gathering.
+    std::vector<Completion<bool>> gatheringWaiters;
 
     template<typename T>
     void track(const Completion<T> &completion, std::function<void()> fail)
@@ -554,14 +556,24 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
             }
         }
     }
-    if (config.loopbackOnly) {
-        GstWebRTCICE *ice = nullptr;
-        g_object_get(d->webrtc, "ice-agent", &ice, nullptr);
-        if (ice) {
+    GstWebRTCICE *ice = nullptr;
+    g_object_get(d->webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        if (config.loopbackOnly) {
             gboolean added = FALSE;
             g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
-            gst_object_unref(ice);
         }
+        // UPnP port mapping holds back every candidate and the end of gathering for its
+        // discovery time-out; calls reach their peers through the PBX's STUN and TURN servers.
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+            GObject *agent = nullptr;
+            g_object_get(ice, "agent", &agent, nullptr);
+            if (agent) {
+                g_object_set(agent, "upnp", FALSE, nullptr);
+                g_object_unref(agent);
+            }
+        }
+        gst_object_unref(ice);
     }
 
     auto connectSignal = [this](GstElement *element, const char *name, GCallback callback) {
@@ -699,6 +711,7 @@ void PeerConnection::close()
         return;
     m_closed = true;
     m_gatheringCap.stop();
+    releaseGatheringWaiters();
     for (auto &t : m_transceivers) {
         if (t->m_sender && t->m_sender->m_branch) {
             t->m_sender->m_branch->flowing = false;
@@ -1463,9 +1476,23 @@ void PeerConnection::addIceCandidate(const IceCandidate &candidate)
 
 QCoro::Task<void> PeerConnection::waitForGathering()
 {
-    QPointer<PeerConnection> self(this);
-    while (self && !m_closed && m_gathering != IceGatheringState::complete) {
-        co_await qCoro(this, &PeerConnection::iceGatheringStateChanged);
+    if (m_closed || m_gathering == IceGatheringState::complete)
+        co_return;
+    // A one-shot result, not a wait on the state signal: gathering can start and end within one
+    // turn, and each queued emission would resume a signal wait, the second one a dead frame.
+    const Completion<bool> done;
+    d->gatheringWaiters.push_back(done);
+    co_await done;
+}
+
+void PeerConnection::releaseGatheringWaiters()
+{
+    for (const Completion<bool> &waiter : std::exchange(d->gatheringWaiters, {})) {
+        // Waiting coroutines resume later, never inside a state change, close() or the
+        // destructor.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.complete(true); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -1497,8 +1524,10 @@ void PeerConnection::setGathering(IceGatheringState state)
         m_gatheringCap.start(m_config.gatheringTimeout);
     else
         m_gatheringCap.stop();
-    if (state == IceGatheringState::complete)
+    if (state == IceGatheringState::complete) {
+        releaseGatheringWaiters();
         Q_EMIT iceCandidate(IceCandidate{});
+    }
     Q_EMIT iceGatheringStateChanged(state);
 }
 
