@@ -19,20 +19,19 @@
 #include "support/talvenet/transport_callbacks.h"
 #include "support/wait_until.h"
 
-#include <QHostAddress>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace talvenet;
+using talvenet::testing::freeUdpPort;
 using talvenet::testing::KamailioFixture;
 using talvenet::testing::RequestCallbacks;
 using talvenet::testing::runSipp;
+using talvenet::testing::SippProcess;
 using talvenet::testing::sippScenario;
 using talvenet::testing::TransportCallbacks;
 
@@ -224,17 +223,6 @@ TEST(KamailioCall, SippCallCreatesAndEndsADialog)
     ua.socketTransport->disconnect();
 }
 
-namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket socket;
-    socket.bind(QHostAddress::LocalHost, 0);
-    return socket.localPort();
-}
-
-} // namespace
-
 // alice calls bob (sipp over UDP, registered through the proxy); the proxy challenges the
 // INVITE once.
 TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
@@ -257,12 +245,7 @@ TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
             runSipp(sippScenario("reg.xml"), f.kamailio.sipPort(), {"-p", bobPort});
         ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
 
-        QProcess bob;
-        bob.setProcessChannelMode(QProcess::MergedChannels);
-        bob.start("sipp", {"127.0.0.1:" + QString::number(f.kamailio.sipPort()), "-sf",
-                           sippScenario(c.scenario), "-i", "127.0.0.1", "-p", bobPort, "-m", "1",
-                           "-nostdin", "-timeout", "20s", "-timeout_error"});
-        ASSERT_TRUE(bob.waitForStarted(5000));
+        SippProcess bob(sippScenario(c.scenario), f.kamailio.sipPort(), {"-p", bobPort});
 
         auto handlers = std::make_shared<RequestCallbacks>();
         std::vector<std::int64_t> codes;
@@ -297,10 +280,10 @@ TEST(KamailioCall, CallsToSippAnsweredBusyAndCancelled)
         auto sender = RequestSender::create(&f.ua, invite, handlers);
         sender->send();
 
-        EXPECT_TRUE(waitUntil([&] { return bob.state() == QProcess::NotRunning; },
-                              std::chrono::seconds(25)));
-        EXPECT_EQ(bob.exitCode(), 0)
-            << bob.readAll().toStdString() << f.kamailio.log().toStdString();
+        const auto played = bob.finish();
+        EXPECT_TRUE(played.finished);
+        EXPECT_EQ(played.exitCode, 0)
+            << played.output.toStdString() << f.kamailio.log().toStdString();
         std::string dropped;
         for (const std::string &w : f.ua.warnings)
             dropped += w;

@@ -183,12 +183,17 @@ TEST(IncomingSession, AnswerTwiceOrOnAnOutgoingSessionTouchesNothing)
     EXPECT_EQ(f.socket->sent.size(), afterInvite);
 }
 
-TEST(IncomingSession, OfferWithOnlyAudioCapturesAudioOnly)
+// What the answer captures: what the offer carries, or an audio call when there is no offer.
+TEST(IncomingSession, AnswerCapturesTheOfferedMediaOrAudioWithoutAnOffer)
 {
-    SessionFixture f;
-    f.deliver(f.request("INVITE", "", "", kOffer));
-    runSync(f.session()->answer());
-    EXPECT_EQ(f.media->last().captureConstraints, (QVariantMap{{"audio", true}, {"video", false}}));
+    for (const std::string &body : {kOffer, std::string()}) {
+        SCOPED_TRACE(body.empty() ? "no offer" : "audio offer");
+        SessionFixture f;
+        f.deliver(f.request("INVITE", "", "", body));
+        runSync(f.session()->answer());
+        EXPECT_EQ(f.media->last().captureConstraints,
+                  (QVariantMap{{"audio", true}, {"video", false}}));
+    }
 }
 
 TEST(IncomingSession, LateSdpOffersInThe200AndTakesTheAnswerFromTheAck)

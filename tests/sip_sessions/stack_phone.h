@@ -17,8 +17,19 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace talvenet {
+
+// Failures show the cause as text.
+inline void PrintTo(const ErrorCause &cause, std::ostream *out)
+{
+    *out << cause.toString();
+}
+
+} // namespace talvenet
 
 namespace talvenet::testing {
 

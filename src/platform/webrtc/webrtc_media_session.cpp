@@ -175,23 +175,26 @@ WebRtcMediaSession::WebRtcMediaSession(WebRtcEngine *engine,
     PeerConnection *pc = m_connection.get();
     QObject::connect(pc, &PeerConnection::iceConnectionStateChanged, pc,
                      [this](IceConnectionState state) {
-                         if (m_handlers.iceConnectionStateChanged)
-                             m_handlers.iceConnectionStateChanged(toStack(state));
+                         // A copy: the handler may close this session, which drops them.
+                         if (const auto handler = m_handlers.iceConnectionStateChanged)
+                             handler(toStack(state));
                      });
     QObject::connect(pc, &PeerConnection::iceGatheringStateChanged, pc,
                      [this](IceGatheringState state) {
-                         if (m_handlers.iceGatheringStateChanged)
-                             m_handlers.iceGatheringStateChanged(toStack(state));
+                         if (const auto handler = m_handlers.iceGatheringStateChanged)
+                             handler(toStack(state));
                      });
     QObject::connect(pc, &PeerConnection::iceCandidate, pc, [this](const IceCandidate &candidate) {
         // An empty candidate only marks the end; the gathering state reports that.
-        if (!candidate.candidate.isEmpty() && m_handlers.iceCandidate)
-            m_handlers.iceCandidate(candidate.candidate.toStdString());
+        const auto handler = m_handlers.iceCandidate;
+        if (!candidate.candidate.isEmpty() && handler)
+            handler(candidate.candidate.toStdString());
     });
     QObject::connect(pc, &PeerConnection::track, pc, [this](const TrackEvent &event) {
         // A track without a stream is not reported, as a unified-plan session ignores it.
-        if (!event.streams.empty() && m_handlers.remoteStream)
-            m_handlers.remoteStream(std::make_shared<WebRtcStreamHandle>(event.streams.front()));
+        const auto handler = m_handlers.remoteStream;
+        if (!event.streams.empty() && handler)
+            handler(std::make_shared<WebRtcStreamHandle>(event.streams.front()));
     });
 }
 
@@ -281,6 +284,9 @@ talvenet::MediaDtmfSender *WebRtcMediaSession::dtmfSender()
 
 void WebRtcMediaSession::close()
 {
+    // The session closing its media wants no reports of it: a handler run from inside close()
+    // could release the last reference to this very connection.
+    m_handlers = {};
     m_connection->close();
 }
 

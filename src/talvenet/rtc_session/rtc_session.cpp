@@ -115,10 +115,13 @@ void RTCSession::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
 
 void RTCSession::detachFromUserAgent()
 {
+    // Ended and detached before the media closes: its report of the closed connection must not
+    // start a hang-up through a user agent that is going away.
+    _status = RtcSessionState::terminated;
+    _ua = nullptr;
     m_gatheringWait.reset();
-    if (_connection)
-        _connection->close();
-    _connection.reset();
+    if (const std::shared_ptr<MediaSession> connection = std::move(_connection))
+        connection->close();
     if (_ownsLocalStream && _localMediaStream)
         _localMediaStream->stop();
     _localMediaStream.reset();
@@ -129,8 +132,6 @@ void RTCSession::detachFromUserAgent()
     _dialog.reset();
     m_dialogAwaitingAck.reset();
     _earlyDialogs.clear();
-    _status = RtcSessionState::terminated;
-    _ua = nullptr;
 }
 
 // --- event steps -------------------------------------------------------------------------------

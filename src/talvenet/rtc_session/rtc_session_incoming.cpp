@@ -176,6 +176,13 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
             options.mediaStream->removeAudioTracks();
         if (isFalse(mediaConstraints.value(videoKey)))
             options.mediaStream->removeVideoTracks();
+    } else if (_lateSdp) {
+        // No offer to follow: this side offers what was asked, by default an audio call. Forcing
+        // the media the offer lacks would leave nothing to capture and fail every such call.
+        if (!mediaConstraints.contains(audioKey))
+            mediaConstraints.insert(audioKey, true);
+        if (!mediaConstraints.contains(videoKey))
+            mediaConstraints.insert(videoKey, false);
     } else {
         if (!mediaConstraints.contains(audioKey))
             mediaConstraints.insert(audioKey, offer.fullAudio);

@@ -20,13 +20,6 @@ int freeTcpPort()
     return server.serverPort();
 }
 
-int freeUdpPort()
-{
-    QUdpSocket socket;
-    socket.bind(QHostAddress::LocalHost, 0);
-    return socket.localPort();
-}
-
 bool run(const QString &program, const QStringList &arguments, const QString &folder)
 {
     QProcess process;
@@ -43,6 +36,13 @@ QByteArray readFile(const QString &path)
 }
 
 } // namespace
+
+quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
 
 KamailioFixture::KamailioFixture()
     : m_sipPort(freeUdpPort())

@@ -9,6 +9,9 @@
 
 namespace talvenet::testing {
 
+// A UDP port of loopback that nothing is bound to right now (for the proxy or a sipp peer).
+quint16 freeUdpPort();
+
 // A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
 // the SIP stack, plain TCP, digest users alice/alice-secret and bob/bob-secret. Ports are picked
 // free at construction and kept across restarts.

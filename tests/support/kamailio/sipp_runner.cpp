@@ -2,7 +2,9 @@
 
 #include "support/wait_until.h"
 
-#include <QProcess>
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 
 namespace talvenet::testing {
 
@@ -11,34 +13,76 @@ QString sippScenario(const QString &name)
     return QStringLiteral(HALVESTRA_SOURCE_DIR "/tests/support/kamailio/") + name;
 }
 
+namespace {
+
+QString logFileFor(const QString &scenarioFile, const QTemporaryDir &scratch)
+{
+    static QAtomicInt counter;
+    const QString name = QFileInfo(scenarioFile).completeBaseName() + "_" +
+                         QString::number(counter.fetchAndAddRelaxed(1)) + "_messages.log";
+    if (qEnvironmentVariableIsSet("SIPP_TRACE_DIR"))
+        return qEnvironmentVariable("SIPP_TRACE_DIR") + "/" + name;
+    return scratch.filePath(name);
+}
+
+} // namespace
+
+SippProcess::SippProcess(const QString &scenarioFile, int proxyPort, const QStringList &extra,
+                         int timeoutMs)
+    : m_logFile(logFileFor(scenarioFile, m_dir))
+    , m_timeoutMs(timeoutMs)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setWorkingDirectory(m_dir.path());
+    m_process.start("sipp",
+                    QStringList{"127.0.0.1:" + QString::number(proxyPort), "-sf", scenarioFile,
+                                "-i", "127.0.0.1", "-m", "1", "-nostdin", "-timeout",
+                                QString::number(timeoutMs / 1000) + "s", "-timeout_error",
+                                "-trace_msg", "-message_file", m_logFile} +
+                        extra);
+    if (!m_process.waitForStarted(5000))
+        m_startError = "sipp did not start: " + m_process.errorString();
+}
+
+SippProcess::~SippProcess()
+{
+    if (running()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+SippResult SippProcess::finish()
+{
+    SippResult result;
+    if (!m_startError.isEmpty()) {
+        result.output = m_startError;
+        return result;
+    }
+    result.finished =
+        waitUntil([&] { return !running(); }, std::chrono::milliseconds(m_timeoutMs + 5000));
+    if (!result.finished) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    result.exitCode = m_process.exitCode();
+    result.output = QString::fromUtf8(m_process.readAll());
+    return result;
+}
+
+QString SippProcess::messageLog() const
+{
+    QFile log(m_logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll());
+}
+
 SippResult runSipp(const QString &scenarioFile, int proxyPort, const QStringList &extra,
                    int timeoutMs)
 {
-    SippResult result;
-    QProcess sipp;
-    sipp.setProcessChannelMode(QProcess::MergedChannels);
-    if (qEnvironmentVariableIsSet("SIPP_TRACE_DIR"))
-        sipp.setWorkingDirectory(qEnvironmentVariable("SIPP_TRACE_DIR"));
-    sipp.start("sipp", QStringList{"127.0.0.1:" + QString::number(proxyPort), "-sf", scenarioFile,
-                                   "-i", "127.0.0.1", "-m", "1", "-nostdin", "-timeout",
-                                   QString::number(timeoutMs / 1000) + "s", "-timeout_error"} +
-                           (qEnvironmentVariableIsSet("SIPP_TRACE_DIR") ? QStringList{"-trace_msg"}
-                                                                        : QStringList{}) +
-                           extra);
-    if (!sipp.waitForStarted(5000)) {
-        result.output = "sipp did not start: " + sipp.errorString();
-        return result;
-    }
-    // The stack answers on this thread, so the event loop keeps running while sipp plays.
-    result.finished = waitUntil([&] { return sipp.state() == QProcess::NotRunning; },
-                                std::chrono::milliseconds(timeoutMs + 5000));
-    if (!result.finished) {
-        sipp.kill();
-        sipp.waitForFinished(5000);
-    }
-    result.exitCode = sipp.exitCode();
-    result.output = QString::fromUtf8(sipp.readAll());
-    return result;
+    SippProcess sipp(scenarioFile, proxyPort, extra, timeoutMs);
+    return sipp.finish();
 }
 
 } // namespace talvenet::testing

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace talvenet::testing {
 
@@ -15,9 +17,31 @@ struct SippResult
 // The scenario file of that name in this folder.
 QString sippScenario(const QString &name);
 
-// Runs one sipp scenario against the proxy over UDP, pumping the event loop while it runs (the
-// stack under test answers on this thread). With SIPP_TRACE_DIR set, sipp writes its message
-// trace there.
+// One sipp scenario, played against the proxy over UDP in the background while the test drives
+// the stack. sipp logs every message it sends and receives; with SIPP_TRACE_DIR set, the log is
+// kept there.
+class SippProcess
+{
+public:
+    SippProcess(const QString &scenarioFile, int proxyPort, const QStringList &extra = {},
+                int timeoutMs = 20000);
+    ~SippProcess();
+
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // Pumps the event loop (the stack under test answers on this thread) until sipp has ended.
+    SippResult finish();
+    // The messages as sipp logged them so far.
+    QString messageLog() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_logFile;
+    QProcess m_process;
+    int m_timeoutMs;
+    QString m_startError;
+};
+
+// Runs one scenario to its end; see SippProcess.
 SippResult runSipp(const QString &scenarioFile, int proxyPort, const QStringList &extra = {},
                    int timeoutMs = 20000);
 
