@@ -225,9 +225,38 @@ void MediaStreamTrack::Private::deliverAudio(GstSample *sample)
     });
 }
 
+MediaStreamTrackPtr MediaStreamTrackFactory::createLocalAudio(const QString &label,
+                                                              GstElement *source,
+                                                              const VoiceProcessing &voice)
+{
+    // The processor takes 48 kHz S16LE, the track's own format.
+    const QString description = QStringLiteral("audioconvert ! audioresample ! %1 ! %2appsink "
+                                               "name=out sync=false max-buffers=8 drop=true")
+                                    .arg(audioTrackCaps(), voice.chain());
+    return createLocal(MediaKind::audio, label, source, description, &voice);
+}
+
+MediaStreamTrackPtr MediaStreamTrackFactory::createLocalVideo(const QString &label,
+                                                              GstElement *source, int width,
+                                                              int height, int fps)
+{
+    const QString description =
+        QStringLiteral("videoconvert ! videoscale ! videorate ! %1 ! tee name=t "
+                       "t. ! queue max-size-buffers=2 leaky=downstream ! appsink "
+                       "name=out sync=false max-buffers=2 drop=true "
+                       // The preview branch always runs: a dropping valve there fails the
+                       // tee's caps negotiation for both branches.
+                       "t. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
+                       "video/x-raw,format=RGBx ! appsink name=rgb sync=false "
+                       "max-buffers=1 drop=true")
+            .arg(videoTrackCaps(width, height, fps));
+    return createLocal(MediaKind::video, label, source, description, nullptr);
+}
+
 MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const QString &label,
-                                                         GstElement *source, int width, int height,
-                                                         int fps)
+                                                         GstElement *source,
+                                                         const QString &description,
+                                                         const VoiceProcessing *voice)
 {
     ensureGstInitialized();
     MediaStreamTrackPtr track(new MediaStreamTrack());
@@ -237,23 +266,6 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
     d->label = label;
     d->kind = kind;
 
-    QString description;
-    if (kind == MediaKind::audio) {
-        description = QStringLiteral("audioconvert ! audioresample ! %1 ! appsink name=out "
-                                     "sync=false max-buffers=8 drop=true")
-                          .arg(audioTrackCaps());
-    } else {
-        description = QStringLiteral("videoconvert ! videoscale ! videorate ! %1 ! tee name=t "
-                                     "t. ! queue max-size-buffers=2 leaky=downstream ! appsink "
-                                     "name=out sync=false max-buffers=2 drop=true "
-                                     // The preview branch always runs: a dropping valve there
-                                     // fails the tee's caps negotiation for both branches.
-                                     "t. ! queue max-size-buffers=2 leaky=downstream ! "
-                                     "videoconvert ! "
-                                     "video/x-raw,format=RGBx ! appsink name=rgb sync=false "
-                                     "max-buffers=1 drop=true")
-                          .arg(videoTrackCaps(width, height, fps));
-    }
     GError *error = nullptr;
     GstElement *bin =
         gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
@@ -263,6 +275,8 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
         gst_object_unref(gst_object_ref_sink(source));
         throw WebRtcError("cannot build capture: " + text.toStdString());
     }
+    if (voice)
+        voice->configure(bin);
     d->pipeline = gst_pipeline_new(nullptr);
     gst_bin_add_many(GST_BIN(d->pipeline), source, bin, nullptr);
     d->source = source;

@@ -4,6 +4,7 @@
 #include "platform/webrtc/gst_support.h"
 #include "platform/webrtc/sdp_rewriter.h"
 #include "platform/webrtc/track_private.h"
+#include "platform/webrtc/voice_processing.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -130,6 +131,9 @@ struct PeerConnection::Private
         std::erase_if(pendingFailures, [](const Pending &p) { return p.done(); });
         pendingFailures.push_back({[completion] { return completion.isDone(); }, std::move(fail)});
     }
+    // Sees what the first remote audio plays, for the echo canceller of this call's microphone.
+    GstElement *echoProbe = nullptr;
+    bool echoProbePlaced = false;
     QString lastLocalSetup;
     SdpType lastLocalType = SdpType::offer;
     bool haveLocal = false;
@@ -381,6 +385,33 @@ QString audioSinkDescription(const QString &output)
     return QStringLiteral("pulsesink name=device");
 }
 
+// Puts `replacement` where `old` stands in `bin`, linked to the same neighbours.
+bool replaceElement(GstBin *bin, GstElement *old, GstElement *replacement)
+{
+    GstPad *oldSink = gst_element_get_static_pad(old, "sink");
+    GstPad *oldSrc = gst_element_get_static_pad(old, "src");
+    GstPad *upstream = gst_pad_get_peer(oldSink);
+    GstPad *downstream = gst_pad_get_peer(oldSrc);
+    bool replaced = false;
+    if (upstream && downstream) {
+        gst_pad_unlink(upstream, oldSink);
+        gst_pad_unlink(oldSrc, downstream);
+        gst_bin_remove(bin, old);
+        gst_bin_add(bin, replacement);
+        GstPad *sink = gst_element_get_static_pad(replacement, "sink");
+        GstPad *src = gst_element_get_static_pad(replacement, "src");
+        replaced = gst_pad_link(upstream, sink) == GST_PAD_LINK_OK &&
+                   gst_pad_link(src, downstream) == GST_PAD_LINK_OK;
+        gst_object_unref(sink);
+        gst_object_unref(src);
+    }
+    for (GstPad *pad : {oldSink, oldSrc, upstream, downstream}) {
+        if (pad)
+            gst_object_unref(pad);
+    }
+    return replaced;
+}
+
 QString decoderFor(const QString &encoding)
 {
     const QString e = encoding.toUpper();
@@ -527,6 +558,8 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
     if (!d->webrtc)
         throw WebRtcError("the GStreamer element webrtcbin is missing");
     gst_bin_add(GST_BIN(d->pipeline), d->webrtc);
+    d->echoProbe =
+        makeEchoProbe(QStringLiteral("echo-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
 
     const GstWebRTCBundlePolicy bundle =
         config.bundlePolicy == BundlePolicy::maxBundle  ? GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE
@@ -655,7 +688,12 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
         bus,
         [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
-            if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
+            auto *p = static_cast<Private *>(data);
+            if (type == GST_MESSAGE_LATENCY) {
+                // A receiver added to the playing pipeline: every sink, and the echo probe,
+                // learns the latency again.
+                p->anchor->post([p] { gst_bin_recalculate_latency(GST_BIN(p->pipeline)); });
+            } else if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
                 GError *error = nullptr;
                 gchar *debug = nullptr;
                 if (type == GST_MESSAGE_ERROR)
@@ -667,7 +705,6 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
                                      QString::fromUtf8(error ? error->message : "");
                 g_clear_error(&error);
                 g_free(debug);
-                auto *p = static_cast<Private *>(data);
                 PeerConnection *pc = p->owner;
                 const bool fatal = type == GST_MESSAGE_ERROR;
                 p->anchor->post([pc, text, fatal] {
@@ -702,6 +739,13 @@ PeerConnection::~PeerConnection()
     m_transceivers.clear();
     d->branches.clear();
     gst_object_unref(d->pipeline);
+    if (d->echoProbe)
+        gst_object_unref(d->echoProbe);
+}
+
+QString PeerConnection::echoProbeName() const
+{
+    return d->echoProbe ? QString::fromUtf8(GST_OBJECT_NAME(d->echoProbe)) : QString();
 }
 
 void PeerConnection::close()
@@ -1706,9 +1750,12 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
         qCWarning(lcWebRtc) << "no decoder for" << encoding << "- received media is dropped";
         description = QStringLiteral("fakesink sync=false");
     } else if (kind == MediaKind::audio) {
-        description = QStringLiteral("queue ! %1 ! audioconvert ! audioresample ! volume name=vol "
-                                     "! audioconvert ! audioresample ! %2")
-                          .arg(decoder, audioSinkDescription(m_options.audioOutput));
+        // "echo" holds the place of the echo probe, in the format the probe takes.
+        description =
+            QStringLiteral("queue ! %1 ! audioconvert ! audioresample ! volume name=vol "
+                           "! audioconvert ! audioresample ! %2 ! identity name=echo ! "
+                           "audioconvert ! audioresample ! %3")
+                .arg(decoder, audioTrackCaps(), audioSinkDescription(m_options.audioOutput));
     } else {
         description =
             QStringLiteral("queue ! %1 ! videoconvert ! video/x-raw,format=RGBx ! appsink "
@@ -1734,6 +1781,12 @@ void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
     }
     if (GstElement *vol = GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "vol") : nullptr)
         td->volume = vol; // keeps the reference
+    if (GstElement *slot = GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "echo") : nullptr) {
+        // The first remote audio is what the call plays: the probe goes there, once.
+        if (d->echoProbe && !d->echoProbePlaced)
+            d->echoProbePlaced = replaceElement(GST_BIN(bin), slot, d->echoProbe);
+        gst_object_unref(slot);
+    }
     if (GstElement *cap =
             GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), "capture") : nullptr) {
         feedTrackFromSink<&MediaStreamTrack::Private::deliverAudio>(cap, td);

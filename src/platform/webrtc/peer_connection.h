@@ -126,6 +126,9 @@ public:
     ~PeerConnection() override;
 
     const PeerConnectionConfig &configuration() const { return m_config; }
+    // The echo probe on this connection's playback, for WebRtcEngine::getUserMedia; empty
+    // without one.
+    QString echoProbeName() const;
 
     // Adds a local track, reusing a transceiver of the same kind that has never sent.
     RtpSender *addTrack(const MediaStreamTrackPtr &track, const QStringList &streamIds = {});

@@ -4,6 +4,7 @@
 
 #include "platform/webrtc/gst_support.h"
 #include "platform/webrtc/media_stream.h"
+#include "platform/webrtc/voice_processing.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -75,9 +76,18 @@ class MediaStreamTrackFactory
 {
 public:
     // A local track capturing from `source` (an element not yet in any bin).
-    static MediaStreamTrackPtr createLocal(MediaKind kind, const QString &label, GstElement *source,
-                                           int width = 640, int height = 480, int fps = 30);
+    static MediaStreamTrackPtr createLocalAudio(const QString &label, GstElement *source,
+                                                const VoiceProcessing &voice);
+    static MediaStreamTrackPtr createLocalVideo(const QString &label, GstElement *source, int width,
+                                                int height, int fps);
     static MediaStreamTrackPtr createRemote(MediaKind kind, const QString &id);
+
+private:
+    static MediaStreamTrackPtr createLocal(MediaKind kind, const QString &label, GstElement *source,
+                                           const QString &description,
+                                           const VoiceProcessing *voice);
+
+public:
     // Puts another source (the next camera) in front of a live local track; its senders and
     // renderers keep going without renegotiation.
     static bool replaceSource(const MediaStreamTrackPtr &track, GstElement *source,

@@ -138,7 +138,7 @@ QList<MediaDevice> WebRtcEngine::enumerateDevices() const
     return out;
 }
 
-MediaStreamTrackPtr WebRtcEngine::openAudio()
+MediaStreamTrackPtr WebRtcEngine::openAudio(const VoiceProcessing &voice)
 {
     GstElement *source = nullptr;
     QString label;
@@ -156,7 +156,7 @@ MediaStreamTrackPtr WebRtcEngine::openAudio()
     }
     if (!source)
         throw WebRtcError("NotFoundError: no microphone");
-    return MediaStreamTrackFactory::createLocal(MediaKind::audio, label, source);
+    return MediaStreamTrackFactory::createLocalAudio(label, source, voice);
 }
 
 MediaStreamTrackPtr WebRtcEngine::openVideo(const QString &deviceId, int width, int height, int fps)
@@ -184,20 +184,23 @@ MediaStreamTrackPtr WebRtcEngine::openVideo(const QString &deviceId, int width, 
     }
     if (!source)
         throw WebRtcError("NotFoundError: no camera");
-    return MediaStreamTrackFactory::createLocal(MediaKind::video, label, source, width, height,
-                                                fps);
+    return MediaStreamTrackFactory::createLocalVideo(label, source, width, height, fps);
 }
 
-MediaStreamPtr WebRtcEngine::getUserMedia(const QVariantMap &constraints)
+MediaStreamPtr WebRtcEngine::getUserMedia(const QVariantMap &constraints, const QString &echoProbe)
 {
-    const bool audio = wants(constraints.value(QStringLiteral("audio")));
+    const QVariant audioValue = constraints.value(QStringLiteral("audio"));
+    const bool audio = wants(audioValue);
     const QVariant videoValue = constraints.value(QStringLiteral("video"));
     const bool video = wants(videoValue);
     if (!audio && !video)
         throw WebRtcError("TypeError: neither audio nor video asked for");
     auto stream = std::make_shared<MediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (audio)
-        stream->addTrack(openAudio());
+    if (audio) {
+        VoiceProcessing voice = VoiceProcessing::fromConstraint(audioValue);
+        voice.echoProbe = echoProbe;
+        stream->addTrack(openAudio(voice));
+    }
     if (video) {
         const QVariantMap v = videoValue.toMap();
         // The sender's format is fixed; a camera that delivers more is scaled to it.

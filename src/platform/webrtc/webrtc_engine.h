@@ -2,6 +2,7 @@
 
 #include "platform/webrtc/media_stream.h"
 #include "platform/webrtc/peer_connection.h"
+#include "platform/webrtc/voice_processing.h"
 #include "platform/webrtc/webrtc_types.h"
 
 #include <QList>
@@ -64,8 +65,10 @@ public:
     // Opens the microphone and/or camera asked for by constraints such as {"audio": true,
     // "video": {"mandatory": {"minWidth": "640", ...}, "facingMode": "user"}}. Throws
     // WebRtcError ("NotFoundError: ...") when a wanted device is missing and no test source
-    // may stand in, and when nothing at all is asked for.
-    MediaStreamPtr getUserMedia(const QVariantMap &constraints);
+    // may stand in, and when nothing at all is asked for. The microphone (or the test tone in
+    // its place) goes through VoiceProcessing as "audio" asks; echo cancellation works against
+    // the playback of the connection whose echoProbeName() is given.
+    MediaStreamPtr getUserMedia(const QVariantMap &constraints, const QString &echoProbe = {});
     // Moves a camera track to the next camera; false when there is no other.
     bool switchCamera(const MediaStreamTrackPtr &track);
 
@@ -78,7 +81,7 @@ public:
     bool speakerphoneOn() const { return m_speakerphone; }
 
 private:
-    MediaStreamTrackPtr openAudio();
+    MediaStreamTrackPtr openAudio(const VoiceProcessing &voice);
     MediaStreamTrackPtr openVideo(const QString &deviceId, int width, int height, int fps);
     MediaSettings m_settings;
     bool m_ignoreLoopback = true;

@@ -210,7 +210,8 @@ WebRtcMediaSession::addLocalMedia(const QVariantMap &constraints)
 {
     if (!m_engine)
         throw WebRtcError("the media engine is gone");
-    auto handle = std::make_shared<WebRtcStreamHandle>(m_engine->getUserMedia(constraints));
+    auto handle = std::make_shared<WebRtcStreamHandle>(
+        m_engine->getUserMedia(constraints, m_connection->echoProbeName()));
     addLocalStream(handle);
     return handle;
 }
