@@ -1549,14 +1549,33 @@ void PeerConnection::onCandidate(int mline, const QString &candidate)
     if (m_config.loopbackOnly && !isLoopback(candidate))
         return;
     QStringList &known = m_localCandidates[mline];
-    if (!known.contains(candidate))
-        known.append(candidate);
+    if (known.contains(candidate))
+        return;
+    known.append(candidate);
     QString mid;
     for (const auto &t : m_transceivers) {
         if (t->mlineIndex() == mline)
             mid = t->mid();
     }
     Q_EMIT iceCandidate(IceCandidate{candidate, mid, mline});
+}
+
+void PeerConnection::reportDescribedCandidates()
+{
+    // The end of gathering may overtake the reports of its last candidates, which cross from
+    // another thread; the candidates are in webrtcbin's description already.
+    GstWebRTCSessionDescription *current = nullptr;
+    g_object_get(d->webrtc, "local-description", &current, nullptr);
+    if (!current)
+        return;
+    const SdpDocument doc = SdpDocument::parse(sdpText(current));
+    gst_webrtc_session_description_free(current);
+    for (int i = 0; i < doc.media.size(); ++i) {
+        for (const QString &line : doc.media.at(i).lines) {
+            if (line.startsWith(QLatin1String("a=candidate:")))
+                onCandidate(i, line.mid(2));
+        }
+    }
 }
 
 void PeerConnection::setGathering(IceGatheringState state)
@@ -1590,6 +1609,7 @@ void PeerConnection::onGatheringState()
     case GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE:
         if (m_gathering == IceGatheringState::newState)
             setGathering(IceGatheringState::gathering);
+        reportDescribedCandidates();
         setGathering(IceGatheringState::complete);
         break;
     default:

@@ -197,6 +197,7 @@ private:
     void onSignalingState();
     void onCandidate(int mline, const QString &candidate);
     void setGathering(IceGatheringState state);
+    void reportDescribedCandidates();
     void releaseGatheringWaiters();
     QString wireForm(const QString &engineSdp, SdpType type, bool local) const;
     QString engineForm(const QString &wireSdp) const;

@@ -198,7 +198,11 @@ WebRtcMediaSession::WebRtcMediaSession(WebRtcEngine *engine,
     });
 }
 
-WebRtcMediaSession::~WebRtcMediaSession() = default;
+WebRtcMediaSession::~WebRtcMediaSession()
+{
+    // The connection reports its last states while it is torn down; nobody listens by then.
+    QObject::disconnect(m_connection.get(), nullptr, m_connection.get(), nullptr);
+}
 
 void WebRtcMediaSession::setHandlers(Handlers handlers)
 {
