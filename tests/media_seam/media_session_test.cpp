@@ -33,10 +33,12 @@ struct SeamSide
         engine->setSettings(settings);
         PeerConnectionConfig config;
         config.loopbackOnly = true;
-        std::unique_ptr<PeerConnection> connection = engine->createPeerConnection(config);
-        MediaStreamPtr microphone = engine->getUserMedia({{QStringLiteral("audio"), true}});
-        session =
-            std::make_unique<WebRtcMediaSession>(std::move(connection), std::move(microphone));
+        session = std::make_unique<WebRtcMediaSession>(engine.get(),
+                                                       engine->createPeerConnection(config));
+        session->addLocalMedia(
+            {{QStringLiteral("audio"), QVariantMap{{"echoCancellation", false},
+                                                   {"noiseSuppression", false},
+                                                   {"autoGainControl", false}}}});
         session->setHandlers({
             .iceConnectionStateChanged =
                 [this](talvenet::IceConnectionState s) { ice.push_back(s); },

@@ -1,7 +1,7 @@
 // Two user agents of the stack call each other through a real Kamailio over pinned WSS, with
 // real media: each hears the other's tone, mute silences what the other side receives, and a
 // BYE ends both.
-#include "sip_sessions/stack_phone.h"
+#include "support/stack_phone/stack_phone.h"
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/wait_until.h"

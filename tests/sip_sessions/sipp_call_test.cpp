@@ -1,7 +1,7 @@
 // Calls between a user agent of the stack (alice, real media engine) and sipp peers behind a real
 // Kamailio. sipp carries a canned WebRTC description and no media; its scenarios check the wire,
 // and its message log shows what reached it.
-#include "sip_sessions/stack_phone.h"
+#include "support/stack_phone/stack_phone.h"
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/kamailio/sipp_runner.h"
@@ -191,6 +191,35 @@ TEST_F(SippCallTest, SecondForkIsAcknowledgedAndHungUpWhileTheCallGoesOn)
     alice->session->terminate();
     expectPlayed(winner);
     EXPECT_EQ(alice->endCause, (ErrorCause{200, "Terminated", "Terminated by local"}));
+}
+
+// --- ICE on loopback ------------------------------------------------------------------------
+
+TEST_F(SippCallTest, ConnectivityChecksThatAllFailEndTheEstablishedCall)
+{
+    // The scenario checks the BYE's Reason.
+    auto bob = startBob("uas_closed_candidate.xml");
+    alice->ua->call("bob", audioOnly());
+    ASSERT_TRUE(waitUntil([&] { return alice->has("confirmed"); }, kWait));
+    expectPlayed(*bob);
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    EXPECT_EQ(alice->endCause, (ErrorCause{408, "RTP Timeout", "ICE Connection Failed"}));
+}
+
+TEST_F(SippCallTest, RelayOnlyCallWhoseTurnServerNeverAnswersFailsBeforeTheInvite)
+{
+    RTCSessionOptions options = audioOnly();
+    // Nothing listens on port 9 of loopback: no relay candidate ever comes.
+    options.pcConfig = QVariantMap{
+        {"iceTransportPolicy", "relay"},
+        {"iceServers", QVariantList{QVariantMap{{"urls", "turn:127.0.0.1:9?transport=udp"},
+                                                {"username", "user"},
+                                                {"credential", "secret"}}}}};
+    alice->ua->call("bob", options);
+    ASSERT_TRUE(waitUntil([&] { return alice->has("failed"); }, kWait));
+    EXPECT_EQ(alice->endCause, (ErrorCause{500, "WebRTC Error", "Can't create local SDP"}));
+    EXPECT_EQ(alice->endOriginator, Originator::local);
+    EXPECT_TRUE(alice->ua->sessions().empty());
 }
 
 // --- sipp calls alice ----------------------------------------------------------------------

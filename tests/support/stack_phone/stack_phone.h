@@ -34,7 +34,8 @@ inline void PrintTo(const ErrorCause &cause, std::ostream *out)
 namespace talvenet::testing {
 
 // A user agent of the stack registered at the test Kamailio over pinned WSS, with its own media
-// engine: a test tone as microphone, received audio captured, ICE kept to 127.0.0.1.
+// engine (by default a test tone as microphone and received audio captured), ICE kept to
+// 127.0.0.1.
 struct StackPhone
 {
     std::unique_ptr<halvestra::webrtc::WebRtcEngine> engine;
@@ -47,16 +48,18 @@ struct StackPhone
     QElapsedTimer clock;
     qint64 firstAudioMs = -1;
     bool autoAnswer = false;
+    QVariantMap answerConstraints{{"audio", true}, {"video", false}};
     Listener listener;
 
     StackPhone(const KamailioFixture &kamailio, const std::string &user, double toneHz,
-               const QString &audioOutput = QStringLiteral("capture"), bool testTone = true)
+               const QString &audioOutput = QStringLiteral("capture"))
+        : StackPhone(kamailio, user, toneMedia(toneHz, audioOutput))
+    {}
+
+    StackPhone(const KamailioFixture &kamailio, const std::string &user,
+               const halvestra::webrtc::MediaSettings &media)
     {
         engine = std::make_unique<halvestra::webrtc::WebRtcEngine>();
-        halvestra::webrtc::MediaSettings media;
-        media.testAudioInput = testTone;
-        media.testToneHz = toneHz;
-        media.audioOutput = audioOutput;
         engine->setSettings(media);
 
         Settings settings;
@@ -80,6 +83,15 @@ struct StackPhone
         clock.start();
     }
 
+    static halvestra::webrtc::MediaSettings toneMedia(double toneHz, const QString &audioOutput)
+    {
+        halvestra::webrtc::MediaSettings media;
+        media.testAudioInput = true;
+        media.testToneHz = toneHz;
+        media.audioOutput = audioOutput;
+        return media;
+    }
+
     ~StackPhone()
     {
         ua.reset();
@@ -93,7 +105,7 @@ struct StackPhone
             events.push_back("progress");
             if (autoAnswer && e.originator == Originator::local) {
                 RTCSessionOptions options;
-                options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+                options.mediaConstraints = answerConstraints;
                 startSessionTask(session->answer(options));
             }
         });
