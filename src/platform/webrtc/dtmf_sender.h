@@ -28,6 +28,8 @@ public:
     // cannot be sent or a tone is not valid.
     bool insertDtmf(const QString &tones, int durationMs = 100, int interToneGapMs = 70);
     QString toneBuffer() const { return m_buffer; }
+    // True from the first queued tone until the gap after the last one has passed.
+    bool sending() const { return m_event >= 0 || m_timer.isActive() || !m_buffer.isEmpty(); }
     int duration() const { return m_duration; }
     int interToneGap() const { return m_gap; }
 

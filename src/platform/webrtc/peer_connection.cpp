@@ -7,6 +7,7 @@
 #include "platform/webrtc/voice_processing.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
 #include <QtCore/qloggingcategory.h>
@@ -28,6 +29,8 @@
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcWebRtc, "halvestra.webrtc")
+
+constexpr qint64 kSenderCapsWaitMs = 10000;
 
 namespace halvestra::webrtc {
 
@@ -1324,7 +1327,10 @@ QCoro::Task<SessionDescription> PeerConnection::createAnswer()
 QCoro::Task<void> PeerConnection::waitForSenderCaps()
 {
     QPointer<PeerConnection> self(this);
-    for (int i = 0; i < 400; ++i) {
+    // A loaded machine takes seconds to start a fresh source or to end a run of tones.
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 0; waited.elapsed() < kSenderCapsWaitMs; ++i) {
         bool ready = true;
         for (const auto &branch : d->branches) {
             GstCaps *caps = gst_pad_get_current_caps(branch->sinkPad);
@@ -1341,6 +1347,12 @@ QCoro::Task<void> PeerConnection::waitForSenderCaps()
                 branch->pushBlank();
             }
         }
+        // Events share the sender's pad: a description made while they play would offer
+        // telephone-event alone.
+        for (const auto &t : m_transceivers) {
+            if (t->m_sender && t->m_sender->m_dtmf && t->m_sender->m_dtmf->sending())
+                ready = false;
+        }
         if (ready) {
             co_return;
         }
@@ -1348,6 +1360,7 @@ QCoro::Task<void> PeerConnection::waitForSenderCaps()
         if (!self)
             co_return;
     }
+    qCWarning(lcWebRtc) << "no sender codec caps after" << kSenderCapsWaitMs << "ms";
 }
 
 QCoro::Task<void> PeerConnection::setLocalDescription(SessionDescription description)
