@@ -22,6 +22,10 @@ struct FakeStream final : MediaStream
     void setAudioEnabled(bool enabled) override { audioEnabled = enabled; }
     void setVideoEnabled(bool enabled) override { videoEnabled = enabled; }
     void stop() override { stopped = true; }
+    void addVideoTracksFrom(const MediaStream &other) override
+    {
+        video = video || other.hasVideo();
+    }
 
     bool audio = true;
     bool video = false;
@@ -45,14 +49,23 @@ public:
         if (failCapture)
             throw std::runtime_error("NotAllowedError: capture refused");
         local = std::make_shared<FakeStream>();
-        local->video = constraints.value(QStringLiteral("video")).toBool();
+        const QVariant video = constraints.value(QStringLiteral("video"));
+        local->video = video.typeId() == QMetaType::QVariantMap || video.toBool();
         local->audio = constraints.value(QStringLiteral("audio")).toBool();
         return local;
     }
+    bool hasVideoInput() const override
+    {
+        ++deviceQueries;
+        if (failDevices)
+            throw std::runtime_error("devices unavailable");
+        return camera;
+    }
     void addLocalStream(const std::shared_ptr<MediaStream> &) override {}
 
-    QCoro::Task<SessionDescription> createOffer(QVariantMap) override
+    QCoro::Task<SessionDescription> createOffer(QVariantMap constraints) override
     {
+        offerConstraints.push_back(constraints);
         if (failCreate)
             throw std::runtime_error("create failed");
         co_return SessionDescription{SdpType::offer, sdp("actpass")};
@@ -123,7 +136,11 @@ public:
     bool failCreate = false;
     bool failRemote = false;
     bool closed = false;
+    bool camera = false;
+    bool failDevices = false;
+    mutable int deviceQueries = 0;
     QVariantMap captureConstraints;
+    std::vector<QVariantMap> offerConstraints;
     std::shared_ptr<FakeStream> local;
     std::optional<SessionDescription> localSdp;
     std::vector<SessionDescription> remote;

@@ -6,6 +6,7 @@
 #include "support/kamailio/kamailio_test.h"
 #include "support/kamailio/sipp_runner.h"
 #include "support/wait_until.h"
+#include "talvenet/event_manager/internal_events.h"
 
 #include <QRegularExpression>
 
@@ -291,4 +292,62 @@ TEST_F(SippCallTest, UserAgentGoneWhileTheCallRingsEndsItQuietly)
     const std::shared_ptr<RTCSession> session = alice->session;
     alice.reset();
     EXPECT_EQ(session->status(), RtcSessionState::terminated);
+}
+
+// --- offers inside the call ----------------------------------------------------------------
+
+TEST_F(SippCallTest, PeerOffersInsideTheCallAreAnsweredByKind)
+{
+    // The scenario checks each answer: recvonly and inactive to the holds, our offer in the 200
+    // of the re-INVITE without one, UPDATE with and without offer, Session-Expires taken as it
+    // is, m=text at port 0, and 603 to the INVITE that would replace the call.
+    alice->autoAnswer = true;
+    std::vector<std::string> holds;
+    int replaces = 0;
+    Listener watch;
+    alice->ua->on<EventNewRTCSession>(watch, [&](const EventNewRTCSession &e) {
+        e.session->on<EventCallHold>(watch, [&](const auto &) { holds.push_back("hold"); });
+        e.session->on<EventCallUnhold>(watch, [&](const auto &) { holds.push_back("unhold"); });
+        e.session->on<EventReplaces>(watch, [&](const auto &) { ++replaces; });
+    });
+    SippProcess carol(sippScenario("uac_webrtc_reoffers.xml"), kamailio->sipPort());
+    expectPlayed(carol);
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    EXPECT_EQ(holds, (std::vector<std::string>{"hold", "unhold"}));
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(alice->endCause, (ErrorCause{200, "Terminated", "BYE Received"}));
+    EXPECT_TRUE(alice->ua->sessions().empty());
+}
+
+TEST_F(SippCallTest, HoldMeetsGlareThenRefusalsAndADialogError)
+{
+    auto bob = startBob("uas_webrtc_hold.xml");
+    alice->ua->call("bob", audioOnly());
+    ASSERT_TRUE(waitUntil([&] { return alice->has("confirmed"); }, kWait));
+    std::vector<std::string> holds;
+    alice->session->on<EventCallHold>(alice->listener,
+                                      [&](const auto &) { holds.push_back("hold"); });
+    alice->session->on<EventCallUnhold>(alice->listener,
+                                        [&](const auto &) { holds.push_back("unhold"); });
+
+    // 491 first: alice chose the Call-ID, so the retry waits 2.1 to 4 s.
+    QElapsedTimer sinceHold;
+    sinceHold.start();
+    bool held = false;
+    ASSERT_TRUE(alice->session->hold({}, [&](const auto &) { held = true; }));
+    ASSERT_TRUE(waitUntil([&] { return held; }, kWait)) << bob->messageLog().toStdString();
+    EXPECT_GE(sinceHold.elapsed(), 2100);
+    EXPECT_TRUE(alice->session->isOnHold(true));
+
+    // 488: the call stays up and held.
+    ASSERT_TRUE(waitUntil([&] { return alice->session->unhold(); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return holds.size() == 3; }, kWait));
+    EXPECT_EQ(holds, (std::vector<std::string>{"hold", "unhold", "hold"}));
+    EXPECT_EQ(alice->session->status(), RtcSessionState::confirmed);
+
+    // 481: the dialog is gone, the call ends.
+    ASSERT_TRUE(waitUntil([&] { return alice->session->unhold(); }, kWait));
+    expectPlayed(*bob);
+    ASSERT_TRUE(waitUntil([&] { return ended(); }, kWait));
+    EXPECT_EQ(alice->endCause, (ErrorCause{500, "Dialog Error", "Dialog Error"}));
 }

@@ -9,6 +9,7 @@
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/scripted_socket.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ struct UaFixture
     std::map<std::string, ErrorCause> lastCause;
     Listener listener;
 
-    explicit UaFixture(bool registerOnConnect = true, int expires = 60)
+    explicit UaFixture(bool registerOnConnect = true, int expires = 60,
+                       const std::function<void(Settings &)> &adjust = {})
     {
         Grammar::setOutputSink([](std::string_view) {});
         Settings settings;
@@ -60,6 +62,8 @@ struct UaFixture
         settings.instance_id = std::string("uuid:") + kInstanceId;
         settings.register_expires = std::chrono::seconds(expires);
         settings.register_ = registerOnConnect;
+        if (adjust)
+            adjust(settings);
         auto scripted = std::make_unique<ScriptedSocket>();
         socket = scripted.get();
         settings.sockets.push_back(std::move(scripted));

@@ -9,6 +9,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace halvestra::webrtc {
 
 namespace {
@@ -122,6 +124,15 @@ void WebRtcStreamHandle::removeVideoTracks()
     removeTracks(*m_stream, m_stream->videoTracks());
 }
 
+void WebRtcStreamHandle::addVideoTracksFrom(const talvenet::MediaStream &other)
+{
+    const auto *handle = dynamic_cast<const WebRtcStreamHandle *>(&other);
+    if (!handle)
+        throw WebRtcError("the stream was not made by this media engine");
+    for (const MediaStreamTrackPtr &track : handle->stream()->videoTracks())
+        m_stream->addTrack(track);
+}
+
 void WebRtcStreamHandle::setAudioEnabled(bool enabled)
 {
     enableTracks(m_stream->audioTracks(), enabled);
@@ -218,6 +229,19 @@ WebRtcMediaSession::addLocalMedia(const QVariantMap &constraints)
         m_engine->getUserMedia(constraints, m_connection->echoProbeName()));
     addLocalStream(handle);
     return handle;
+}
+
+bool WebRtcMediaSession::hasVideoInput() const
+{
+    if (!m_engine)
+        throw WebRtcError("the media engine is gone");
+    const MediaSettings settings = m_engine->settings();
+    if (settings.testVideoInput || settings.testSourcesWhenNoDevice)
+        return true;
+    const QList<MediaDevice> devices = m_engine->enumerateDevices();
+    return std::any_of(devices.begin(), devices.end(), [](const MediaDevice &device) {
+        return device.kind == QLatin1String("videoinput");
+    });
 }
 
 void WebRtcMediaSession::addLocalStream(const std::shared_ptr<talvenet::MediaStream> &stream)

@@ -32,6 +32,7 @@ public:
     void setAudioEnabled(bool enabled) override;
     void setVideoEnabled(bool enabled) override;
     void stop() override { m_stream->stop(); }
+    void addVideoTracksFrom(const talvenet::MediaStream &other) override;
     const MediaStreamPtr &stream() const { return m_stream; }
 
 private:
@@ -47,6 +48,7 @@ public:
 
     void setHandlers(Handlers handlers) override;
     std::shared_ptr<talvenet::MediaStream> addLocalMedia(const QVariantMap &constraints) override;
+    bool hasVideoInput() const override;
     void addLocalStream(const std::shared_ptr<talvenet::MediaStream> &stream) override;
     QCoro::Task<talvenet::SessionDescription> createOffer(QVariantMap constraints) override;
     QCoro::Task<talvenet::SessionDescription> createAnswer(QVariantMap constraints) override;

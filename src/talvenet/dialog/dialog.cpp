@@ -282,6 +282,8 @@ void DialogRequestSender::watchPendingReply()
     // a challenge; the watch ends once that one has its final response.
     transaction->on<EventStateChanged>(m_onState, [this](const EventStateChanged &) {
         const auto &current = _request_sender->clientTransaction();
+        if (current && current->state == TransactionState::TERMINATED)
+            m_finished = true;
         if (!m_watchDone && current && isTerminalForPending(current->state)) {
             m_watchDone = true;
             if (_dialog)
@@ -321,7 +323,10 @@ void DialogRequestSender::onAuthenticated(const std::shared_ptr<OutgoingRequest>
 void DialogRequestSender::onReceiveResponse(const std::shared_ptr<IncomingResponse> &response)
 {
     const std::int64_t code = response->status_code.value_or(0);
-    if (code >= 200)
+    // An accepted INVITE stays to hear the retransmissions of its 2xx, which each need an ACK,
+    // until its transaction ends.
+    const bool accepted = _request->method() == SipMethod::INVITE && code >= 200 && code < 300;
+    if (code >= 200 && !accepted)
         m_finished = true;
     if (code == 408 || code == 481) {
         _eventHandlers->emit(EventOnDialogError{});

@@ -180,8 +180,11 @@ struct EventReInvite final : EventType
     ;
     bool hasAudio = false;
     bool hasVideo = false;
-    std::function<void(const QVariantMap &options)> callback; // accept
-    std::function<void(const QVariantMap &options)> reject;
+    // Sends the 200 with the answer; false when the session has ended.
+    std::function<bool(const QVariantMap &options)> callback;
+    // Answers "status_code" (default 403, 300-699 or TypeError), "reason_phrase" and
+    // "extraHeaders"; false when the session is not confirmed.
+    std::function<bool(const QVariantMap &options)> reject;
 };
 
 struct EventUpdate final : EventType

@@ -56,6 +56,9 @@ public:
     virtual void setVideoEnabled(bool enabled) = 0;
     // Ends the capture for good.
     virtual void stop() = 0;
+    // The video tracks of a later capture of the same engine join this stream (video added to
+    // a running call), so hold and close reach them too.
+    virtual void addVideoTracksFrom(const MediaStream &other) = 0;
 };
 
 // Sends RFC 4733 telephone events in the call's audio.
@@ -90,6 +93,9 @@ public:
     // Opens the microphone and/or camera the constraints ask for ({"audio": true, "video":
     // ...}) and sends it on this connection; throws with the engine's text when it cannot.
     virtual std::shared_ptr<MediaStream> addLocalMedia(const QVariantMap &constraints) = 0;
+    // Whether a camera (or the engine's test video source) is there to send video; throws with
+    // the engine's text when the devices cannot be listed.
+    virtual bool hasVideoInput() const = 0;
     // Sends a stream the caller captured (one this engine made).
     virtual void addLocalStream(const std::shared_ptr<MediaStream> &stream) = 0;
 

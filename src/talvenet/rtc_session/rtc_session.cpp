@@ -330,8 +330,16 @@ void RTCSession::_iceRestart()
     QVariantMap mandatory = constraints.value(QStringLiteral("mandatory")).toMap();
     mandatory.insert(QStringLiteral("IceRestart"), true);
     constraints.insert(QStringLiteral("mandatory"), mandatory);
-    // Later offers carry it too; the re-offer itself is sent by the renegotiation.
+    // Later offers carry it too.
     _rtcOfferConstraints = constraints;
+    // The engine keeps its ICE credentials, so this is a plain re-offer over the paths it
+    // still finds; the media asked for keeps it off the video-upgrade path.
+    ReOfferOptions options;
+    options.rtcOfferConstraints = constraints;
+    options.mediaConstraints =
+        QVariantMap{{QStringLiteral("audio"), true}, {QStringLiteral("video"), false}};
+    if (!renegotiate(std::move(options)))
+        logger().warning("ICE restart not sent: no offer can go out now");
 }
 
 // --- local descriptions ----------------------------------------------------------------------
@@ -531,14 +539,6 @@ void RTCSession::_onunmute()
 }
 
 // --- session timers --------------------------------------------------------------------------
-
-void RTCSession::_handleSessionTimersInIncomingRequest(IncomingRequest &,
-                                                       std::vector<std::string> &)
-{
-    // Nothing is promised to the peer until this side can keep refreshing the session.
-}
-
-void RTCSession::_handleSessionTimersInIncomingResponse(IncomingResponse &) {}
 
 void RTCSession::readSessionTimersExpires(const QVariant &value)
 {

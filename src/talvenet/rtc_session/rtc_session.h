@@ -23,6 +23,7 @@
 namespace talvenet {
 
 class GatheringWait;
+struct InDialogOffer;
 class IncomingRequest;
 class IncomingResponse;
 class OutgoingRequest;
@@ -79,6 +80,25 @@ struct TerminateOptions
     std::optional<std::string> reason_phrase;
 };
 
+// The options of `hold`, `renegotiate` and the senders of in-dialog offers.
+struct ReOfferOptions
+{
+    // Receives EventSucceeded and EventCallFailed of the request; a new one when absent.
+    std::shared_ptr<EventManager> eventHandlers;
+    std::vector<std::string> extraHeaders;
+    // Send UPDATE instead of re-INVITE.
+    bool useUpdate = false;
+    std::optional<QVariantMap> rtcOfferConstraints;
+    std::optional<QVariantMap> mediaConstraints;
+    // Only its "sdpSemantics" is read.
+    std::optional<QVariantMap> pcConfig;
+    // The UPDATE carries an offer.
+    bool sdpOffer = false;
+    std::string sdpSemantics = "unified-plan";
+};
+
+using ResponseCallback = std::function<void(const std::shared_ptr<IncomingResponse> &)>;
+
 // The four one-shot SIP timers of a session.
 struct SIPTimers
 {
@@ -126,6 +146,13 @@ public:
 
     void mute();
     void unmute();
+
+    // New offers of this side inside the call; each returns false, sending nothing, when the
+    // call is not established, the hold state would not change or another offer is under way.
+    // `done` gets the 2xx once the answer was applied.
+    bool hold(ReOfferOptions options = {}, ResponseCallback done = {});
+    bool unhold();
+    bool renegotiate(ReOfferOptions options = {}, ResponseCallback done = {});
 
     // Sends an in-dialog request of the confirmed dialog; throws without one.
     std::shared_ptr<OutgoingRequest> sendRequest(SipMethod method,
@@ -225,10 +252,40 @@ private:
     void _setACKTimer();
     void readSessionTimersExpires(const QVariant &value);
 
-    // Session timers (RFC 4028): negotiation and refresh come with the in-dialog requests.
+    // Session timers (RFC 4028).
     void _handleSessionTimersInIncomingRequest(IncomingRequest &request,
                                                std::vector<std::string> &extraHeaders);
     void _handleSessionTimersInIncomingResponse(IncomingResponse &response);
+    void _runSessionTimer();
+    void sendSessionRefresh();
+    // "Session-Expires: 90;refresher=uac" of our in-dialog requests while the timer runs.
+    std::optional<std::string> sessionExpiresHeader() const;
+
+    // Offers of this side inside the call.
+    bool _isReadyToReOffer() const;
+    QCoro::Task<void> _sendReinvite(ReOfferOptions options);
+    QCoro::Task<void> _sendUpdate(ReOfferOptions options);
+    QCoro::Task<void> _sendVideoUpgradeReinvite(ReOfferOptions options);
+    QCoro::Task<void> sendInDialogOffer(std::shared_ptr<InDialogOffer> offer);
+    void onInDialogOfferAnswered(const std::shared_ptr<InDialogOffer> &offer,
+                                 const std::shared_ptr<IncomingResponse> &response);
+    QCoro::Task<void> applyInDialogAnswer(std::shared_ptr<InDialogOffer> offer,
+                                          std::shared_ptr<IncomingResponse> response);
+    void onInDialogOfferRefused(const std::shared_ptr<InDialogOffer> &offer,
+                                const std::shared_ptr<IncomingResponse> &response);
+    std::string _mangleOffer(const std::string &sdp);
+
+    // Offers of the peer inside the call.
+    QCoro::Task<void> _receiveReinvite(std::shared_ptr<IncomingRequest> request);
+    QCoro::Task<void> _receiveUpdate(std::shared_ptr<IncomingRequest> request);
+    void _receiveReplaces(const std::shared_ptr<IncomingRequest> &request);
+    QCoro::Task<SessionDescription>
+    _processInDialogSdpOffer(std::shared_ptr<IncomingRequest> request);
+    void upgradeToVideoForOffer();
+    void answerReinvite(const std::shared_ptr<IncomingRequest> &request, std::string sdp);
+    void emitReinvite(const std::shared_ptr<IncomingRequest> &request, std::string answerSdp);
+    void _onhold(Originator originator);
+    void _onunhold();
 
     // In-dialog requests.
     void _receiveRequest(const std::shared_ptr<IncomingRequest> &request);
@@ -285,6 +342,8 @@ private:
     std::unique_ptr<Dialog> m_dialogAwaitingAck;
     Listener m_inviteTransactionWatch;
     bool m_deferredByeSent = false;
+    // A re-INVITE or UPDATE of ours waiting to be sent again after glare (491).
+    Timer m_glareRetry;
     // A session canceled before any answer lives on until that answer, which gets the CANCEL.
     std::shared_ptr<RTCSession> m_keepAliveUntilAnswered;
 };

@@ -56,11 +56,12 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             wrongStatus(*request);
         break;
     case SipMethod::INVITE:
-        // re-INVITE and Replaces come with the in-dialog offers.
-        if (state == S::confirmed)
-            answerNotImplemented(request);
-        else
+        if (state != S::confirmed)
             wrongStatus(*request);
+        else if (request->hasHeader("replaces"))
+            _receiveReplaces(request);
+        else
+            startSessionTask(_receiveReinvite(request));
         break;
     case SipMethod::INFO:
         // DTMF and INFO come with their own handlers.
@@ -71,6 +72,11 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             wrongStatus(*request);
         break;
     case SipMethod::UPDATE:
+        if (state == S::confirmed)
+            startSessionTask(_receiveUpdate(request));
+        else
+            wrongStatus(*request);
+        break;
     case SipMethod::REFER:
     case SipMethod::NOTIFY:
         if (state == S::confirmed)
