@@ -161,6 +161,7 @@ TEST_F(RealHoldTest, HoldResumeAndVideoUpgradeOfALiveCall)
     EXPECT_TRUE(waitUntil([&] { return framesDecoded(*bob.session) > 10; }, kWait));
     EXPECT_TRUE(waitUntil([&] { return framesDecoded(*alice.session) > 10; }, kWait));
     EXPECT_GT(powerOver(bob, 440, 1000), bobHears / 10);
+    EXPECT_GT(powerOver(alice, 880, 1000), aliceHears / 10);
     EXPECT_EQ(alice.session->status(), RtcSessionState::confirmed);
 
     bob.session->terminate();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct StackPhone
     bool autoAnswer = false;
     QVariantMap answerConstraints{{"audio", true}, {"video", false}};
     Listener listener;
+    std::set<const void *> heardTracks;
 
     StackPhone(const KamailioFixture &kamailio, const std::string &user, double toneHz,
                const QString &audioOutput = QStringLiteral("capture"))
@@ -129,6 +131,9 @@ struct StackPhone
             if (!handle)
                 return;
             for (const auto &track : handle->stream()->audioTracks()) {
+                // A renegotiation reports the stream again: each track is heard once.
+                if (!heardTracks.insert(track.get()).second)
+                    continue;
                 QObject::connect(track.get(), &halvestra::webrtc::MediaStreamTrack::audioSamples,
                                  engine.get(), [this](const QByteArray &pcm, int) {
                                      if (firstAudioMs < 0)
