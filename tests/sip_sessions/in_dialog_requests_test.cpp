@@ -289,8 +289,9 @@ TEST(InDialogRequests, BuiltInVideoUpgradeSendsTheCameraWhenThereIsOne)
         EXPECT_EQ(statusOf(call.lastResponse()), "SIP/2.0 200 OK");
         EXPECT_EQ(localStreams, row.sendsVideo ? 1 : 0);
         EXPECT_EQ(call.session()->localMediaStream()->hasVideo(), row.sendsVideo);
-        if (row.sendsVideo)
+        if (row.sendsVideo) {
             EXPECT_EQ(call.connection().captureConstraints.value("audio").toBool(), false);
+        }
     }
 }
 
@@ -309,4 +310,18 @@ TEST(InDialogRequests, ReplacesOfAConfirmedCallIsDeclinedAndTheCallGoesOn)
     EXPECT_EQ(statusOf(call.lastSent()), "SIP/2.0 603 Decline");
     EXPECT_EQ(call.session()->status(), RtcSessionState::confirmed);
     EXPECT_EQ(call.ua->sessions().size(), 1u);
+}
+
+TEST(InDialogRequests, ReinviteAnswerIsRepeatedUnchangedUntilItsAck)
+{
+    ConfirmedCall call;
+    const int cseq = call.peer("INVITE", "Session-Expires: 120\r\n", kOffer);
+    const std::string first = call.lastResponse();
+    EXPECT_EQ(valueOf(first, "Session-Expires"), "120;refresher=uas");
+    call.clock.advance(500);
+    EXPECT_EQ(call.countSent("SIP/2.0 200"), 3);
+    EXPECT_EQ(call.lastResponse(), first);
+    call.ackPeer(cseq);
+    call.clock.advance(5000);
+    EXPECT_EQ(call.countSent("SIP/2.0 200"), 3);
 }

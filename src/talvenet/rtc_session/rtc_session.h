@@ -248,7 +248,8 @@ private:
     void replyToInvite(int code, const std::optional<std::string> &reason = std::nullopt,
                        std::vector<std::string> extraHeaders = {},
                        std::optional<std::string> body = std::nullopt);
-    void _setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, std::string sdp);
+    void _setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, std::string sdp,
+                            std::vector<std::string> extraHeaders);
     void _setACKTimer();
     void readSessionTimersExpires(const QVariant &value);
 

@@ -269,15 +269,15 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
     try {
         _handleSessionTimersInIncomingRequest(*m_incomingRequest, extraHeaders);
         ReplyOptions reply200;
-        reply200.extraHeaders = std::move(extraHeaders);
+        reply200.extraHeaders = extraHeaders;
         reply200.body = body;
         std::weak_ptr<RTCSession> weak = weak_from_this();
-        reply200.onSuccess = [weak, body] {
+        reply200.onSuccess = [weak, body, extraHeaders] {
             auto session = weak.lock();
             if (!session || session->isEnded())
                 return;
             session->_status = RtcSessionState::waitingForAck;
-            session->_setInvite2xxTimer(session->m_incomingRequest, body);
+            session->_setInvite2xxTimer(session->m_incomingRequest, body, extraHeaders);
             session->_setACKTimer();
             session->_accepted();
         };
@@ -310,13 +310,16 @@ void RTCSession::replyToInvite(int code, const std::optional<std::string> &reaso
     }
 }
 
-void RTCSession::_setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, std::string sdp)
+void RTCSession::_setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, std::string sdp,
+                                    std::vector<std::string> extraHeaders)
 {
+    // A retransmission is the same 200 again: peers match it byte for byte.
     struct Resend
     {
         std::weak_ptr<RTCSession> session;
         std::shared_ptr<IncomingRequest> request;
         std::string sdp;
+        std::vector<std::string> extraHeaders;
         std::chrono::milliseconds interval;
 
         void arm()
@@ -331,7 +334,7 @@ void RTCSession::_setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, st
                         return;
                     try {
                         ReplyOptions options;
-                        options.extraHeaders.push_back("Contact: " + owner->_contact);
+                        options.extraHeaders = next.extraHeaders;
                         options.body = next.sdp;
                         reply(*next.request, 200, std::move(options));
                     } catch (const std::exception &error) {
@@ -343,7 +346,9 @@ void RTCSession::_setInvite2xxTimer(std::shared_ptr<IncomingRequest> request, st
                 interval);
         }
     };
-    Resend{weak_from_this(), std::move(request), std::move(sdp), kFirst2xxResend}.arm();
+    Resend{weak_from_this(), std::move(request), std::move(sdp), std::move(extraHeaders),
+           kFirst2xxResend}
+        .arm();
 }
 
 void RTCSession::_setACKTimer()

@@ -164,15 +164,15 @@ void RTCSession::answerReinvite(const std::shared_ptr<IncomingRequest> &request,
     if (_lateSdp)
         sdp = _mangleOffer(sdp);
     ReplyOptions options;
-    options.extraHeaders = std::move(headers);
+    options.extraHeaders = headers;
     options.body = sdp;
     std::weak_ptr<RTCSession> weak = weak_from_this();
-    options.onSuccess = [weak, request, sdp] {
+    options.onSuccess = [weak, request, sdp, headers] {
         auto self = weak.lock();
         if (!self || self->isEnded())
             return;
         self->_status = RtcSessionState::waitingForAck;
-        self->_setInvite2xxTimer(request, sdp);
+        self->_setInvite2xxTimer(request, sdp, headers);
         self->_setACKTimer();
     };
     options.onFailure = [weak] {
