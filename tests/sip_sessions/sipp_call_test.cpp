@@ -351,3 +351,16 @@ TEST_F(SippCallTest, HoldMeetsGlareThenRefusalsAndADialogError)
     ASSERT_TRUE(waitUntil([&] { return ended(); }, kWait));
     EXPECT_EQ(alice->endCause, (ErrorCause{500, "Dialog Error", "Dialog Error"}));
 }
+
+TEST_F(SippCallTest, SessionTimerRefreshesThenEndsTheCallTheCallerStopsRefreshing)
+{
+    // 30 s to the refresh, 66 s more to the expiry: the shortest interval RFC 4028 allows.
+    alice->autoAnswer = true;
+    SippProcess carol(sippScenario("uac_webrtc_session_timer.xml"), kamailio->sipPort(), {},
+                      120000);
+    expectPlayed(carol);
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    EXPECT_EQ(alice->endCause, (ErrorCause{408, "Request Timeout", "Session Timer Expired"}));
+    EXPECT_EQ(alice->endOriginator, Originator::local);
+    EXPECT_TRUE(alice->ua->sessions().empty());
+}
