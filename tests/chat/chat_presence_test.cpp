@@ -2,7 +2,7 @@
 
 #include "features/chat/chat_presence_controller.h"
 #include "features/chat/collaboration_link_controller.h"
-#include "features/directory/colleague_presence.h"
+#include "features/contacts/colleague_presence_controller.h"
 
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"
@@ -33,7 +33,7 @@ Person person(const QString &id, std::optional<QString> label, std::optional<QSt
 class TestColleaguePresence final : public ColleaguePresenceController
 {
 public:
-    void set(QMap<QString, TeamPresence> byNumber) { setState({std::move(byNumber)}); }
+    void set(QHash<QString, TeamPresence> byNumber) { setState({std::move(byNumber)}); }
 };
 
 class ChatPresenceTest : public ::testing::Test
@@ -92,8 +92,8 @@ TEST(ChatPresenceOverlay, ByNumberLabelElseBySubscriberNumber)
         {"unknown", person("unknown", "999", std::nullopt, TeamPresence::onBreak)},
         {"bare", person("bare", std::nullopt, std::nullopt, TeamPresence::available)},
     };
-    const QMap<QString, TeamPresence> live{{"101", TeamPresence::ringing},
-                                           {"2101", TeamPresence::busy}};
+    const QHash<QString, TeamPresence> live{{"101", TeamPresence::ringing},
+                                            {"2101", TeamPresence::busy}};
     const ChatPeople overlaid = overlayPresence(base, live);
     EXPECT_EQ(overlaid.value("labelled").presence, TeamPresence::ringing);
     EXPECT_EQ(overlaid.value("subscriber").presence, TeamPresence::busy);
@@ -147,5 +147,5 @@ TEST_F(ChatPresenceTest, SigningOutEmptiesIt)
     readyAndLoaded();
     app.signOut();
     EXPECT_TRUE(presence()->state().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 0; }));
 }

@@ -11,8 +11,9 @@
 #include "platform/api/pbx_tls.h"
 #include "platform/api/pbx_tls_providers.h"
 #include "platform/session/secure_session_store.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
 #include "runtime/storage/secure_key_value_storage.h"
-#include "runtime/time/app_clock.h"
 
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/run_sync.h"

@@ -117,9 +117,9 @@ TEST_F(ChatTypingTest, AThreadAndItsConversationAreThrottledApart)
 TEST_F(ChatTypingTest, WithoutAClientNothingIsSentButTheThrottleRuns)
 {
     typing()->announce(conversation, std::nullopt);
-    EXPECT_EQ(app.clock.pendingTimers(), 1);
+    EXPECT_EQ(app.clock.activeTimers(), 1);
     app.clock.advance(4s);
-    EXPECT_EQ(app.clock.pendingTimers(), 0);
+    EXPECT_EQ(app.clock.activeTimers(), 0);
     EXPECT_TRUE(chat.typingPosts.isEmpty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(ChatTypingTest, AThreadAndItsConversationHaveEntriesOfTheirOwn)
     // Anna's message arrives: she stops everywhere in the conversation, and her timers go.
     typing()->stopped("c1", "anna");
     EXPECT_EQ(typers("c1", std::nullopt, true), (QStringList{"piotr", "ola"}));
-    EXPECT_EQ(app.clock.pendingTimers(), 2);
+    EXPECT_EQ(app.clock.activeTimers(), 2);
 }
 
 TEST_F(ChatTypingTest, StoppingTouchesOnlyThatActor)
@@ -191,7 +191,7 @@ TEST_F(ChatTypingTest, StoppingTouchesOnlyThatActor)
     // "ann" begins "anna" but is its own actor: her timer stays.
     typing()->stopped("c1", "ann");
     EXPECT_EQ(typers(), QStringList{"anna"});
-    EXPECT_EQ(app.clock.pendingTimers(), 1);
+    EXPECT_EQ(app.clock.activeTimers(), 1);
     typing()->stopped("c1", "anna");
     EXPECT_FALSE(state().contains("c1"));
 }
@@ -199,7 +199,7 @@ TEST_F(ChatTypingTest, StoppingTouchesOnlyThatActor)
 TEST_F(ChatTypingTest, TheUsersOwnActorAndBadFramesAreIgnored)
 {
     ready();
-    const int timers = app.clock.pendingTimers();
+    const int timers = app.clock.activeTimers();
     const QString bad[] = {
         frame("c1", "me"),
         QStringLiteral("not json"),
@@ -214,7 +214,7 @@ TEST_F(ChatTypingTest, TheUsersOwnActorAndBadFramesAreIgnored)
         typing()->receivedFrame(data);
         EXPECT_TRUE(state().isEmpty()) << data.toStdString();
     }
-    EXPECT_EQ(app.clock.pendingTimers(), timers);
+    EXPECT_EQ(app.clock.activeTimers(), timers);
 }
 
 TEST_F(ChatTypingTest, SigningOutClearsEntriesAndTimers)
@@ -225,7 +225,7 @@ TEST_F(ChatTypingTest, SigningOutClearsEntriesAndTimers)
     EXPECT_FALSE(state().isEmpty());
     app.signOut();
     EXPECT_TRUE(state().isEmpty());
-    EXPECT_EQ(app.clock.pendingTimers(), 0);
+    EXPECT_EQ(app.clock.activeTimers(), 0);
     app.signIn(pbx.apiUrl(), token);
     EXPECT_TRUE(state().isEmpty());
 }

@@ -77,7 +77,7 @@ TEST_F(CollaborationLinkTest, SignedOutStaysPendingWithoutTriggers)
     app.clock.advance(1min);
     settle();
     EXPECT_EQ(describe(link()), QStringLiteral("pending"));
-    EXPECT_EQ(app.clock.pendingTimers(), 0);
+    EXPECT_EQ(app.clock.activeTimers(), 0);
     EXPECT_TRUE(pbx.server().requests().isEmpty());
     EXPECT_EQ(app.container().read(collaborationClientProvider), nullptr);
 }
@@ -189,7 +189,7 @@ TEST_F(CollaborationLinkTest, WithAStoredTrust)
         signIn(pbx.apiUrl(), trust);
         // An unreachable PBX leaves the link pending with a retry on the clock.
         waitUntil([&] {
-            return app.clock.pendingTimers() > 0 || !std::holds_alternative<LinkPending>(link());
+            return app.clock.activeTimers() > 0 || !std::holds_alternative<LinkPending>(link());
         });
         EXPECT_EQ(describe(link()), c.link);
         if (c.downloads >= 0) {
@@ -210,7 +210,7 @@ TEST_F(CollaborationLinkTest, RetriesRunOnlyInTheForeground)
 {
     pbx.down = true;
     signIn(pbx.apiUrl());
-    ASSERT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 1; }));
     EXPECT_EQ(describe(link()), QStringLiteral("pending"));
 
     // In the background the retry timer fires, tries nothing and is not renewed.
@@ -220,7 +220,7 @@ TEST_F(CollaborationLinkTest, RetriesRunOnlyInTheForeground)
     app.clock.advance(15s);
     settle();
     EXPECT_EQ(pbx.server().requests().size(), before);
-    EXPECT_EQ(app.clock.pendingTimers(), 0);
+    EXPECT_EQ(app.clock.activeTimers(), 0);
     EXPECT_EQ(describe(link()), QStringLiteral("pending"));
 
     // Back in front it decides at once.
@@ -232,13 +232,13 @@ TEST_F(CollaborationLinkTest, ThePendingLinkIsRetriedEveryFifteenSecondsAndOnNet
 {
     pbx.down = true;
     signIn(pbx.apiUrl());
-    ASSERT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 1; }));
     app.clock.advance(14s);
     settle();
-    EXPECT_EQ(app.clock.pendingTimers(), 1);
+    EXPECT_EQ(app.clock.activeTimers(), 1);
     app.clock.advance(1s);
     // The retry failed again and scheduled the next one.
-    ASSERT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 1; }));
     pbx.down = false;
     app.network->pulse();
     EXPECT_EQ(decided(), QStringLiteral("ready, trusted on first use"));
@@ -254,7 +254,7 @@ TEST_F(CollaborationLinkTest, RefusalsChangeOnlyAReadyLink)
 
     pbx.down = true;
     signIn(pbx.apiUrl());
-    ASSERT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 1; }));
     app.container().read(collaborationLinkProvider)->reportRefused(rejected);
     EXPECT_EQ(describe(link()), QStringLiteral("pending"));
 
@@ -280,10 +280,10 @@ TEST_F(CollaborationLinkTest, SigningOutDropsTheLinkAndItsRetries)
 {
     pbx.down = true;
     signIn(pbx.apiUrl());
-    ASSERT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 1; }));
     app.signOut();
     EXPECT_EQ(describe(link()), QStringLiteral("pending"));
-    EXPECT_TRUE(waitUntil([&] { return app.clock.pendingTimers() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return app.clock.activeTimers() == 0; }));
     pbx.down = false;
     app.network->pulse();
     app.clock.advance(1min);

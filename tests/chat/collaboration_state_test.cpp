@@ -171,7 +171,7 @@ TEST_F(CollaborationStateTest, SigningOutForgetsTheStatusAndStopsPolling)
     app.network->pulse();
     settle();
     EXPECT_EQ(statusRequests(), 1);
-    EXPECT_EQ(app.clock.pendingTimers(), 0);
+    EXPECT_EQ(app.clock.activeTimers(), 0);
 
     // A new sign-in in the same run starts from nothing and fetches again.
     app.signIn(pbx.apiUrl(), token);

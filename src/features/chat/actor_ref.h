@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/chat_enums.h"
-#include "features/directory/team_presence.h"
+#include "features/contacts/team_presence.h"
 
 #include <QString>
 

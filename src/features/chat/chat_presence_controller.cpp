@@ -4,16 +4,17 @@
 #include "features/chat/chat_api.h"
 #include "features/chat/collab_session.h"
 #include "features/chat/collaboration_link_controller.h"
-#include "features/directory/colleague_presence.h"
+#include "features/contacts/colleague_presence_controller.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
-#include "runtime/time/app_clock.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
 
 #include <QPointer>
 
 namespace halvestra {
 
-ChatPeople overlayPresence(const ChatPeople &base, const QMap<QString, TeamPresence> &byNumber)
+ChatPeople overlayPresence(const ChatPeople &base, const QHash<QString, TeamPresence> &byNumber)
 {
     if (byNumber.isEmpty())
         return base;
@@ -38,7 +39,7 @@ ChatPresenceController::ChatPresenceController(ProviderContainer &container, boo
     m_container.select(
         this, colleaguePresenceProvider,
         [](const ColleaguePresenceState &presence) { return presence.presenceByNumber; },
-        [this](const QMap<QString, TeamPresence> &byNumber) {
+        [this](const QHash<QString, TeamPresence> &byNumber) {
             setState(overlayPresence(m_base, byNumber));
         });
     QMetaObject::invokeMethod(
@@ -49,7 +50,7 @@ ChatPresenceController::~ChatPresenceController() = default;
 
 void ChatPresenceController::stop()
 {
-    m_poll.reset();
+    m_poll.cancel();
 }
 
 QCoro::Task<void> ChatPresenceController::load()
@@ -58,10 +59,10 @@ QCoro::Task<void> ChatPresenceController::load()
     if (!client || !m_container.read(appForegroundProvider)->state())
         co_return;
     const AliveGuard g = guard();
+    const ChatApi api(client);
     QList<Person> people;
+    auto fetching = api.people();
     try {
-        const ChatApi api(client);
-        auto fetching = api.people();
         people = co_await std::move(fetching);
     } catch (const ApiException &) {
         // A failed request keeps the list the user already sees.

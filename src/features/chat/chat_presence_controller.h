@@ -1,19 +1,19 @@
 #pragma once
 
 #include "features/chat/actor_ref.h"
-#include "features/directory/team_presence.h"
+#include "features/contacts/team_presence.h"
+#include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMap>
 #include <QString>
 
 #include <memory>
 
 namespace halvestra {
-
-class AppTimer;
 
 // Chat people by actor id.
 using ChatPeople = QMap<QString, Person>;
@@ -34,12 +34,12 @@ public:
 private:
     ProviderContainer &m_container;
     ChatPeople m_base;
-    std::unique_ptr<AppTimer> m_poll;
+    AppTimer m_poll;
 };
 
 // Each person whose number label (or, without one, subscriber number) has a live presence gets
 // it; the others keep the presence the list gave them.
-ChatPeople overlayPresence(const ChatPeople &base, const QMap<QString, TeamPresence> &byNumber);
+ChatPeople overlayPresence(const ChatPeople &base, const QHash<QString, TeamPresence> &byNumber);
 
 extern const ControllerProvider<ChatPresenceController> chatPresenceProvider;
 

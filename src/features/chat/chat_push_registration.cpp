@@ -45,18 +45,21 @@ QCoro::Task<void> ChatPushRegistration::sync(std::shared_ptr<ApiClient> collabor
     const std::optional<QString> synced = co_await std::move(reading);
     if (synced == marker)
         co_return;
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("apnsToken"), *token);
+    const auto readHandle = [](const QJsonValue &json) {
+        return chatjson::requiredString(chatjson::objectOf(json), "handle");
+    };
+    QString handle;
+    auto registering = m_relay->post(QStringLiteral("/v1/push/devices"), readHandle, body);
     try {
-        OrderedJsonObject body;
-        body.insert(QStringLiteral("apnsToken"), *token);
-        auto registering = m_relay->post(
-            QStringLiteral("/v1/push/devices"),
-            [](const QJsonValue &json) {
-                return chatjson::requiredString(chatjson::objectOf(json), "handle");
-            },
-            body);
-        const QString handle = co_await std::move(registering);
-        const ChatApi api(collaborationClient);
-        auto telling = api.registerPush(handle, *key);
+        handle = co_await std::move(registering);
+    } catch (const ApiException &) {
+        co_return;
+    }
+    const ChatApi api(collaborationClient);
+    auto telling = api.registerPush(handle, *key);
+    try {
         co_await std::move(telling);
     } catch (const ApiException &) {
         co_return;

@@ -6,8 +6,9 @@
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
-#include "runtime/time/app_clock.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/actor_ref.h"
+#include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
@@ -16,8 +17,6 @@
 class QJsonObject;
 
 namespace halvestra {
-
-class AppTimer;
 
 // The data of one "typing" frame of the chat event stream.
 struct TypingSignal
@@ -68,8 +67,8 @@ private:
     ProviderContainer &m_container;
     // Expiry of incoming entries by conversation|actor|thread, and the announcement throttle by
     // conversation|thread.
-    std::map<QString, std::unique_ptr<AppTimer>> m_expiry;
-    std::map<QString, std::unique_ptr<AppTimer>> m_throttle;
+    std::map<QString, AppTimer> m_expiry;
+    std::map<QString, AppTimer> m_throttle;
 };
 
 // The distinct actors typing in the conversation itself, or in the thread given, or (anyThread)

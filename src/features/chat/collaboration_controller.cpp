@@ -9,8 +9,9 @@
 #include "features/phone/network_watch.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
 #include "runtime/json/ordered_json.h"
-#include "runtime/time/app_clock.h"
 
 #include <QJsonDocument>
 
@@ -41,7 +42,7 @@ bool CollaborationController::inForeground() const
 void CollaborationController::rebuild(const std::optional<QString> &session)
 {
     nextRequest();
-    m_poll.reset();
+    m_poll.cancel();
     for (const auto &trigger : std::as_const(m_triggers))
         disconnect(trigger);
     m_triggers.clear();
@@ -70,39 +71,52 @@ void CollaborationController::rebuild(const std::optional<QString> &session)
 QCoro::Task<void> CollaborationController::wake()
 {
     const AliveGuard g = guard();
-    if (!m_restored) {
-        m_restored = true;
-        auto restoring = restore();
-        co_await std::move(restoring);
-        if (!g)
-            co_return;
-    }
+    auto restoring = restore();
+    co_await std::move(restoring);
+    if (!g)
+        co_return;
     auto refreshing = refresh();
     co_await std::move(refreshing);
 }
 
 QCoro::Task<void> CollaborationController::restore()
 {
+    // Once per run of the controller, not per session.
+    if (m_restored)
+        co_return;
+    m_restored = true;
     const AliveGuard g = guard();
+    // Locals live at function scope: the coroutine keeps nothing of an inner block across a wait.
+    std::shared_ptr<CollabStore> store;
+    std::optional<QString> cached;
+    std::optional<QString> version;
     try {
-        const auto store = m_container.read(collabStoreProvider);
-        auto readingStatus = store->read(statusKey);
-        const std::optional<QString> cached = co_await std::move(readingStatus);
-        auto readingVersion = store->read(noticeVersionKey);
-        const std::optional<QString> version = co_await std::move(readingVersion);
-        if (!g)
-            co_return;
-        CollaborationState restored = state();
+        store = m_container.read(collabStoreProvider);
+    } catch (...) {
+        co_return; // no cache on this machine: nothing to restore
+    }
+    auto readingStatus = store->read(statusKey);
+    auto readingVersion = store->read(noticeVersionKey);
+    try {
+        cached = co_await std::move(readingStatus);
+        version = co_await std::move(readingVersion);
+    } catch (...) {
+        co_return; // an unreadable cache leaves the state as it was
+    }
+    if (!g)
+        co_return;
+    CollaborationState restored = state();
+    try {
         if (cached)
             restored.status =
                 CollaborationStatus::fromJson(QJsonDocument::fromJson(cached->toUtf8()).object());
-        bool number = false;
-        const qint64 accepted = version ? version->toLongLong(&number) : 0;
-        restored.acceptedNoticeVersion = number ? accepted : 0;
-        setState(restored);
     } catch (...) {
-        // An unreadable cache leaves the state as it was.
+        co_return;
     }
+    bool number = false;
+    const qint64 accepted = version ? version->toLongLong(&number) : 0;
+    restored.acceptedNoticeVersion = number ? accepted : 0;
+    setState(restored);
 }
 
 QCoro::Task<void> CollaborationController::refresh()
@@ -111,18 +125,20 @@ QCoro::Task<void> CollaborationController::refresh()
     if (!client)
         co_return;
     const AliveGuard g = guard();
+    const ChatApi api(client);
+    CollaborationStatus status;
+    auto fetching = api.status();
     try {
-        const ChatApi api(client);
-        auto fetching = api.status();
-        CollaborationStatus status = co_await std::move(fetching);
-        if (!g)
-            co_return;
-        setState({status, state().acceptedNoticeVersion});
-        remember(status);
+        status = co_await std::move(fetching);
     } catch (const ApiException &error) {
         if (g && error.statusCode() == 404)
-            setState({std::nullopt, state().acceptedNoticeVersion});
+            setState(CollaborationState{std::nullopt, state().acceptedNoticeVersion});
+        co_return;
     }
+    if (!g)
+        co_return;
+    setState(CollaborationState{status, state().acceptedNoticeVersion});
+    remember(status);
 }
 
 void CollaborationController::remember(const CollaborationStatus &status)

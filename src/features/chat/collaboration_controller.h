@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/collaboration_status.h"
+#include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace halvestra {
-
-class AppTimer;
 
 struct CollaborationState
 {
@@ -48,7 +47,7 @@ private:
 
     ProviderContainer &m_container;
     bool m_restored = false;
-    std::unique_ptr<AppTimer> m_poll;
+    AppTimer m_poll;
     QList<QMetaObject::Connection> m_triggers;
 };
 

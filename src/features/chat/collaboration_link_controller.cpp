@@ -11,7 +11,8 @@
 #include "platform/api/pbx_tls_providers.h"
 #include "platform/session/secure_session_store.h"
 #include "runtime/async/unawaited.h"
-#include "runtime/time/app_clock.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -82,14 +83,10 @@ QCoro::Task<CollaborationLink> pinnedLink(LinkDecision decision, PbxTrust trust)
     co_return readyLink(decision, adopted);
 }
 
-QCoro::Task<CollaborationLink> decideLink(LinkDecision decision)
+// Without a stored trust: the signed-in client where no pin is needed, else the PBX's authority
+// learned on first use.
+QCoro::Task<CollaborationLink> firstLink(LinkDecision decision)
 {
-    auto reading = decision.store->readTrust();
-    const std::shared_ptr<const PbxTrust> stored = co_await std::move(reading);
-    if (stored) {
-        auto pinning = pinnedLink(decision, *stored);
-        co_return co_await std::move(pinning);
-    }
     const bool https = QUrl(decision.session.apiUrl).scheme() == u"https";
     if (https && !isPrivateTlsHost(apiHostOf(decision.session.apiUrl)))
         co_return signedInLink(decision);
@@ -110,6 +107,15 @@ QCoro::Task<CollaborationLink> decideLink(LinkDecision decision)
     auto writing = decision.store->writeTrust(learned);
     co_await std::move(writing);
     co_return readyLink(decision, learned);
+}
+
+QCoro::Task<CollaborationLink> decideLink(LinkDecision decision)
+{
+    auto reading = decision.store->readTrust();
+    const std::shared_ptr<const PbxTrust> stored = co_await std::move(reading);
+    QCoro::Task<CollaborationLink> deciding =
+        stored ? pinnedLink(decision, *stored) : firstLink(decision);
+    co_return co_await std::move(deciding);
 }
 
 } // namespace
@@ -193,8 +199,8 @@ QCoro::Task<void> CollaborationLinkController::resolveSteps()
                                   unawaited(auth->sessionRejected(), ignoreTaskError);
                           }};
     std::optional<CollaborationLink> result;
+    auto deciding = decideLink(std::move(decision));
     try {
-        auto deciding = decideLink(std::move(decision));
         result = co_await std::move(deciding);
     } catch (...) {
         // A failed storage, download or pin computation is no result; a retry follows.
@@ -209,7 +215,7 @@ QCoro::Task<void> CollaborationLinkController::resolveSteps()
     if (!result || std::holds_alternative<LinkPending>(*result))
         scheduleRetry();
     else
-        m_retryTimer.reset();
+        m_retryTimer.cancel();
 }
 
 void CollaborationLinkController::scheduleRetry()
@@ -225,7 +231,7 @@ void CollaborationLinkController::scheduleRetry()
 
 void CollaborationLinkController::stop()
 {
-    m_retryTimer.reset();
+    m_retryTimer.cancel();
     disconnect();
 }
 

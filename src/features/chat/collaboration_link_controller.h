@@ -3,6 +3,7 @@
 #include "features/chat/collaboration_link.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "platform/session/stored_session.h"
+#include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace halvestra {
-
-class AppTimer;
 
 // What the link is decided for: the signed-in session and the pin and public host of its trust.
 // The link is decided anew when any of them changes.
@@ -54,7 +53,7 @@ private:
     ProviderContainer &m_container;
     std::optional<CollaborationLinkSession> m_session;
     bool m_deciding = false;
-    std::unique_ptr<AppTimer> m_retryTimer;
+    AppTimer m_retryTimer;
     std::optional<AppLifecycleState> m_lifecycleState;
     std::shared_ptr<AppLifecycle> m_lifecycle;
 };

@@ -1,112 +1,109 @@
 #include "support/clock/manual_clock.h"
 
 #include <algorithm>
-#include <map>
 
-using namespace std::chrono;
+using namespace halvestra;
 
-struct ManualClock::State
+struct ManualClock::Entry
 {
-    struct Entry
-    {
-        milliseconds due;
-        milliseconds interval; // zero for a one-shot timer
-        std::function<void()> fire;
-    };
-    QDateTime start;
-    milliseconds elapsed{0};
-    quint64 nextId = 0;
-    // By id: among timers due at the same time, the one started first fires first.
-    std::map<quint64, Entry> entries;
+    std::chrono::milliseconds due{0};
+    std::chrono::milliseconds interval{0};
+    bool repeat = false;
+    bool active = true;
+    quint64 order = 0;
+    std::function<void()> fire;
 };
 
 namespace {
 
-class ManualTimer final : public halvestra::AppTimer
+class ManualTimerControl final : public detail::TimerControl
 {
 public:
-    ManualTimer(std::weak_ptr<ManualClock::State> state, quint64 id)
-        : m_state(std::move(state))
-        , m_id(id)
+    explicit ManualTimerControl(std::weak_ptr<ManualClock::Entry> entry)
+        : m_entry(std::move(entry))
     {}
-    ~ManualTimer() override
+    void cancel() override
     {
-        if (auto state = m_state.lock())
-            state->entries.erase(m_id);
+        if (auto entry = m_entry.lock())
+            entry->active = false;
+    }
+    bool isActive() const override
+    {
+        auto entry = m_entry.lock();
+        return entry && entry->active;
     }
 
 private:
-    std::weak_ptr<ManualClock::State> m_state;
-    quint64 m_id;
+    std::weak_ptr<ManualClock::Entry> m_entry;
 };
-
-std::unique_ptr<halvestra::AppTimer> add(const std::shared_ptr<ManualClock::State> &state,
-                                         milliseconds delay, milliseconds interval,
-                                         std::function<void()> fire)
-{
-    const quint64 id = state->nextId++;
-    state->entries.emplace(
-        id, ManualClock::State::Entry{state->elapsed + std::max(delay, milliseconds(0)), interval,
-                                      std::move(fire)});
-    return std::make_unique<ManualTimer>(state, id);
-}
 
 } // namespace
 
 ManualClock::ManualClock(QDateTime start)
-    : m_state(std::make_shared<State>())
-{
-    m_state->start = std::move(start);
-}
-
-ManualClock::~ManualClock() = default;
+    : m_start(std::move(start))
+{}
 
 QDateTime ManualClock::now() const
 {
-    return m_state->start.addMSecs(m_state->elapsed.count());
+    return m_start.addMSecs((m_elapsed + m_wallOffset).count());
 }
 
-std::unique_ptr<halvestra::AppTimer> ManualClock::singleShot(milliseconds delay,
-                                                             std::function<void()> fire)
+AppTimer ManualClock::singleShot(std::chrono::milliseconds delay, std::function<void()> fire)
 {
-    return add(m_state, delay, milliseconds(0), std::move(fire));
+    return add(delay, false, std::move(fire));
 }
 
-std::unique_ptr<halvestra::AppTimer> ManualClock::periodic(milliseconds interval,
-                                                           std::function<void()> fire)
+AppTimer ManualClock::periodic(std::chrono::milliseconds interval, std::function<void()> fire)
 {
-    // A zero interval would never let time move on.
-    return add(m_state, interval, std::max(interval, milliseconds(1)), std::move(fire));
+    return add(interval, true, std::move(fire));
 }
 
-void ManualClock::advance(milliseconds by)
+AppTimer ManualClock::add(std::chrono::milliseconds interval, bool repeat,
+                          std::function<void()> fire)
 {
-    const auto state = m_state;
-    const milliseconds target = state->elapsed + by;
-    while (true) {
-        auto next = std::min_element(state->entries.begin(), state->entries.end(),
-                                     [](const auto &a, const auto &b) {
-                                         return a.second.due < b.second.due ||
-                                                (a.second.due == b.second.due && a.first < b.first);
-                                     });
-        if (next == state->entries.end() || next->second.due > target)
+    auto entry = std::make_shared<Entry>();
+    entry->due = m_elapsed + interval;
+    entry->interval = interval;
+    entry->repeat = repeat;
+    entry->order = ++m_order;
+    entry->fire = std::move(fire);
+    m_entries.push_back(entry);
+    return AppTimer(std::make_unique<ManualTimerControl>(entry));
+}
+
+void ManualClock::advance(std::chrono::milliseconds step)
+{
+    const auto target = m_elapsed + step;
+    for (;;) {
+        std::erase_if(m_entries, [](const auto &entry) { return !entry->active; });
+        auto next =
+            std::min_element(m_entries.begin(), m_entries.end(), [](const auto &a, const auto &b) {
+                return a->due != b->due ? a->due < b->due : a->order < b->order;
+            });
+        if (next == m_entries.end() || (*next)->due > target)
             break;
-        state->elapsed = next->second.due;
-        // The callback may cancel or start timers, this one included, so it runs from a copy.
-        const std::function<void()> fire = next->second.fire;
-        if (next->second.interval.count() > 0) {
-            next->second.due += next->second.interval;
+        const std::shared_ptr<Entry> entry = *next;
+        m_elapsed = entry->due;
+        if (entry->repeat) {
+            // A zero interval would fire forever within one step.
+            entry->due += std::max(entry->interval, std::chrono::milliseconds(1));
+            entry->order = ++m_order;
         } else {
-            next->second.fire = nullptr;
-            next->second.due = milliseconds::max();
+            entry->active = false;
         }
+        auto fire = entry->fire;
         fire();
     }
-    state->elapsed = target;
+    m_elapsed = target;
 }
 
-int ManualClock::pendingTimers() const
+void ManualClock::setNow(QDateTime now)
 {
-    return int(std::count_if(m_state->entries.begin(), m_state->entries.end(),
-                             [](const auto &entry) { return bool(entry.second.fire); }));
+    m_wallOffset = std::chrono::milliseconds(m_start.msecsTo(now)) - m_elapsed;
+}
+
+int ManualClock::activeTimers() const
+{
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [](const auto &entry) { return entry->active; }));
 }

@@ -1,8 +1,8 @@
-#include "features/directory/team_presence.h"
+#include "features/contacts/team_presence.h"
 
 namespace halvestra {
 
-TeamPresence parseTeamPresence(const QString &text)
+TeamPresence parseTeamPresence(QStringView text)
 {
     if (text == u"available")
         return TeamPresence::available;

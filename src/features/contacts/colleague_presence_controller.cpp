@@ -1,4 +1,4 @@
-#include "features/directory/colleague_presence.h"
+#include "features/contacts/colleague_presence_controller.h"
 
 namespace halvestra {
 

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "features/directory/team_presence.h"
+#include "features/contacts/team_presence.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
-#include <QMap>
+#include <QHash>
 #include <QString>
 
 namespace halvestra {
 
+// The colleagues' live presence.
 struct ColleaguePresenceState
 {
-    // Live presence of each colleague by number.
-    QMap<QString, TeamPresence> presenceByNumber;
+    QHash<QString, TeamPresence> presenceByNumber;
     bool operator==(const ColleaguePresenceState &) const = default;
 };
 
-// Live colleague presence. Until the team directory keeps it, nothing is known.
+// Live colleague presence. Until the team directory keeps it live, nothing is known.
 class ColleaguePresenceController : public StateController<ColleaguePresenceState>
 {
     Q_OBJECT
