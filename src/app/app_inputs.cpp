@@ -1,6 +1,7 @@
 #include "app/app_inputs.h"
 
 #include "features/account/account_models.h"
+#include "features/chat/collaboration_link_controller.h"
 
 namespace halvestra {
 
@@ -52,8 +53,34 @@ const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &
 const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider([](Ref &) {
     return std::make_unique<PairingLinkPendingController>(false);
 });
-const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider([](Ref &) {
-    return std::make_unique<CollaborationSummaryController>();
+CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link)
+{
+    CollaborationSummary summary;
+    if (const auto &status = state.status) {
+        summary.statusKnown = true;
+        summary.chatEnabled = status->chatEnabled;
+        summary.filesEnabled = status->filesEnabled;
+        summary.noticePending = state.acceptedNoticeVersion < status->notice.version;
+        summary.ownActor = status->actor.has_value();
+    }
+    summary.linkUnavailable = std::holds_alternative<LinkUnavailable>(link);
+    return summary;
+}
+
+const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider([](Ref &ref) {
+    ProviderContainer &container = ref.container();
+    auto controller = std::make_unique<CollaborationSummaryController>();
+    CollaborationSummaryController *summary = controller.get();
+    const auto follow = [&container, summary] {
+        summary->set(summaryOf(container.read(collaborationProvider)->state(),
+                               container.read(collaborationLinkProvider)->state()));
+    };
+    container.watch(summary, collaborationProvider,
+                    [follow](const CollaborationState &) { follow(); });
+    container.watch(summary, collaborationLinkProvider,
+                    [follow](const CollaborationLink &) { follow(); });
+    follow();
+    return controller;
 });
 const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &) {
     return std::make_unique<UnreadCountsController>();

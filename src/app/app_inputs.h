@@ -7,6 +7,8 @@
 #include "app/router/app_redirect.h"
 #include "design/pbx_theme_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/chat/collaboration_controller.h"
+#include "features/chat/collaboration_link.h"
 #include "features/phone/phone_status.h"
 #include "runtime/providers/provider_container.h"
 
@@ -94,6 +96,8 @@ struct CollaborationSummary
     bool linkUnavailable = false;
     bool operator==(const CollaborationSummary &) const = default;
 };
+// The summary of the collaboration state and link; it follows them (set() serves tests).
+CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link);
 using CollaborationSummaryController = ValueController<CollaborationSummary>;
 extern const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider;
 

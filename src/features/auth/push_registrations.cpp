@@ -1,5 +1,7 @@
 #include "features/auth/push_registrations.h"
 
+#include "features/chat/collab_store.h"
+#include "features/chat/collab_store_providers.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 namespace halvestra {
@@ -18,25 +20,23 @@ QCoro::Task<void> PushRegistration::forget()
     co_await m_storage->remove(QStringLiteral("halvestra.push.synced_token"));
 }
 
-ChatPushRegistration::ChatPushRegistration(std::shared_ptr<SecureKeyValueStorage> storage)
-    : m_storage(std::move(storage))
-{}
-
-QCoro::Task<void> ChatPushRegistration::forget()
-{
-    co_await m_storage->remove(QStringLiteral("halvestra.chat_push.synced"));
-}
-
 const Provider<std::shared_ptr<PushRegistration>> pushRegistrationProvider([](Ref &ref) {
     return std::make_shared<PushRegistration>(ref.watch(secureKeyValueStorageProvider));
 });
 
-const Provider<std::shared_ptr<ChatPushRegistration>> chatPushRegistrationProvider([](Ref &ref) {
-    return std::make_shared<ChatPushRegistration>(ref.watch(secureKeyValueStorageProvider));
-});
+namespace {
 
-const Provider<CollaborationWipe> collaborationWipeProvider([](Ref &) -> CollaborationWipe {
-    return []() -> QCoro::Task<void> { co_return; };
+QCoro::Task<void> wipeCollaboration(std::shared_ptr<CollabStore> store)
+{
+    auto wiping = store->wipe();
+    co_await std::move(wiping);
+}
+
+} // namespace
+
+const Provider<CollaborationWipe> collaborationWipeProvider([](Ref &ref) -> CollaborationWipe {
+    const auto store = ref.watch(collabStoreProvider);
+    return [store] { return wipeCollaboration(store); };
 });
 
 } // namespace halvestra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/chat_push_registration.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
@@ -28,24 +29,10 @@ private:
     std::shared_ptr<SecureKeyValueStorage> m_storage;
 };
 
-// The chat push registration, likewise ("halvestra.chat_push.synced").
-class ChatPushRegistration
-{
-public:
-    explicit ChatPushRegistration(std::shared_ptr<SecureKeyValueStorage> storage);
-    virtual ~ChatPushRegistration() = default;
-    virtual QCoro::Task<void> forget();
-
-private:
-    std::shared_ptr<SecureKeyValueStorage> m_storage;
-};
-
-// Wipes this device's collaboration data (cache database, file folders). Nothing to wipe until
-// the collaboration core exists; it replaces this default.
+// Wipes this device's collaboration data: the cache database, then the files' local folders.
 using CollaborationWipe = std::function<QCoro::Task<void>()>;
 
 extern const Provider<std::shared_ptr<PushRegistration>> pushRegistrationProvider;
-extern const Provider<std::shared_ptr<ChatPushRegistration>> chatPushRegistrationProvider;
 extern const Provider<CollaborationWipe> collaborationWipeProvider;
 
 } // namespace halvestra

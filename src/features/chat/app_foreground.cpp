@@ -1,27 +1,27 @@
 #include "features/chat/app_foreground.h"
 
-#include <QGuiApplication>
-
 namespace halvestra {
 
-AppForeground::AppForeground(QObject *parent)
-    : StateController<bool>(true, parent)
+bool isForeground(std::optional<AppLifecycleState> state)
 {
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return; // no windows at all: the app counts as in front
-    setState(isForeground(app->applicationState()));
-    connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { setState(isForeground(state)); });
+    return !state || *state == AppLifecycleState::resumed || *state == AppLifecycleState::inactive;
 }
 
-bool AppForeground::isForeground(Qt::ApplicationState state)
+AppForeground::AppForeground(std::shared_ptr<AppLifecycle> lifecycle)
+    : StateController<bool>(isForeground(lifecycle->state()))
+    , m_lifecycle(std::move(lifecycle))
 {
-    return state == Qt::ApplicationActive || state == Qt::ApplicationInactive;
+    connect(m_lifecycle.get(), &AppLifecycle::stateChanged, this,
+            &AppForeground::didChangeAppLifecycleState);
 }
 
-const ControllerProvider<AppForeground>
-    appForegroundProvider([](Ref &) { return std::make_unique<AppForeground>(); },
-                          {false, "appForeground"});
+void AppForeground::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    setState(isForeground(state));
+}
+
+const ControllerProvider<AppForeground> appForegroundProvider(
+    [](Ref &ref) { return std::make_unique<AppForeground>(ref.watch(appLifecycleProvider)); },
+    {false, "appForeground"});
 
 } // namespace halvestra

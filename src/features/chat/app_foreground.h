@@ -1,23 +1,28 @@
 #pragma once
 
+#include "platform/lifecycle/app_lifecycle.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
-#include <Qt>
+#include <memory>
+#include <optional>
 
 namespace halvestra {
 
-// Whether the app is in front: true while the application is active or inactive (and before
-// the system has said anything), false while it is hidden or suspended. It gates polling and
-// re-reads that should happen when the user comes back.
+// True while the application is in front: resumed or inactive, and before the toolkit has
+// reported any state. Every collaboration poll and retry waits for it.
 class AppForeground : public StateController<bool>
 {
     Q_OBJECT
 public:
-    explicit AppForeground(QObject *parent = nullptr);
+    explicit AppForeground(std::shared_ptr<AppLifecycle> lifecycle);
+    void didChangeAppLifecycleState(AppLifecycleState state);
 
-    static bool isForeground(Qt::ApplicationState state);
+private:
+    std::shared_ptr<AppLifecycle> m_lifecycle;
 };
+
+bool isForeground(std::optional<AppLifecycleState> state);
 
 extern const ControllerProvider<AppForeground> appForegroundProvider;
 

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,12 @@ public:
 
     // Adds the member at the end, or replaces the value of an existing member in place.
     OrderedJsonObject &insert(const QString &key, const QJsonValue &value);
+    // Texts are kept as they are (cheaper than a QJsonValue when many are written).
+    OrderedJsonObject &insert(const QString &key, const QString &value);
+    OrderedJsonObject &insert(const QString &key, const char *value);
     OrderedJsonObject &insert(const QString &key, const OrderedJsonObject &value);
+    // An array of ordered objects.
+    OrderedJsonObject &insert(const QString &key, const QList<OrderedJsonObject> &items);
 
     bool isEmpty() const { return m_members.empty(); }
     QStringList keys() const;
@@ -35,10 +42,17 @@ private:
     struct Member
     {
         QString key;
+        // A plain value or a text, or else an ordered object or a list of them.
         QJsonValue value;
-        // Set when the member is itself an ordered object.
-        std::shared_ptr<OrderedJsonObject> nested;
+        std::optional<QString> text;
+        std::shared_ptr<const OrderedJsonObject> nested;
+        std::shared_ptr<const QList<OrderedJsonObject>> nestedList;
+
+        QJsonValue toValue() const;
     };
+    Member &memberFor(const QString &key);
+    void appendTo(QByteArray &out) const;
+
     std::vector<Member> m_members;
 };
 

@@ -1,0 +1,10 @@
+#include "features/phone/push_token_kind.h"
+
+namespace halvestra {
+
+QString toWire(PushTokenKind)
+{
+    return QStringLiteral("apns");
+}
+
+} // namespace halvestra
