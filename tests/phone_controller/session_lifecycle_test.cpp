@@ -470,3 +470,37 @@ TEST_F(PhoneControllerTest, RetryStartsAgainAndStartIsRefusedDuringACall)
     EXPECT_EQ(status(), PhoneStatus::inCall);
     EXPECT_EQ(engine->starts.size(), 1);
 }
+
+TEST_F(PhoneControllerTest, ARenewalRefusedAsUnauthorizedEndsTheSignIn)
+{
+    routes->expiresInSeconds = 90;
+    goOnline();
+    placeCall();
+    routes->sessionAnswer =
+        HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"), QStringLiteral("x"));
+    advance(60s);
+    // The signed-in client's 401 ends the session, which takes the phone offline with it.
+    ASSERT_TRUE(waitUntil([&] { return app->auth()->state().kind == AuthKind::signedOut; }));
+    settle();
+    EXPECT_EQ(status(), PhoneStatus::idle);
+    EXPECT_EQ(callUi->ended.size(), 1);
+    EXPECT_FALSE(engine->running());
+}
+
+TEST_F(PhoneControllerTest, AnAnswerThatArrivesAfterAStopIsDropped)
+{
+    routes->sessionAnswer = HttpResponse::ofMode(HttpResponse::Mode::hold);
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return app->pbx.server().heldCount() == 1; }));
+    EXPECT_EQ(status(), PhoneStatus::connecting);
+    runSync(app->auth()->logout());
+    EXPECT_EQ(status(), PhoneStatus::idle);
+    routes->sessionAnswer.reset();
+    app->pbx.server().releaseHeld(
+        HttpResponse::error(503, QStringLiteral("PHONE_UNAVAILABLE"), QStringLiteral("x")));
+    settle();
+    settle();
+    EXPECT_EQ(state(), PhoneState::withoutCall(PhoneStatus::idle));
+    advance(10s);
+    EXPECT_TRUE(engine->starts.isEmpty());
+}
