@@ -126,6 +126,12 @@ TEST_F(PhoneControllerTest, RefusedOrUnansweredMicrophoneEndsTheDial)
         }
         ASSERT_TRUE(waitUntil([&] { return status() != PhoneStatus::calling; }));
         EXPECT_EQ(state(), PhoneState::withoutCall(c.after, PhoneError::microphone));
+        if (!c.microphone) {
+            // An answer after the time-out comes too late to place the call.
+            callUi->answerMicrophone(true);
+            settle();
+            EXPECT_EQ(state(), PhoneState::withoutCall(c.after, PhoneError::microphone));
+        }
         EXPECT_TRUE(engine->dials.isEmpty());
         EXPECT_TRUE(callUi->outgoing.isEmpty());
     }
