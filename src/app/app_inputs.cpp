@@ -31,22 +31,6 @@ const ControllerProvider<SignInStatusController> signInStatusProvider([](Ref &re
     return std::make_unique<SignInStatusController>(ref.container());
 });
 
-bool PhoneSnapshot::showsCallScreen() const
-{
-    switch (status) {
-    case PhoneStatus::incoming:
-    case PhoneStatus::answering:
-    case PhoneStatus::calling:
-    case PhoneStatus::inCall:
-        return true;
-    default:
-        return answeringPushCall;
-    }
-}
-
-const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider([](Ref &) {
-    return std::make_unique<PhoneSnapshotController>(std::nullopt);
-});
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);
 });

@@ -53,31 +53,6 @@ public:
 
 extern const ControllerProvider<SignInStatusController> signInStatusProvider;
 
-// The phone as the router and the banners see it; none while there is no phone in the app.
-struct PhoneSnapshot
-{
-    PhoneStatus status = PhoneStatus::idle;
-    std::optional<PhoneError> error;
-    bool answeringPushCall = false;
-    bool showsCallScreen() const;
-    bool operator==(const PhoneSnapshot &) const = default;
-};
-// Telephony drives this; `start` asks the phone to (re)connect.
-class PhoneSnapshotController : public StateController<std::optional<PhoneSnapshot>>
-{
-    Q_OBJECT
-public:
-    explicit PhoneSnapshotController(std::optional<PhoneSnapshot> initial = std::nullopt)
-        : StateController(std::move(initial))
-    {}
-    void set(std::optional<PhoneSnapshot> next) { setState(std::move(next)); }
-    void start() { Q_EMIT startRequested(); }
-
-Q_SIGNALS:
-    void startRequested();
-};
-extern const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider;
-
 using CallMinimisedController = ValueController<bool>;
 extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
 

@@ -4,6 +4,7 @@
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "runtime/storage/secure_key_value_storage.h"
+#include "support/phone/phone_state_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -205,13 +206,14 @@ protected:
         std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
                                  platformCapabilitiesProvider.overrideWithValue({AppOs::ios}),
-                                 detachedSignInStatus()}};
+                                 detachedSignInStatus(), PhoneStateStandIn::provider()}};
 
     Router *router() { return container.read(appRouterProvider)->router(); }
     void signIn(SignInPhase p) { container.read(signInStatusProvider)->set({p, {}}); }
     void phone(PhoneStatus s)
     {
-        container.read(phoneSnapshotProvider)->set(PhoneSnapshot{s, std::nullopt, false});
+        static_cast<PhoneStateStandIn *>(container.read(phoneControllerProvider))
+            ->set(PhoneState::withoutCall(s));
     }
     void collaboration(CollaborationSummary c)
     {
@@ -308,14 +310,15 @@ TEST(AppRouterDesktop, IncomingCallNeverMovesTheDesktop)
     auto storage = std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container({secureKeyValueStorageProvider.overrideWithValue(storage),
                                  platformCapabilitiesProvider.overrideWithValue({AppOs::macos}),
-                                 detachedSignInStatus()});
+                                 detachedSignInStatus(), PhoneStateStandIn::provider()});
     Router *router = container.read(appRouterProvider)->router();
     container.read(signInStatusProvider)->set({SignInPhase::signedIn, {}});
     router->go(QStringLiteral("/contacts"));
-    container.read(phoneSnapshotProvider)->set(PhoneSnapshot{PhoneStatus::incoming, {}, false});
+    auto *phone = static_cast<PhoneStateStandIn *>(container.read(phoneControllerProvider));
+    phone->set(PhoneState::withoutCall(PhoneStatus::incoming));
     EXPECT_EQ(router->location(), QStringLiteral("/contacts"));
     router->go(QStringLiteral("/call"));
     EXPECT_EQ(router->location(), QStringLiteral("/call"));
-    container.read(phoneSnapshotProvider)->set(PhoneSnapshot{PhoneStatus::ready, {}, false});
+    phone->set(PhoneState::withoutCall(PhoneStatus::ready));
     EXPECT_EQ(router->location(), QStringLiteral("/history"));
 }

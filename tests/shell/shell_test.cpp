@@ -21,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "support/phone/phone_state_stand_in.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -139,7 +140,7 @@ TEST(PhoneBannerLine, TextToneActionAndBusy)
     struct Case
     {
         const char *name;
-        PhoneSnapshot phone;
+        PhoneState phone;
         bool holdReady;
         SignInStatus signIn;
         bool mobile;
@@ -150,98 +151,32 @@ TEST(PhoneBannerLine, TextToneActionAndBusy)
     };
     const QString ready = QStringLiteral("Ready for calls, number +48 601 234 567");
     const Case cases[] = {
-        {"ready, signed in", {S::ready, {}, false}, true, in, false, ready, T::ready, false, false},
-        {"ready, signed out",
-         {S::ready, {}, false},
-         true,
-         out,
-         false,
-         QStringLiteral("Ready for calls"),
-         T::ready,
-         false,
-         false},
-        {"ready on a phone has the detail",
-         {S::ready, {}, false},
-         false,
-         in,
-         true,
-         ready,
-         T::ready,
-         false,
-         true},
-        {"grace while connecting",
-         {S::connecting, {}, false},
-         true,
-         in,
-         false,
-         ready,
-         T::ready,
-         false,
-         false},
-        {"grace while idle", {S::idle, {}, false}, true, in, false, ready, T::ready, false, false},
-        {"connecting",
-         {S::connecting, {}, false},
-         false,
-         in,
-         false,
-         QStringLiteral("Connecting to the PBX..."),
-         T::pending,
-         false,
-         false},
-        {"off",
-         {S::idle, {}, false},
-         false,
-         in,
-         false,
-         QStringLiteral("Phone is off"),
-         T::idle,
-         true,
-         false},
-        {"status error",
-         {S::error, {}, false},
-         false,
-         in,
-         false,
-         QStringLiteral("Connecting to the PBX..."),
-         T::broken,
-         true,
-         false},
+        {"ready, signed in", PhoneState::withoutCall(S::ready), true, in, false, ready, T::ready,
+         false, false},
+        {"ready, signed out", PhoneState::withoutCall(S::ready), true, out, false,
+         QStringLiteral("Ready for calls"), T::ready, false, false},
+        {"ready on a phone has the detail", PhoneState::withoutCall(S::ready), false, in, true,
+         ready, T::ready, false, true},
+        {"grace while connecting", PhoneState::withoutCall(S::connecting), true, in, false, ready,
+         T::ready, false, false},
+        {"grace while idle", PhoneState::withoutCall(S::idle), true, in, false, ready, T::ready,
+         false, false},
+        {"connecting", PhoneState::withoutCall(S::connecting), false, in, false,
+         QStringLiteral("Connecting to the PBX..."), T::pending, false, false},
+        {"off", PhoneState::withoutCall(S::idle), false, in, false, QStringLiteral("Phone is off"),
+         T::idle, true, false},
+        {"status error", PhoneState::withoutCall(S::error), false, in, false,
+         QStringLiteral("Connecting to the PBX..."), T::broken, true, false},
         {"error while connecting: no action",
-         {S::connecting, PhoneError::connectionLost, false},
-         true,
-         in,
-         false,
-         phoneErrorMessage(en(), PhoneError::connectionLost),
-         T::broken,
-         false,
-         false},
+         PhoneState::withoutCall(S::connecting, PhoneError::connectionLost), true, in, false,
+         phoneErrorMessage(en(), PhoneError::connectionLost), T::broken, false, false},
         {"error while idle: retry",
-         {S::idle, PhoneError::registrationFailed, false},
-         true,
-         in,
-         false,
-         phoneErrorMessage(en(), PhoneError::registrationFailed),
-         T::broken,
-         true,
-         false},
-        {"incoming",
-         {S::incoming, {}, false},
-         false,
-         in,
-         false,
-         callProgressLabel(en(), S::incoming),
-         T::pending,
-         false,
-         false},
-        {"in call",
-         {S::inCall, {}, false},
-         false,
-         in,
-         false,
-         QStringLiteral("Connected"),
-         T::ready,
-         false,
-         false},
+         PhoneState::withoutCall(S::idle, PhoneError::registrationFailed), true, in, false,
+         phoneErrorMessage(en(), PhoneError::registrationFailed), T::broken, true, false},
+        {"incoming", PhoneState::withoutCall(S::incoming), false, in, false,
+         callProgressLabel(en(), S::incoming), T::pending, false, false},
+        {"in call", PhoneState::withoutCall(S::inCall), false, in, false,
+         QStringLiteral("Connected"), T::ready, false, false},
     };
     for (const Case &c : cases) {
         const PhoneBannerLine line =
@@ -255,7 +190,8 @@ TEST(PhoneBannerLine, TextToneActionAndBusy)
         EXPECT_EQ(line.busy, c.tone == T::pending) << c.name;
         EXPECT_EQ(!line.detail.isEmpty(), c.detail) << c.name;
     }
-    const PhoneBannerLine polish = phoneBannerLine({S::idle, {}, false}, false, in, true, pl());
+    const PhoneBannerLine polish =
+        phoneBannerLine(PhoneState::withoutCall(S::idle), false, in, true, pl());
     EXPECT_EQ(polish.text, QStringLiteral("Telefon wyłączony"));
     EXPECT_EQ(polish.actionLabel, QStringLiteral("Ponów"));
 }
@@ -270,15 +206,20 @@ protected:
     }
     void phone(PhoneStatus s, std::optional<PhoneError> e = {})
     {
-        container.read(phoneSnapshotProvider)->set(PhoneSnapshot{s, e, false});
+        standIn()->set(PhoneState::withoutCall(s, e));
     }
 
     std::shared_ptr<InMemorySecureKeyValueStorage> storage =
         std::make_shared<InMemorySecureKeyValueStorage>();
     ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
                                  platformCapabilitiesProvider.overrideWithValue({AppOs::ios}),
-                                 detachedSignInStatus()}};
+                                 detachedSignInStatus(), PhoneStateStandIn::provider()}};
     QWidget host;
+
+    PhoneStateStandIn *standIn()
+    {
+        return static_cast<PhoneStateStandIn *>(container.read(phoneControllerProvider));
+    }
 };
 
 TEST_F(ShellWidgets, StatusBannerKeepsTheReadyLineThroughAShortReconnect)
@@ -308,33 +249,30 @@ TEST_F(ShellWidgets, StatusBannerKeepsTheReadyLineThroughAShortReconnect)
     EXPECT_EQ(banner.line().tone, PbxStatusTone::broken);
 }
 
-TEST_F(ShellWidgets, RetryAsksThePhoneToStartAndNoPhoneShowsNothing)
+TEST_F(ShellWidgets, RetryAsksThePhoneToStart)
 {
     PhoneStatusBanner banner(container, &host);
-    EXPECT_TRUE(banner.isHidden()); // no phone yet
+    EXPECT_FALSE(banner.isHidden()); // the phone is off until it starts
     phone(PhoneStatus::idle);
-    EXPECT_FALSE(banner.isHidden());
-    int starts = 0;
-    QObject::connect(container.read(phoneSnapshotProvider),
-                     &PhoneSnapshotController::startRequested, [&] { ++starts; });
     ASSERT_NE(banner.statusLine()->actionButton(), nullptr);
     banner.statusLine()->actionButton()->click();
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(standIn()->starts, 1);
 
     PhoneProblemBanner problems(container, QMargins(20, 4, 20, 0), &host);
     struct Case
     {
-        std::optional<PhoneSnapshot> phone;
+        PhoneState phone;
         bool shown;
     };
-    const Case cases[] = {{std::nullopt, false},
-                          {PhoneSnapshot{PhoneStatus::ready, {}, false}, false},
-                          {PhoneSnapshot{PhoneStatus::connecting, {}, false}, false},
-                          {PhoneSnapshot{PhoneStatus::idle, {}, false}, true},
-                          {PhoneSnapshot{PhoneStatus::connecting, PhoneError::busy, false}, true},
-                          {PhoneSnapshot{PhoneStatus::error, {}, false}, true}};
+    const Case cases[] = {
+        {PhoneState::withoutCall(PhoneStatus::ready), false},
+        {PhoneState::withoutCall(PhoneStatus::connecting), false},
+        {PhoneState::withoutCall(PhoneStatus::idle), true},
+        {PhoneState::withoutCall(PhoneStatus::connecting, PhoneError::busy), true},
+        {PhoneState::withoutCall(PhoneStatus::error), true},
+    };
     for (const Case &c : cases) {
-        container.read(phoneSnapshotProvider)->set(c.phone);
+        standIn()->set(c.phone);
         EXPECT_EQ(!problems.isHidden(), c.shown);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/router/app_router.h"
 
 #include "app/app_inputs.h"
+#include "features/phone/phone_controller.h"
 #include "runtime/platform_capabilities.h"
 
 #include <tuple>
@@ -17,8 +18,7 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
     container.listen(this, signInStatusProvider,
                      [this](const SignInStatus &, const SignInStatus &) { bump(); });
     container.select(
-        this, phoneSnapshotProvider,
-        [](const std::optional<PhoneSnapshot> &p) { return p && p->showsCallScreen(); },
+        this, phoneControllerProvider, [](const PhoneState &p) { return p.showsCallScreen(); },
         [this](bool) { bump(); });
     container.listen(this, callMinimisedProvider, [this](bool, bool) { bump(); });
     container.listen(this, pairingLinkPendingProvider, [this](bool, bool) { bump(); });
@@ -46,8 +46,7 @@ RedirectInputs AppRouter::inputs() const
 {
     RedirectInputs in;
     in.signIn = m_container->read(signInStatusProvider)->state().phase;
-    const auto phone = m_container->read(phoneSnapshotProvider)->state();
-    in.showsCallScreen = phone && phone->showsCallScreen();
+    in.showsCallScreen = m_container->read(phoneControllerProvider)->state().showsCallScreen();
     in.callMinimised = m_container->read(callMinimisedProvider)->state();
     in.pairingLinkPending = m_container->read(pairingLinkPendingProvider)->state();
     const CollaborationSummary c = m_container->read(collaborationSummaryProvider)->state();

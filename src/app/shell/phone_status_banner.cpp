@@ -1,8 +1,10 @@
 #include "app/shell/phone_status_banner.h"
 
+#include "features/phone/phone_controller.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QGuiApplication>
@@ -11,15 +13,14 @@
 
 namespace halvestra {
 
-bool phoneGraceHolds(const PhoneSnapshot &phone, bool holdReady)
+bool phoneGraceHolds(const PhoneState &phone, bool holdReady)
 {
     return holdReady && !phone.error &&
            (phone.status == PhoneStatus::connecting || phone.status == PhoneStatus::idle);
 }
 
-PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
-                                const SignInStatus &signIn, bool mobile,
-                                const AppLocalizations &l10n)
+PhoneBannerLine phoneBannerLine(const PhoneState &phone, bool holdReady, const SignInStatus &signIn,
+                                bool mobile, const AppLocalizations &l10n)
 {
     const bool grace = phoneGraceHolds(phone, holdReady);
     const bool readyLine = grace || (!phone.error && phone.status == PhoneStatus::ready);
@@ -81,9 +82,9 @@ PhoneStatusBanner::PhoneStatusBanner(ProviderContainer &container, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    const auto &phone = container.read(phoneSnapshotProvider)->state();
-    m_holdReady = phone && !phone->error && phone->status == PhoneStatus::ready;
-    container.watch(this, phoneSnapshotProvider, [this](const std::optional<PhoneSnapshot> &p) {
+    const PhoneState &phone = container.read(phoneControllerProvider)->state();
+    m_holdReady = !phone.error && phone.status == PhoneStatus::ready;
+    container.watch(this, phoneControllerProvider, [this](const PhoneState &p) {
         follow(p);
         render();
     });
@@ -103,27 +104,22 @@ void PhoneStatusBanner::setPadding(QMargins padding)
     layout()->setContentsMargins(padding);
 }
 
-void PhoneStatusBanner::follow(const std::optional<PhoneSnapshot> &phone)
+void PhoneStatusBanner::follow(const PhoneState &phone)
 {
     auto cancelTimer = [this] {
         delete m_graceTimer;
         m_graceTimer = nullptr;
     };
-    if (!phone) {
-        cancelTimer();
-        m_holdReady = false;
-        return;
-    }
-    if (!phone->error && phone->status == PhoneStatus::ready) {
+    if (!phone.error && phone.status == PhoneStatus::ready) {
         cancelTimer();
         m_holdReady = true;
         return;
     }
     const bool background = QGuiApplication::applicationState() != Qt::ApplicationActive;
-    if (!phone->error && m_holdReady &&
-        (phone->status == PhoneStatus::connecting ||
-         (phone->status == PhoneStatus::idle && background))) {
-        if (phone->status == PhoneStatus::connecting && !m_graceTimer) {
+    if (!phone.error && m_holdReady &&
+        (phone.status == PhoneStatus::connecting ||
+         (phone.status == PhoneStatus::idle && background))) {
+        if (phone.status == PhoneStatus::connecting && !m_graceTimer) {
             m_graceTimer = new QTimer(this);
             m_graceTimer->setSingleShot(true);
             connect(m_graceTimer, &QTimer::timeout, this, [this] {
@@ -143,15 +139,11 @@ void PhoneStatusBanner::follow(const std::optional<PhoneSnapshot> &phone)
 
 void PhoneStatusBanner::render()
 {
-    const auto &phone = m_container->read(phoneSnapshotProvider)->state();
-    if (!phone) {
-        setVisible(false);
-        return;
-    }
+    const PhoneState &phone = m_container->read(phoneControllerProvider)->state();
     const SignInStatus &signIn = m_container->read(signInStatusProvider)->state();
     const bool mobile = m_container->read(platformCapabilitiesProvider).isMobile();
     PhoneBannerLine next =
-        phoneBannerLine(*phone, m_holdReady, signIn, mobile, AppLocalizations::of(this));
+        phoneBannerLine(phone, m_holdReady, signIn, mobile, AppLocalizations::of(this));
     const bool actionChanged = next.actionLabel != m_line.actionLabel || !m_rendered;
     m_line = next;
     m_rendered = true;
@@ -163,7 +155,7 @@ void PhoneStatusBanner::render()
             m_view->setAction({}, {});
         } else {
             m_view->setAction(next.actionLabel, [container = m_container] {
-                container->read(phoneSnapshotProvider)->start();
+                unawaited(container->read(phoneControllerProvider)->start(), ignoreTaskError);
             });
         }
     }
@@ -181,20 +173,19 @@ PhoneProblemBanner::PhoneProblemBanner(ProviderContainer &container, QMargins pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_banner);
     m_banner->setPadding(padding);
-    container.watch(this, phoneSnapshotProvider,
-                    [this](const std::optional<PhoneSnapshot> &p) { sync(p); });
-    sync(container.read(phoneSnapshotProvider)->state());
+    container.watch(this, phoneControllerProvider, [this](const PhoneState &p) { sync(p); });
+    sync(container.read(phoneControllerProvider)->state());
 }
 
 void PhoneProblemBanner::refresh()
 {
-    sync(m_container->read(phoneSnapshotProvider)->state());
+    sync(m_container->read(phoneControllerProvider)->state());
 }
 
-void PhoneProblemBanner::sync(const std::optional<PhoneSnapshot> &phone)
+void PhoneProblemBanner::sync(const PhoneState &phone)
 {
-    const bool quiet = !phone || (!phone->error && (phone->status == PhoneStatus::ready ||
-                                                    phone->status == PhoneStatus::connecting));
+    const bool quiet = !phone.error && (phone.status == PhoneStatus::ready ||
+                                        phone.status == PhoneStatus::connecting);
     setVisible(!quiet);
 }
 

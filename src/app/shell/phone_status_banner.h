@@ -2,6 +2,7 @@
 
 #include "app/app_inputs.h"
 #include "design/pbx_status_line.h"
+#include "features/phone/phone_state.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -26,10 +27,9 @@ struct PhoneBannerLine
     bool operator==(const PhoneBannerLine &) const = default;
 };
 
-bool phoneGraceHolds(const PhoneSnapshot &phone, bool holdReady);
-PhoneBannerLine phoneBannerLine(const PhoneSnapshot &phone, bool holdReady,
-                                const SignInStatus &signIn, bool mobile,
-                                const AppLocalizations &l10n);
+bool phoneGraceHolds(const PhoneState &phone, bool holdReady);
+PhoneBannerLine phoneBannerLine(const PhoneState &phone, bool holdReady, const SignInStatus &signIn,
+                                bool mobile, const AppLocalizations &l10n);
 
 // The phone's one status line. After the phone leaves the ready state it keeps the ready line
 // for a short grace (a re-registration), and while the app is in the background.
@@ -48,11 +48,11 @@ public:
     PhoneBannerLine line() const { return m_line; }
     PbxStatusLine *statusLine() const { return m_view; }
     void setPadding(QMargins padding);
-    // Shows the line for the phone state now; hidden while there is no phone.
+    // Shows the line for the phone state now.
     void render();
 
 private:
-    void follow(const std::optional<PhoneSnapshot> &phone);
+    void follow(const PhoneState &phone);
 
     ProviderContainer *m_container;
     std::chrono::milliseconds m_grace;
@@ -64,7 +64,7 @@ private:
 };
 
 // The status line only when something is wrong: nothing while the phone is ready or
-// connecting without an error (and nothing while there is no phone).
+// connecting without an error.
 class PhoneProblemBanner : public QWidget
 {
     Q_OBJECT
@@ -75,7 +75,7 @@ public:
     void refresh();
 
 private:
-    void sync(const std::optional<PhoneSnapshot> &phone);
+    void sync(const PhoneState &phone);
     ProviderContainer *m_container;
     PhoneStatusBanner *m_banner;
 };

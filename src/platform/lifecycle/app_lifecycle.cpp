@@ -4,8 +4,6 @@
 
 namespace halvestra {
 
-namespace {
-
 AppLifecycleState lifecycleOf(Qt::ApplicationState state)
 {
     switch (state) {
@@ -21,21 +19,22 @@ AppLifecycleState lifecycleOf(Qt::ApplicationState state)
     return AppLifecycleState::paused;
 }
 
-} // namespace
-
 QtAppLifecycle::QtAppLifecycle()
 {
+    // Qt starts every application as inactive before any window was shown; that is no report,
+    // so the state stays unknown until the first change arrives.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) { Q_EMIT stateChanged(lifecycleOf(state)); });
+                [this](Qt::ApplicationState state) {
+                    m_state = lifecycleOf(state);
+                    Q_EMIT stateChanged(*m_state);
+                });
     }
 }
 
 std::optional<AppLifecycleState> QtAppLifecycle::state() const
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return std::nullopt;
-    return lifecycleOf(QGuiApplication::applicationState());
+    return m_state;
 }
 
 const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider(

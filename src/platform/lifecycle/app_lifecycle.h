@@ -3,6 +3,7 @@
 #include "runtime/providers/provider_container.h"
 
 #include <QObject>
+#include <Qt>
 
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 namespace halvestra {
 
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+// Qt's application states: active is resumed, inactive inactive, hidden hidden and suspended
+// paused.
+AppLifecycleState lifecycleOf(Qt::ApplicationState state);
 
 // Where the application stands in its lifecycle, as the UI toolkit reports it.
 class AppLifecycle : public QObject
@@ -24,15 +29,18 @@ Q_SIGNALS:
     void stateChanged(AppLifecycleState state);
 };
 
-// Qt's application states: active is resumed, inactive inactive, hidden hidden and suspended
-// paused. X11 reports only active and inactive, so a window closed to the tray stays inactive.
-// Without a GUI application (a command-line run) no state is ever known.
+// The application's state as Qt reports it, unknown until its first report. X11 reports only
+// active and inactive, so a window closed to the tray stays inactive. Without a GUI application
+// (a command-line run) no state is ever known.
 class QtAppLifecycle final : public AppLifecycle
 {
     Q_OBJECT
 public:
     QtAppLifecycle();
     std::optional<AppLifecycleState> state() const override;
+
+private:
+    std::optional<AppLifecycleState> m_state;
 };
 
 extern const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider;

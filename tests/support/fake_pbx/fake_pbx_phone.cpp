@@ -30,7 +30,7 @@ HttpResponse FakePbxPhone::phoneSession()
     if (sessionAnswer)
         return *sessionAnswer;
     ++sessionsIssued;
-    const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds);
+    const QDateTime expiresAt = now().addSecs(expiresInSeconds);
     return HttpResponse::json(QJsonObject{
         {QStringLiteral("url"), url},
         {QStringLiteral("addressOfRecord"), addressOfRecord},

@@ -2,10 +2,12 @@
 
 #include "support/fake_pbx/fake_http_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class FakePbx;
@@ -24,6 +26,8 @@ public:
     QString username = QStringLiteral("101-device");
     QString password = QStringLiteral("sip-secret");
     qint64 expiresInSeconds = 1800;
+    // The moment expiresAt counts from; tests on a manual clock hand theirs in.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     QJsonValue iceServers = QJsonArray();
     // Replaces the account (an error status, a malformed body, or a mode such as close).
     std::optional<HttpResponse> sessionAnswer;
