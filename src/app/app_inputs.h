@@ -5,7 +5,6 @@
 // subsystem exists, and is replaced by the subsystem's own provider when it lands.
 
 #include "app/router/app_redirect.h"
-#include "design/pbx_theme_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/phone/phone_status.h"
 #include "runtime/providers/provider_container.h"
@@ -108,9 +107,5 @@ struct UnreadCounts
 };
 using UnreadCountsController = ValueController<UnreadCounts>;
 extern const ControllerProvider<UnreadCountsController> unreadCountsProvider;
-
-// The theme mode of the desktop preferences.
-using DesktopThemeModeController = ValueController<ThemeMode>;
-extern const ControllerProvider<DesktopThemeModeController> desktopThemeModeProvider;
 
 } // namespace halvestra

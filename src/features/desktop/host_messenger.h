@@ -6,8 +6,9 @@ namespace halvestra {
 
 class BinaryMessenger;
 
-// The library's end of the native host's channels for this run. The entry point binds it to the
-// host's messenger; without a host (tests, tools) it is none and the channel clients stay idle.
+// The library's end of the native channels. The entry point binds it to the host's messenger;
+// without a host (tests, tools) every call fails back as having no handler, as it would before
+// the host installs one.
 extern const Provider<BinaryMessenger *> hostMessengerProvider;
 
 } // namespace halvestra

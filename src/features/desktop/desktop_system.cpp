@@ -1,0 +1,19 @@
+#include "features/desktop/desktop_system.h"
+
+#include "features/desktop/host_messenger.h"
+#include "features/desktop/mac_desktop_system.h"
+#include "runtime/platform_capabilities.h"
+
+namespace halvestra {
+
+DesktopSystem::~DesktopSystem() = default;
+
+const Provider<std::shared_ptr<DesktopSystem>> desktopSystemProvider(
+    [](Ref &ref) -> std::shared_ptr<DesktopSystem> {
+        // Watched so the choice follows the capabilities should they ever be replaced.
+        ref.watch(platformCapabilitiesProvider);
+        return std::make_shared<MacDesktopSystem>(*ref.watch(hostMessengerProvider));
+    },
+    {false, "desktopSystemProvider"});
+
+} // namespace halvestra
