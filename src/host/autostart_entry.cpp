@@ -1,93 +1,43 @@
 #include "host/autostart_entry.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "host/desktop_entry.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace halvestra {
 
-namespace {
-
-// Entry keys whose value switches the entry off.
-bool switchedOff(const QString &line)
+QString AutostartEntry::defaultPath()
 {
-    const QString compact = QString(line).remove(u' ');
-    return compact == QLatin1String("Hidden=true") ||
-           compact == QLatin1String("X-GNOME-Autostart-enabled=false");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + QString::fromLatin1(desktopEntryId) +
+           QStringLiteral(".desktop");
 }
 
-} // namespace
-
-QString desktopExecArgument(const QString &argument)
-{
-    // Quoting rule first: inside double quotes, escape " ` $ and \ with a backslash.
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    quoted += u'"';
-    // A literal percent sign is doubled (field codes); then the string escapes of the value.
-    quoted.replace(u'%', QStringLiteral("%%"));
-    QString value;
-    for (const QChar c : quoted) {
-        if (c == u'\\')
-            value += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            value += QStringLiteral("\\n");
-        else if (c == u'\t')
-            value += QStringLiteral("\\t");
-        else if (c == u'\r')
-            value += QStringLiteral("\\r");
-        else
-            value += c;
-    }
-    return value;
-}
-
-AutostartEntry::AutostartEntry()
-    : AutostartEntry(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/autostart/io.tamor.halvestra.desktop"),
-                     QCoreApplication::applicationFilePath())
+AutostartEntry::AutostartEntry(QString path)
+    : m_path(std::move(path))
 {}
 
-AutostartEntry::AutostartEntry(QString entryPath, QString executable)
-    : m_path(std::move(entryPath))
-    , m_executable(std::move(executable))
-{}
-
-bool AutostartEntry::isEnabled() const
+bool AutostartEntry::isRegistered() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFile::exists(m_path))
         return false;
-    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(u'\n');
-    return std::none_of(lines.begin(), lines.end(),
-                        [](const QString &line) { return switchedOff(line.trimmed()); });
+    // Session settings switch an entry off in place instead of deleting it.
+    return readDesktopEntryKey(m_path, QStringLiteral("Hidden")) != u"true" &&
+           readDesktopEntryKey(m_path, QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
 }
 
-bool AutostartEntry::setEnabled(bool enabled) const
+bool AutostartEntry::setRegistered(bool on, const QString &executable) const
 {
-    if (!enabled)
-        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Halvestra\n"
-                                         "Exec=") +
-                          desktopExecArgument(m_executable) +
-                          QStringLiteral(" --background\n"
-                                         "X-GNOME-Autostart-enabled=true\n");
-    file.write(entry.toUtf8());
-    return file.commit();
+    if (!on)
+        return !QFile::exists(m_path) || QFile::remove(m_path);
+    return writeDesktopEntry(
+        m_path, {{QStringLiteral("Type"), QStringLiteral("Application")},
+                 {QStringLiteral("Name"), QStringLiteral("Halvestra")},
+                 {QStringLiteral("Exec"),
+                  desktopExecArgument(executable) + QStringLiteral(" --background")},
+                 {QStringLiteral("Terminal"), QStringLiteral("false")},
+                 {QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true")}});
 }
 
 } // namespace halvestra

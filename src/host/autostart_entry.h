@@ -1,33 +1,28 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace halvestra {
 
-// Launch at login on a freedesktop session: an autostart desktop entry in the user's
-// configuration folder that starts the app in the background.
+// The app's XDG autostart entry: while it is there the session starts the app hidden at login.
 class AutostartEntry
 {
 public:
-    // The entry in $XDG_CONFIG_HOME/autostart, starting this executable.
-    AutostartEntry();
-    AutostartEntry(QString entryPath, QString executable);
+    // $XDG_CONFIG_HOME/autostart/io.tamor.halvestra.desktop
+    static QString defaultPath();
 
-    // True when the entry exists and is not switched off.
-    bool isEnabled() const;
-    // Writes or removes the entry; true on success (removing a missing entry succeeds).
-    bool setEnabled(bool enabled) const;
+    explicit AutostartEntry(QString path = defaultPath());
+
+    // There, and not switched off by the user's session settings.
+    bool isRegistered() const;
+    // Writes the entry for the executable (started with "--background") or removes it; an entry
+    // already gone counts as removed. False when the file cannot be written or removed.
+    bool setRegistered(bool on, const QString &executable) const;
 
     const QString &path() const { return m_path; }
 
 private:
     QString m_path;
-    QString m_executable;
 };
-
-// One argument of an Exec line, quoted and escaped by the Desktop Entry rules, so a path with
-// spaces, quotes, dollars, backslashes or percent signs reaches the program unchanged.
-QString desktopExecArgument(const QString &argument);
 
 } // namespace halvestra

@@ -1,11 +1,11 @@
 #include "host/desktop_channel.h"
 
 #include "channels/channel_names.h"
-#include "host/autostart_entry.h"
 #include "host/file_opener.h"
 #include "host/freedesktop_notices.h"
 #include "host/window_attention.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace halvestra {
@@ -22,7 +22,6 @@ DesktopChannel::DesktopChannel(BinaryMessenger &messenger, QWidget *window, QDBu
     , m_notices(new FreedesktopNotices(std::move(bus), this))
     , m_opener(new FileOpener(this))
     , m_attention(std::make_unique<WindowAttention>(window))
-    , m_autostart(std::make_unique<AutostartEntry>())
 {
     // Queued: the answer always reaches the library from the main thread, on a later turn,
     // whichever thread the bus delivered it on.
@@ -59,11 +58,12 @@ void DesktopChannel::handle(const MethodCall &call, const MethodReply &reply)
         else
             m_opener->open(path.toString(), [reply](bool opened) { reply.success(opened); });
     } else if (method == QLatin1String("launchAtLogin")) {
-        reply.success(m_autostart->isEnabled());
+        reply.success(m_autostart.isRegistered());
     } else if (method == QLatin1String("setLaunchAtLogin")) {
         const QVariant enabled = arguments.value(QStringLiteral("enabled"));
-        reply.success(
-            m_autostart->setEnabled(enabled.typeId() == QMetaType::Bool && enabled.toBool()));
+        // Anything but the boolean true unregisters.
+        const bool on = enabled.typeId() == QMetaType::Bool && enabled.toBool();
+        reply.success(m_autostart.setRegistered(on, QCoreApplication::applicationFilePath()));
     } else {
         reply.notImplemented();
     }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "channels/method_channel.h"
+#include "host/autostart_entry.h"
 
 #include <QDBusConnection>
 #include <QObject>
+
+#include <memory>
 
 class QWidget;
 
 namespace halvestra {
 
-class AutostartEntry;
 class FileOpener;
 class FreedesktopNotices;
 class WindowAttention;
@@ -39,7 +41,7 @@ private:
     FreedesktopNotices *m_notices;
     FileOpener *m_opener;
     std::unique_ptr<WindowAttention> m_attention;
-    std::unique_ptr<AutostartEntry> m_autostart;
+    AutostartEntry m_autostart;
 };
 
 } // namespace halvestra

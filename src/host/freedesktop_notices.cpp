@@ -1,5 +1,7 @@
 #include "host/freedesktop_notices.h"
 
+#include "host/desktop_entry.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -84,7 +86,7 @@ std::optional<FreedesktopNotices::Post> FreedesktopNotices::postOf(const QVarian
     Post post;
     post.title = textOrEmpty(arguments, QStringLiteral("title"));
     post.body = textOrEmpty(arguments, QStringLiteral("body"));
-    post.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("io.tamor.halvestra"));
+    post.hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(desktopEntryId));
     const QVariant kind = arguments.value(QStringLiteral("kind"));
     if (kind.typeId() == QMetaType::QString && kind.toString() == QLatin1String("call")) {
         // A call rings through the app's own ringtone: the notification never sounds, stays

@@ -1,6 +1,7 @@
 #include "host_channel_fixture.h"
 
 #include "host/autostart_entry.h"
+#include "host/desktop_entry.h"
 
 #include "support/desktop_session/desktop_session_environment.h"
 #include "support/run_sync.h"
@@ -44,16 +45,18 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesThroughTheChannel)
 TEST(LaunchAtLogin, AnEntrySwitchedOffDoesNotCount)
 {
     QTemporaryDir dir;
-    const AutostartEntry entry(dir.filePath("a/b.desktop"), "/opt/halvestra/halvestra");
-    ASSERT_TRUE(entry.setEnabled(true));
-    EXPECT_TRUE(entry.isEnabled());
-    QFile file(entry.path());
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("Hidden=true\n");
-    file.close();
-    EXPECT_FALSE(entry.isEnabled());
+    const AutostartEntry entry(dir.filePath("a/b.desktop"));
+    ASSERT_TRUE(entry.setRegistered(true, "/opt/halvestra/halvestra"));
+    EXPECT_TRUE(entry.isRegistered());
+    for (const auto &[key, value] :
+         {std::pair{"Hidden", "true"}, std::pair{"X-GNOME-Autostart-enabled", "false"}}) {
+        ASSERT_TRUE(writeDesktopEntry(entry.path(), {{"Type", "Application"}, {key, value}}));
+        EXPECT_FALSE(entry.isRegistered()) << key;
+    }
 }
 
+// The session launcher reads the Exec line without a shell: reserved characters are quoted and
+// escaped, and a percent sign is never read as a field code.
 TEST(LaunchAtLogin, ExecArgumentsAreQuotedAndEscaped)
 {
     const struct
@@ -61,12 +64,12 @@ TEST(LaunchAtLogin, ExecArgumentsAreQuotedAndEscaped)
         const char *argument;
         const char *written;
     } cases[] = {
-        {"/opt/halvestra/halvestra", R"("/opt/halvestra/halvestra")"},
+        {"/opt/halvestra/halvestra", "/opt/halvestra/halvestra"},
         {"/home/a b/app", R"("/home/a b/app")"},
-        {"/x/\"q\"", R"("/x/\\"q\\"")"},
-        {"/x/$HOME`id`", R"("/x/\\$HOME\\`id\\`")"},
-        {"/x/back\\slash", R"("/x/back\\\\slash")"},
-        {"/x/100%", R"("/x/100%%")"},
+        {"/x/\"q\"", R"("/x/\"q\"")"},
+        {"/x/$HOME`id`", R"("/x/\$HOME\`id\`")"},
+        {"/x/back\\slash", R"("/x/back\\slash")"},
+        {"/x/100%", "/x/100%%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(desktopExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.written))

@@ -6,9 +6,8 @@ namespace halvestra {
 
 class BinaryMessenger;
 
-// The library's end of the native channels. The entry point binds it to the host's messenger;
-// without a host (tests, tools) every call fails back as having no handler, as it would before
-// the host installs one.
+// The library's end of the native host's channels for this run. The entry point binds it to the
+// host's messenger; without a host (tests, tools) it is none and the channel clients stay idle.
 extern const Provider<BinaryMessenger *> hostMessengerProvider;
 
 } // namespace halvestra
