@@ -17,8 +17,6 @@ using namespace halvestra;
 
 namespace {
 
-const auto *session = registerDesktopSessionEnvironment({});
-
 DesktopNotice callNotice(const QString &id)
 {
     return {id,
