@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 #include "app/app_host.h"
+#include "runtime/async/signal_wait.h"
 #include "runtime/storage/pending_writes.h"
 
 #include <QCloseEvent>
@@ -12,7 +13,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <coroutine>
+#include <stdexcept>
 
 namespace halvestra {
 
@@ -116,7 +117,7 @@ NativeDesktopWindow::NativeDesktopWindow(QWidget *window, std::shared_ptr<Pendin
                                          ExitRun exitRun, QObject *parent)
     : DesktopWindow(parent)
     , m_window(window)
-    , m_writes(std::move(writes))
+    , m_writes(writes ? std::move(writes) : std::make_shared<PendingWrites>())
     , m_exitRun(exitRun ? std::move(exitRun) : [](int code) { QCoreApplication::exit(code); })
 {
     WindowService *s = WindowService::of(window);
@@ -186,13 +187,14 @@ QCoro::Task<void> NativeDesktopWindow::quit()
     // that hangs must not keep the app from ending either.
     const auto writes = m_writes;
     const ExitRun exitRun = m_exitRun;
-    if (writes) {
-        auto settle = writes->settle(quitWriteGrace);
-        co_await std::move(settle);
-    }
+    auto settle = writes->settle(quitWriteGrace);
+    co_await std::move(settle);
     exitRun(0);
-    // Nothing after quit runs: the caller is never resumed.
-    co_await std::suspend_always();
+    // Nothing after quit runs: the caller resumes only when this object goes away with the
+    // run, and then with an exception, so no code of its runs on and its frames are freed.
+    auto runEnded = waitForSignal(static_cast<QObject *>(this), &QObject::destroyed);
+    co_await std::move(runEnded);
+    throw std::runtime_error("the run has ended");
 }
 
 QCoro::Task<bool> NativeDesktopWindow::isFocused()

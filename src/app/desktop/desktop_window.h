@@ -37,7 +37,8 @@ public:
     // Closing is prevented, so this only produces closeRequested.
     virtual QCoro::Task<void> requestClose() = 0;
     // Allows closing, closes the window, gives store writes in flight up to 2 s to land, then
-    // ends the run with exit code 0; never resumes.
+    // ends the run with exit code 0; never resumes, except with an exception once the run is
+    // over and this object is destroyed.
     virtual QCoro::Task<void> quit() = 0;
     virtual QCoro::Task<bool> isFocused() = 0;
     virtual QCoro::Task<bool> isVisible() = 0;
