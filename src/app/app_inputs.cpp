@@ -69,8 +69,5 @@ const ControllerProvider<CollaborationSummaryController> collaborationSummaryPro
 const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &) {
     return std::make_unique<UnreadCountsController>();
 });
-const ControllerProvider<DesktopThemeModeController> desktopThemeModeProvider([](Ref &) {
-    return std::make_unique<DesktopThemeModeController>(ThemeMode::system);
-});
 
 } // namespace halvestra

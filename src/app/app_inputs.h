@@ -5,7 +5,6 @@
 // subsystem exists, and is replaced by the subsystem's own provider when it lands.
 
 #include "app/router/app_redirect.h"
-#include "design/pbx_theme_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link.h"
@@ -87,9 +86,5 @@ struct UnreadCounts
 };
 using UnreadCountsController = ValueController<UnreadCounts>;
 extern const ControllerProvider<UnreadCountsController> unreadCountsProvider;
-
-// The theme mode of the desktop preferences.
-using DesktopThemeModeController = ValueController<ThemeMode>;
-extern const ControllerProvider<DesktopThemeModeController> desktopThemeModeProvider;
 
 } // namespace halvestra

@@ -7,6 +7,7 @@
 #include "app/screens/phone/minimised_call_frame.h"
 #include "design/pbx_theme.h"
 #include "design/pbx_theme_controller.h"
+#include "features/desktop/desktop_preferences_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "platform/portal/system_color_scheme.h"
@@ -31,9 +32,10 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     // Theme: the desktop follows its preference (only that field is watched); a phone always
     // follows the system.
     if (m_desktop) {
-        m_theme->setMode(container.read(desktopThemeModeProvider)->state());
+        m_theme->setMode(container.read(desktopPreferencesProvider)->state().themeMode);
         container.select(
-            this, desktopThemeModeProvider, [](ThemeMode mode) { return mode; },
+            this, desktopPreferencesProvider,
+            [](const DesktopPreferences &p) { return p.themeMode; },
             [this](ThemeMode mode) { m_theme->setMode(mode); });
     } else {
         m_theme->setMode(ThemeMode::system);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/pbx_theme.h"
+#include "runtime/theme_mode.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,10 +14,6 @@ class QWidget;
 namespace halvestra {
 
 class SystemColorScheme;
-
-enum class ThemeMode { system, light, dark };
-QString toWire(ThemeMode mode);
-ThemeMode parseThemeMode(const QString &wire);
 
 // Chooses the theme by the mode and cross-fades a host's theme over 200 ms when it changes.
 class PbxThemeController : public QObject

@@ -10,7 +10,7 @@ MainWindow::MainWindow(BinaryMessenger &messenger)
     // The initial frame; the library sizes, centres and titles the window once it runs.
     resize(1280, 800);
     setMinimumSize(360, 480);
-    m_desktop = new DesktopChannel(messenger, this);
+    m_desktop = new DesktopChannel(messenger, this, this);
     m_updates = new UpdatesChannel(messenger, this);
 }
 

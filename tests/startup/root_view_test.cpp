@@ -14,6 +14,7 @@
 #include "design/pbx_theme.h"
 #include "design/pbx_theme_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/desktop/desktop_preferences_controller.h"
 #include "l10n/locale_controller.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
@@ -190,23 +191,42 @@ TEST_F(RootView, LanguageChoiceRebuildsThePages)
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Halvestra"));
 }
 
+// The first frame has the default theme; the stored preference takes over once it is read.
+TEST_F(RootView, TheStoredThemeIsTakenOnceRead)
+{
+    storage->values.insert(QString::fromLatin1(desktopPreferencesKey),
+                           QStringLiteral(R"({"themeMode":"dark"})"));
+    start(AppOs::macos);
+    EXPECT_EQ(app->themeController()->mode(), ThemeMode::system);
+    ASSERT_TRUE(waitUntil([&] { return app->themeController()->mode() == ThemeMode::dark; }));
+}
+
 TEST_F(RootView, FrameAndThemeModeFollowTheRunningSystem)
 {
     start(AppOs::macos);
     EXPECT_NE(qobject_cast<DesktopFrame *>(app->frame()), nullptr);
-    auto *mode = container->read(desktopThemeModeProvider);
-    mode->set(ThemeMode::dark);
+    auto *preferences = container->read(desktopPreferencesProvider);
+    const auto theme = [&](ThemeMode mode) {
+        runSync(preferences->update([mode](DesktopPreferences p) {
+            p.themeMode = mode;
+            return p;
+        }));
+    };
+    theme(ThemeMode::dark);
     EXPECT_EQ(app->themeController()->mode(), ThemeMode::dark);
     EXPECT_TRUE(app->themeController()->animating()); // a 200 ms cross-fade
     ASSERT_TRUE(waitUntil([&] { return !app->themeController()->animating(); }));
     EXPECT_TRUE(pbxThemeOf(app.get()).isDark());
-    mode->set(ThemeMode::light);
+    theme(ThemeMode::light);
     ASSERT_TRUE(waitUntil([&] { return !pbxThemeOf(app.get()).isDark(); }));
 
     app.reset();
     container.reset();
     start(AppOs::android);
     EXPECT_NE(qobject_cast<MinimisedCallFrame *>(app->frame()), nullptr);
-    container->read(desktopThemeModeProvider)->set(ThemeMode::dark);
+    runSync(container->read(desktopPreferencesProvider)->update([](DesktopPreferences p) {
+        p.themeMode = ThemeMode::dark;
+        return p;
+    }));
     EXPECT_EQ(app->themeController()->mode(), ThemeMode::system); // a phone follows the system
 }

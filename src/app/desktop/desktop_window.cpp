@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 
 #include "app/app_host.h"
+#include "runtime/async/signal_wait.h"
+#include "runtime/storage/pending_writes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,7 +13,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <coroutine>
+#include <stdexcept>
 
 namespace halvestra {
 
@@ -111,9 +113,12 @@ void WindowService::align(Qt::Alignment alignment)
     w->move(outer.topLeft());
 }
 
-NativeDesktopWindow::NativeDesktopWindow(QWidget *window, QObject *parent)
+NativeDesktopWindow::NativeDesktopWindow(QWidget *window, std::shared_ptr<PendingWrites> writes,
+                                         ExitRun exitRun, QObject *parent)
     : DesktopWindow(parent)
     , m_window(window)
+    , m_writes(writes ? std::move(writes) : std::make_shared<PendingWrites>())
+    , m_exitRun(exitRun ? std::move(exitRun) : [](int code) { QCoreApplication::exit(code); })
 {
     WindowService *s = WindowService::of(window);
     // Only these three callbacks make events.
@@ -178,9 +183,18 @@ QCoro::Task<void> NativeDesktopWindow::quit()
     WindowService *s = service();
     s->setPreventClose(false);
     s->window()->close();
-    QCoreApplication::exit(0);
-    // Nothing after quit runs: the caller is never resumed.
-    co_await std::suspend_always();
+    // A preference changed just before quitting must not be lost with the process; a store
+    // that hangs must not keep the app from ending either.
+    const auto writes = m_writes;
+    const ExitRun exitRun = m_exitRun;
+    auto settle = writes->settle(quitWriteGrace);
+    co_await std::move(settle);
+    exitRun(0);
+    // Nothing after quit runs: the caller resumes only when this object goes away with the
+    // run, and then with an exception, so no code of its runs on and its frames are freed.
+    auto runEnded = waitForSignal(static_cast<QObject *>(this), &QObject::destroyed);
+    co_await std::move(runEnded);
+    throw std::runtime_error("the run has ended");
 }
 
 QCoro::Task<bool> NativeDesktopWindow::isFocused()
@@ -247,8 +261,9 @@ QCoro::Task<void> prepareDesktopWindow(QWidget *window, bool background)
 }
 
 const Provider<std::shared_ptr<DesktopWindow>> desktopWindowProvider(
-    [](Ref &) -> std::shared_ptr<DesktopWindow> {
-        return std::make_shared<NativeDesktopWindow>(AppHost::mainWindow());
+    [](Ref &ref) -> std::shared_ptr<DesktopWindow> {
+        return std::make_shared<NativeDesktopWindow>(AppHost::mainWindow(),
+                                                     ref.read(pendingWritesProvider));
     },
     {false, "desktopWindowProvider"});
 

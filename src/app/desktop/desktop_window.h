@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,7 +36,9 @@ public:
     virtual QCoro::Task<void> toggleMaximize() = 0;
     // Closing is prevented, so this only produces closeRequested.
     virtual QCoro::Task<void> requestClose() = 0;
-    // Allows closing, closes the window and ends the run with exit code 0; never resumes.
+    // Allows closing, closes the window, gives store writes in flight up to 2 s to land, then
+    // ends the run with exit code 0; never resumes, except with an exception once the run is
+    // over and this object is destroyed.
     virtual QCoro::Task<void> quit() = 0;
     virtual QCoro::Task<bool> isFocused() = 0;
     virtual QCoro::Task<bool> isVisible() = 0;
@@ -49,6 +53,7 @@ Q_SIGNALS:
     void windowEvent(halvestra::DesktopWindowEvent event);
 };
 
+class PendingWrites;
 class WindowService;
 
 // The one implementation, over the native main window.
@@ -56,7 +61,11 @@ class NativeDesktopWindow final : public DesktopWindow
 {
     Q_OBJECT
 public:
-    explicit NativeDesktopWindow(QWidget *window, QObject *parent = nullptr);
+    // How the run ends; tests watch it instead of leaving their own event loop.
+    using ExitRun = std::function<void(int code)>;
+
+    explicit NativeDesktopWindow(QWidget *window, std::shared_ptr<PendingWrites> writes = nullptr,
+                                 ExitRun exitRun = nullptr, QObject *parent = nullptr);
     ~NativeDesktopWindow() override;
 
     QCoro::Task<void> bringToFront() override;
@@ -75,11 +84,15 @@ public:
 private:
     WindowService *service() const;
     QPointer<QWidget> m_window;
+    std::shared_ptr<PendingWrites> m_writes;
+    ExitRun m_exitRun;
     std::optional<QRect> m_normalBounds;
 };
 
 inline constexpr QSize desktopWindowSize{1280, 800};
 inline constexpr QSize desktopWindowMinimumSize{360, 480};
+// How long quitting waits for store writes still in flight.
+inline constexpr std::chrono::milliseconds quitWriteGrace{2000};
 
 // The window-management service of a top-level widget (made on first use, a child of it):
 // closing prevention with its callback, focus and blur callbacks, placement helpers.

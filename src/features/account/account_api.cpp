@@ -1,5 +1,6 @@
 #include "features/account/account_api.h"
 
+#include "features/account/machine_info.h"
 #include "platform/api/api_client.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/format_exception.h"
@@ -135,7 +136,11 @@ QString encodeComponent(const QString &id)
 QCoro::Task<DeviceIdentity> desktopDeviceIdentity(bool isMacos)
 {
     DeviceIdentity identity;
-    identity.deviceName = deviceNameOr(QSysInfo::machineHostName(), QStringLiteral("Mac"));
+    // The name the user gave the computer, else its host name.
+    QString name = prettyHostName();
+    if (name.trimmed().isEmpty())
+        name = QSysInfo::machineHostName();
+    identity.deviceName = deviceNameOr(name, QStringLiteral("Mac"));
     identity.platform = isMacos ? DevicePlatform::macos : DevicePlatform::windows;
     identity.appVersion = appVersion();
     co_return identity;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/desktop/desktop_preferences.h"
+#include "runtime/providers/controller.h"
+#include "runtime/providers/provider_container.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace halvestra {
+
+class PendingWrites;
+class SecureKeyValueStorage;
+
+// The secure-store key of the preferences, one JSON text.
+inline constexpr auto desktopPreferencesKey = "halvestra.desktop.preferences";
+
+// Holds the desktop preferences: the defaults at once, the stored value as soon as it is read,
+// and every change written back whole. A change made before the stored value arrives wins.
+class DesktopPreferencesController : public StateController<DesktopPreferences>
+{
+    Q_OBJECT
+public:
+    using Change = std::function<DesktopPreferences(const DesktopPreferences &)>;
+
+    // Schedules the restore for the next turn of the event loop.
+    DesktopPreferencesController(std::shared_ptr<SecureKeyValueStorage> storage,
+                                 std::shared_ptr<PendingWrites> writes);
+
+    // Applies the change at once; resolves when it has been written (or the write failed,
+    // which leaves the change in force for this run).
+    QCoro::Task<void> update(Change change);
+    // Sets the end of quiet hours; none turns them off.
+    QCoro::Task<void> quietUntil(std::optional<QDateTime> until);
+
+    bool edited() const { return m_edited; }
+
+private:
+    QCoro::Task<void> restore();
+
+    std::shared_ptr<SecureKeyValueStorage> m_storage;
+    std::shared_ptr<PendingWrites> m_writes;
+    bool m_edited = false;
+};
+
+extern const ControllerProvider<DesktopPreferencesController> desktopPreferencesProvider;
+
+// The current local time; every quiet-hours decision takes it from here.
+using DesktopClock = std::function<QDateTime()>;
+extern const Provider<DesktopClock> desktopClockProvider;
+
+} // namespace halvestra
