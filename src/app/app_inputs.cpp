@@ -1,6 +1,7 @@
 #include "app/app_inputs.h"
 
 #include "features/account/account_models.h"
+#include "platform/api/api_exception.h"
 
 namespace halvestra {
 
@@ -43,8 +44,32 @@ bool PhoneSnapshot::showsCallScreen() const
     }
 }
 
+bool PhoneSnapshot::canDial() const
+{
+    return status == PhoneStatus::ready || status == PhoneStatus::connecting;
+}
+
 const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider([](Ref &) {
     return std::make_unique<PhoneSnapshotController>(std::nullopt);
+});
+
+PhoneCalls::~PhoneCalls() = default;
+
+void PhoneCalls::call(const QString &, const QString &) {}
+
+const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider([](Ref &) {
+    return std::make_shared<PhoneCalls>();
+});
+
+const ControllerProvider<ChatPeopleController> chatPeopleProvider([](Ref &) {
+    return std::make_unique<ChatPeopleController>(QList<ChatPerson>{});
+});
+
+const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectChat {
+    return [](QString) -> QCoro::Task<QString> {
+        throw ApiException::unavailable();
+        co_return QString();
+    };
 });
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);

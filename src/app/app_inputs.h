@@ -10,8 +10,12 @@
 #include "features/phone/phone_status.h"
 #include "runtime/providers/provider_container.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace halvestra {
@@ -58,6 +62,8 @@ struct PhoneSnapshot
     std::optional<PhoneError> error;
     bool answeringPushCall = false;
     bool showsCallScreen() const;
+    // Call buttons are enabled only while the phone is ready or connecting.
+    bool canDial() const;
     bool operator==(const PhoneSnapshot &) const = default;
 };
 // Telephony drives this; `start` asks the phone to (re)connect.
@@ -75,6 +81,17 @@ Q_SIGNALS:
     void startRequested();
 };
 extern const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider;
+
+// Places the calls the views ask for; the phone controller replaces it together with the phone
+// stand-in. Until then it places nothing.
+class PhoneCalls
+{
+public:
+    virtual ~PhoneCalls();
+    // The number as the view has it, and the name to show for the other party.
+    virtual void call(const QString &number, const QString &name);
+};
+extern const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider;
 
 using CallMinimisedController = ValueController<bool>;
 extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
@@ -96,6 +113,21 @@ struct CollaborationSummary
 };
 using CollaborationSummaryController = ValueController<CollaborationSummary>;
 extern const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider;
+
+// A chat person as the contact views match them to colleagues.
+struct ChatPerson
+{
+    QString id; // the actor id
+    std::optional<QString> subscriberNumber;
+    bool operator==(const ChatPerson &) const = default;
+};
+// The chat people in the chat core's order; none until the chat core provides them.
+using ChatPeopleController = ValueController<QList<ChatPerson>>;
+extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
+// Opens (or creates) the direct conversation with an actor and gives its id; failures are
+// ApiExceptions. Until the chat core provides it, it fails as if the PBX did not answer.
+using OpenDirectChat = std::function<QCoro::Task<QString>(QString actorId)>;
+extern const Provider<OpenDirectChat> openDirectChatProvider;
 
 // Badge counts of the tabs; zero until chat and voicemail exist.
 struct UnreadCounts

@@ -12,7 +12,7 @@ AppForeground::AppForeground(QObject *parent)
         return; // no windows at all: the app counts as in front
     setState(isForeground(app->applicationState()));
     connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { setState(isForeground(state)); });
+            &AppForeground::lifecycleChanged);
 }
 
 bool AppForeground::isForeground(Qt::ApplicationState state)

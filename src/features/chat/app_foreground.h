@@ -17,6 +17,8 @@ public:
     explicit AppForeground(QObject *parent = nullptr);
 
     static bool isForeground(Qt::ApplicationState state);
+    // Takes the application's new state (the system's lifecycle callback).
+    void lifecycleChanged(Qt::ApplicationState state) { setState(isForeground(state)); }
 };
 
 extern const ControllerProvider<AppForeground> appForegroundProvider;
