@@ -3,9 +3,9 @@
 #include "features/contacts/directory_lists.h"
 #include "runtime/format_exception.h"
 
+#include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/run_sync.h"
-#include "support/account_fixture/signed_in_app.h"
 #include "support/wait_until.h"
 
 #include <QJsonArray>

@@ -3,9 +3,9 @@
 #include "platform/api/api_exception.h"
 #include "runtime/format_exception.h"
 
+#include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/run_sync.h"
-#include "support/account_fixture/signed_in_app.h"
 #include "support/wait_until.h"
 
 #include <QJsonObject>
@@ -99,8 +99,8 @@ protected:
     AsyncValue<OutboundCalling> settledAvailability()
     {
         app.container->watch(&watcher, outboundCallingProvider, [](const auto &) {});
-        EXPECT_TRUE(
-            waitUntil([&] { return !app.container->read(outboundCallingProvider)->state().loading; }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !app.container->read(outboundCallingProvider)->state().loading; }));
         return app.container->read(outboundCallingProvider)->state();
     }
 

@@ -9,8 +9,8 @@
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 
-#include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/account_fixture/signed_in_app.h"
+#include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/wait_until.h"
 
 #include <QApplication>

@@ -11,8 +11,7 @@ AppForeground::AppForeground(QObject *parent)
     if (!app)
         return; // no windows at all: the app counts as in front
     setState(isForeground(app->applicationState()));
-    connect(app, &QGuiApplication::applicationStateChanged, this,
-            &AppForeground::lifecycleChanged);
+    connect(app, &QGuiApplication::applicationStateChanged, this, &AppForeground::lifecycleChanged);
 }
 
 bool AppForeground::isForeground(Qt::ApplicationState state)

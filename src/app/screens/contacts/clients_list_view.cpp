@@ -108,7 +108,8 @@ void ClientsListView::setQuery(const QString &query)
 
 void ClientsListView::render()
 {
-    const AsyncValue<QList<ClientContact>> clients = m_container.read(clientContactsProvider)->state();
+    const AsyncValue<QList<ClientContact>> clients =
+        m_container.read(clientContactsProvider)->state();
     if (clients.hasError()) {
         setBody(contactListFailure(
             clients.error,

@@ -102,7 +102,8 @@ void PhoneContactsList::setLimited(bool limited)
 
 void PhoneContactsList::render()
 {
-    const AsyncValue<QList<DeviceContact>> contacts = m_container.read(deviceContactsProvider)->state();
+    const AsyncValue<QList<DeviceContact>> contacts =
+        m_container.read(deviceContactsProvider)->state();
     const AsyncValue<OutboundCalling> outbound = m_container.read(outboundCallingProvider)->state();
     const bool outboundAvailable = outbound.hasValue() && outbound.value->available;
     if (contacts.hasError()) {
