@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <exception>
+
 namespace halvestra {
 
 namespace {
@@ -75,14 +77,20 @@ QCoro::Task<void> ColleaguePresenceController::load()
     m_loading = true;
     const QPointer<ColleaguePresenceController> self = this;
     std::optional<ApiChanged<QJsonObject>> changed;
+    std::exception_ptr unexpected;
     try {
         changed = co_await client->getIfChanged(state().etag, &requireJsonObject);
     } catch (const ApiException &) {
         // No connection or an HTTP error: the last good state stays until the next tick.
+    } catch (...) {
+        unexpected = std::current_exception();
     }
     if (!self)
         co_return;
+    // Cleared whatever happened, or no poll would ever run again.
     m_loading = false;
+    if (unexpected)
+        std::rethrow_exception(unexpected);
     if (!changed || !isAlive())
         co_return;
     setState(ColleaguePresenceState::fromJson(changed->value, changed->etag));
