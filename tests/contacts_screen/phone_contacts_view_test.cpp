@@ -15,8 +15,9 @@
 
 #include "support/running_system.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QJsonObject>
+#include <QPromise>
 
 using namespace halvestra;
 
@@ -34,13 +35,14 @@ public:
     QStringList shown;
     int settingsOpened = 0;
     int loads = 0;
-    QObject gate;
+    QPromise<void> prompt; // the system prompt, answered by finishing it
 
     QCoro::Task<DeviceContactsAccess> check() override { co_return access; }
     QCoro::Task<DeviceContactsAccess> request() override
     {
+        QFuture<void> answered = prompt.future();
         if (holdPrompt)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await answered;
         access = afterPrompt;
         co_return access;
     }
@@ -134,7 +136,7 @@ TEST_F(PhoneContactsTest, AccessStepsFromFirstUseToTheList)
     show->click();
     ASSERT_TRUE(waitUntil([&] { return view->asking(); }));
     EXPECT_FALSE(buttonNamed("Show contacts")->isEnabled());
-    gateway->gate.setObjectName("answered");
+    gateway->prompt.finish();
     ASSERT_TRUE(waitUntil([&] { return rowNames().size() == 3; }));
     EXPECT_EQ(rowNames(), (QStringList{"Ola Nowak, Mobile, +48 601 234 567", "Piotr, 2 numbers",
                                        "Police, Mobile, 112"}))

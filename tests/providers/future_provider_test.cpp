@@ -99,6 +99,9 @@ TEST(FutureProvider, RefreshFetchesAgainOnlyWhenTheProviderExists)
     EXPECT_EQ(fetch.started, 1);
     refreshFuture(container, numberProvider);
     EXPECT_EQ(fetch.started, 2);
+    // Both fetches end, so no waiting coroutine outlives the test.
+    fetch.answer(1, 2);
+    EXPECT_TRUE(waitUntil([&] { return !container.read(numberProvider)->state().loading; }));
 }
 
 TEST(AsyncValue, MapTurnsOnlyTheValueAndKeepsLoadingAndError)
