@@ -84,22 +84,6 @@ void BM_TeamPresenceEvent(benchmark::State &state)
 }
 BENCHMARK(BM_TeamPresenceEvent)->Unit(benchmark::kMillisecond);
 
-// The widgets need an application; the benchmark main makes none.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "contacts_bench";
-    static char *argv[] = {name, nullptr};
-    // Kept to the end of the process: destroying it after main has returned would outlive the
-    // fonts and platform plug-in it uses.
-    static QApplication *application = new QApplication(argc, argv);
-    Q_UNUSED(application);
-}
-
 // Presence set from outside, as the chat stream and the polls would.
 class DrivenPresence : public ColleaguePresenceController
 {
@@ -141,7 +125,6 @@ struct TeamOnScreen
 
 void BM_TeamViewPerKeystroke(benchmark::State &state)
 {
-    ensureApplication();
     TeamOnScreen screen;
     screen.presence()->put(livePresence());
     int i = 0;
@@ -155,7 +138,6 @@ BENCHMARK(BM_TeamViewPerKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_TeamViewPerPresenceEvent(benchmark::State &state)
 {
-    ensureApplication();
     TeamOnScreen screen;
     ColleaguePresenceState presence = livePresence();
     screen.presence()->put(presence);
@@ -172,3 +154,15 @@ void BM_TeamViewPerPresenceEvent(benchmark::State &state)
 BENCHMARK(BM_TeamViewPerPresenceEvent)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The widgets need an application, which must outlive every view and go before the fonts do.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
