@@ -2,6 +2,9 @@
 
 #include "features/account/account_models.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "platform/api/api_exception.h"
+#include "features/phone/phone_controller.h"
+#include "runtime/async/unawaited.h"
 
 namespace halvestra {
 
@@ -31,6 +34,31 @@ const ControllerProvider<SignInStatusController> signInStatusProvider([](Ref &re
     return std::make_unique<SignInStatusController>(ref.container());
 });
 
+PhoneCalls::~PhoneCalls() = default;
+
+PhoneCalls::PhoneCalls(ProviderContainer *container)
+    : m_container(container)
+{}
+
+void PhoneCalls::call(const QString &number, const QString &name)
+{
+    if (m_container)
+        unawaited(m_container->read(phoneControllerProvider)->call(number, name), ignoreTaskError);
+}
+
+const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider(
+    [](Ref &ref) { return std::make_shared<PhoneCalls>(&ref.container()); });
+
+const ControllerProvider<ChatPeopleController> chatPeopleProvider([](Ref &) {
+    return std::make_unique<ChatPeopleController>(QList<ChatPerson>{});
+});
+
+const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectChat {
+    return [](QString) -> QCoro::Task<QString> {
+        throw ApiException::unavailable();
+        co_return QString();
+    };
+});
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);
 });

@@ -11,8 +11,13 @@
 #include "features/phone/phone_status.h"
 #include "runtime/providers/provider_container.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace halvestra {
@@ -52,6 +57,20 @@ public:
 
 extern const ControllerProvider<SignInStatusController> signInStatusProvider;
 
+// Places the calls the views ask for through the phone controller; tests record them instead.
+class PhoneCalls
+{
+public:
+    explicit PhoneCalls(ProviderContainer *container = nullptr);
+    virtual ~PhoneCalls();
+    // The number as the view has it, and the name to show for the other party.
+    virtual void call(const QString &number, const QString &name);
+
+private:
+    QPointer<ProviderContainer> m_container;
+};
+extern const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider;
+
 using CallMinimisedController = ValueController<bool>;
 extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
 
@@ -74,6 +93,21 @@ struct CollaborationSummary
 CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link);
 using CollaborationSummaryController = ValueController<CollaborationSummary>;
 extern const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider;
+
+// A chat person as the contact views match them to colleagues.
+struct ChatPerson
+{
+    QString id; // the actor id
+    std::optional<QString> subscriberNumber;
+    bool operator==(const ChatPerson &) const = default;
+};
+// The chat people in the chat core's order; none until the chat core provides them.
+using ChatPeopleController = ValueController<QList<ChatPerson>>;
+extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
+// Opens (or creates) the direct conversation with an actor and gives its id; failures are
+// ApiExceptions. Until the chat core provides it, it fails as if the PBX did not answer.
+using OpenDirectChat = std::function<QCoro::Task<QString>(QString actorId)>;
+extern const Provider<OpenDirectChat> openDirectChatProvider;
 
 // Badge counts of the tabs; zero until chat and voicemail exist.
 struct UnreadCounts

@@ -69,6 +69,7 @@ public:
     QString appTitle() const;
     QString cancel() const;
     QString retry() const;
+    QString tryAgain() const;
 
     // Counts (texts/count_texts.cpp).
     QString devicesCount(double count) const;
@@ -145,10 +146,71 @@ public:
     // Calls: phone engine, call screens, dialer (texts/call_texts.cpp).
 
     // Chat (texts/chat_texts.cpp).
+    QString chatErrorNoConnection() const;
+    QString chatErrorDisabled() const;
+    QString chatErrorNoActor() const;
+    QString chatErrorNotFound() const;
+    QString chatErrorForbidden() const;
+    QString chatErrorConflict() const;
+    QString chatErrorMessageTooLong() const;
+    QString chatErrorGroupCreationRestricted() const;
+    QString chatErrorGroupTooLarge() const;
+    QString chatErrorEditWindowClosed() const;
+    QString chatErrorNotAuthor() const;
+    QString chatErrorReadOnly() const;
+    QString chatErrorFallback() const;
 
     // Shared files (texts/files_texts.cpp).
 
     // Team directory, history, voicemail and queues (texts/directory_texts.cpp).
+    QString presenceAvailable() const;
+    QString presenceRinging() const;
+    QString presenceOnCall() const;
+    QString presenceOnBreak() const;
+    QString presenceDoNotDisturb() const;
+    QString presenceUnavailable() const;
+    QString presenceUnknown() const;
+    QString teamYou() const;
+    QString teamOnThisCall() const;
+    QString contactsSearchHint() const;
+    QString contactsTeam() const;
+    QString contactsClients() const;
+    QString contactsPhone() const;
+    QString contactsTeamEmpty() const;
+    QString contactsNoResults() const;
+    QString contactsCall(const QString &name) const;
+    QString contactsMessage(const QString &name) const;
+    QString contactsListUnreadable() const;
+    QString contactsListOffline() const;
+    QString contactsClientsIntro() const;
+    QString contactsClientsEmpty() const;
+    QString contactsNoLetter() const;
+    QString phoneContactsTitle() const;
+    QString phoneContactsLead() const;
+    QString phoneContactsThroughPbx() const;
+    QString phoneContactsStayOnPhone() const;
+    QString phoneContactsDenied() const;
+    QString phoneContactsBlocked() const;
+    QString phoneContactsOpenSettings() const;
+    QString phoneContactsShow() const;
+    QString phoneContactsUnreadable() const;
+    QString phoneContactsEmptyTitle() const;
+    QString phoneContactsEmptyBody() const;
+    QString phoneContactsOutboundOffTitle() const;
+    QString phoneContactsOutboundOffBody() const;
+    QString phoneContactsLimited() const;
+    QString phoneKindMobile() const;
+    QString phoneKindWork() const;
+    QString phoneKindHome() const;
+    QString phoneKindOther() const;
+    QString phoneContactChoice(const QString &label, const QString &number) const;
+    QString phoneContactsCompanyNumberNote() const;
+    QString phoneContactsPbxUnreachable() const;
+    QString phoneContactsNotAllowed() const;
+    QString phoneContactsHandsetTitle(const QString &number) const;
+    QString phoneContactsHandsetBody() const;
+    QString phoneContactsOpenCard() const;
+    QString phoneContactsCardFailed() const;
 
     // Onboarding and account (texts/account_texts.cpp).
     QString availabilityAvailable() const;

@@ -33,7 +33,13 @@ Person person(const QString &id, std::optional<QString> label, std::optional<QSt
 class TestColleaguePresence final : public ColleaguePresenceController
 {
 public:
-    void set(QHash<QString, TeamPresence> byNumber) { setState({std::move(byNumber)}); }
+    using ColleaguePresenceController::ColleaguePresenceController;
+    void set(QHash<QString, TeamPresence> byNumber)
+    {
+        ColleaguePresenceState next;
+        next.presenceByNumber = std::move(byNumber);
+        setState(std::move(next));
+    }
 };
 
 class ChatPresenceTest : public ::testing::Test
@@ -73,9 +79,9 @@ protected:
 
     FakePbx pbx;
     FakePbxChat chat{pbx};
-    ChatTestApp app{pbx, {colleaguePresenceProvider.overrideWith([](Ref &) {
+    ChatTestApp app{pbx, {colleaguePresenceProvider.overrideWith([](Ref &ref) {
                         return std::unique_ptr<ColleaguePresenceController>(
-                            std::make_unique<TestColleaguePresence>());
+                            std::make_unique<TestColleaguePresence>(ref.container()));
                     })}};
     QObject receiver;
     QString anna;

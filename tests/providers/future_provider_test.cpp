@@ -99,6 +99,19 @@ TEST(FutureProvider, RefreshFetchesAgainOnlyWhenTheProviderExists)
     EXPECT_EQ(fetch.started, 1);
     refreshFuture(container, numberProvider);
     EXPECT_EQ(fetch.started, 2);
+    // Both fetches end, so no waiting coroutine outlives the test.
+    fetch.answer(1, 2);
+    EXPECT_TRUE(waitUntil([&] { return !container.read(numberProvider)->state().loading; }));
+}
+
+TEST(AsyncValue, MapTurnsOnlyTheValueAndKeepsLoadingAndError)
+{
+    const auto twice = [](const int &n) { return QString::number(2 * n); };
+    EXPECT_EQ((AsyncValue<int>{}).map(twice), (AsyncValue<QString>{}));
+    const std::exception_ptr down = std::make_exception_ptr(std::runtime_error("down"));
+    EXPECT_EQ((AsyncValue<int>{4, true, down}).map(twice), (AsyncValue<QString>{"8", true, down}));
+    EXPECT_EQ((AsyncValue<int>{std::nullopt, false, down}).map(twice),
+              (AsyncValue<QString>{std::nullopt, false, down}));
 }
 
 #include "future_provider_test.moc"

@@ -2,6 +2,7 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/contacts/contacts_screen.h"
 #include "app/shell/app_shell.h"
 
 namespace halvestra {
@@ -23,6 +24,17 @@ GoRoute tab(const QString &path, const QString &screen)
 {
     GoRoute route = placeholder(path, screen);
     route.noTransition = true;
+    return route;
+}
+
+GoRoute contactsTab(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/contacts");
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new ContactsScreen(container, parent);
+    };
     return route;
 }
 
@@ -90,7 +102,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
         tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
-        tab(QStringLiteral("/contacts"), QStringLiteral("ContactsScreen")),
+        contactsTab(container),
         tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
         tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
         accountTab(container),

@@ -17,6 +17,11 @@ QString AppLocalizations::retry() const
     return text({.en = u"Retry", .pl = u"Ponów"});
 }
 
+QString AppLocalizations::tryAgain() const
+{
+    return text({.en = u"Try again", .pl = u"Spróbuj ponownie"});
+}
+
 QString AppLocalizations::languageMenuTitle() const
 {
     return text({.en = u"Language", .pl = u"Język"});

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace halvestra {
@@ -25,6 +26,18 @@ struct AsyncValue
     bool hasValue() const { return value.has_value(); }
     bool hasError() const { return error != nullptr; }
     bool operator==(const AsyncValue &) const = default;
+
+    // The value mapped through f; the loading flag and the error pass through unchanged.
+    template<typename F>
+    auto map(F &&f) const -> AsyncValue<std::decay_t<std::invoke_result_t<F, const T &>>>
+    {
+        AsyncValue<std::decay_t<std::invoke_result_t<F, const T &>>> mapped;
+        mapped.loading = loading;
+        mapped.error = error;
+        if (value)
+            mapped.value = f(*value);
+        return mapped;
+    }
 };
 
 // Fetches once when made and again on refresh(); a failure stays the state until the next

@@ -31,6 +31,10 @@ public:
 
     template<typename P>
     typename P::Observed watch(const P &provider);
+    // Like watch, but this value is re-created only when selector(value) changes.
+    template<typename P, typename S>
+    auto select(const P &provider, S selector)
+        -> std::decay_t<std::invoke_result_t<S, const typename P::Observed &>>;
     template<typename P>
     typename P::Handle read(const P &provider);
     // onChange(previous, next); ends when this value is re-created or disposed.
@@ -404,6 +408,29 @@ typename P::Observed Ref::watch(const P &provider)
             node->rebuild();
     }));
     return dependency->observed();
+}
+
+template<typename P, typename S>
+auto Ref::select(const P &provider, S selector)
+    -> std::decay_t<std::invoke_result_t<S, const typename P::Observed &>>
+{
+    using Selected = std::decay_t<std::invoke_result_t<S, const typename P::Observed &>>;
+    auto dependency = provider.nodeIn(container());
+    auto last = std::make_shared<Selected>(selector(dependency->observed()));
+    std::weak_ptr<ProviderNode> self = m_node->weak_from_this();
+    std::weak_ptr<typename P::Node> weakDependency = dependency;
+    m_node->addDependency(dependency->subscribe([self, weakDependency, last, selector] {
+        auto dependencyNode = weakDependency.lock();
+        if (!dependencyNode)
+            return;
+        Selected next = selector(dependencyNode->observed());
+        if (!detail::valuesDiffer(*last, next))
+            return;
+        *last = std::move(next);
+        if (auto node = self.lock())
+            node->rebuild();
+    }));
+    return *last;
 }
 
 template<typename P>

@@ -6,6 +6,7 @@
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls_providers.h"
 #include "platform/session/secure_session_store.h"
+#include "runtime/clock/app_clock_provider.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 #include "support/run_sync.h"
@@ -23,6 +24,7 @@ SignedInApp::SignedInApp(std::vector<ProviderOverride> extra)
     limits.httpPort = 9; // nothing listens there on loopback
     limits.httpsPort = 9;
     std::vector<ProviderOverride> overrides{
+        appClockProvider.overrideWithValue(clock),
         secureKeyValueStorageProvider.overrideWithValue(storage),
         secureStorageRetryDelayProvider.overrideWithValue(1ms),
         pbxAuthorityFetcherProvider.overrideWithValue(
@@ -51,13 +53,24 @@ AuthController *SignedInApp::auth() const
     return container->read(authControllerProvider);
 }
 
-void SignedInApp::signIn()
+void SignedInApp::settle()
 {
     AuthController *controller = auth();
     waitUntil([&] { return controller->state().kind != AuthKind::loading; }, 10s);
+}
+
+void SignedInApp::signIn()
+{
+    settle();
+    AuthController *controller = auth();
     const QString code = QStringLiteral("code-%1").arg(pbx.pairingCodes.size() + 1);
     pbx.pairingCodes.insert(code, FakePbx::PairingCode::valid);
     runSync(controller->pair(pbx.apiUrl(), code, std::nullopt));
+}
+
+void SignedInApp::signOut()
+{
+    runSync(auth()->logout());
 }
 
 namespace {

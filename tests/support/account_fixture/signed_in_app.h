@@ -2,6 +2,7 @@
 
 #include "runtime/providers/provider_container.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "support/clock/manual_clock.h"
 #include "support/fake_pbx/fake_pbx.h"
 
 #include <QDateTime>
@@ -17,8 +18,8 @@ class AuthController;
 }
 
 // One run of the app against the fake PBX over pinned loopback TLS: a container with the test
-// seams (in-memory secure storage, a fixed device identity, a counted collaboration wipe), signed
-// in by pairing when asked.
+// seams (in-memory secure storage, a fixed device identity, a counted collaboration wipe, every
+// timer on a manual clock), signed in by pairing when asked.
 class SignedInApp
 {
 public:
@@ -28,12 +29,16 @@ public:
     // Pairs this device with a fresh code and waits until the state is signed in; its device
     // record on the PBX is "dev-1", current and with full access.
     void signIn();
+    // Waits until the stored session has been read (signed out unless one was stored).
+    void settle();
+    void signOut();
     halvestra::AuthController *auth() const;
 
     FakePbx pbx;
     std::shared_ptr<halvestra::InMemorySecureKeyValueStorage> storage =
         std::make_shared<halvestra::InMemorySecureKeyValueStorage>();
     std::shared_ptr<int> wipes = std::make_shared<int>(0);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<halvestra::ProviderContainer> container;
 };
 

@@ -181,17 +181,4 @@ void FakePbx::installRoutes()
             }
             return HttpResponse::json(identityJson(QJsonValue::Null));
         }));
-    m_server.route("GET", "/api/v1/mobile/presence",
-                   signedIn([this](const HttpRequest &request, const QString &) {
-                       if (!presenceEtag.isEmpty() &&
-                           request.header("if-none-match") == presenceEtag) {
-                           HttpResponse response;
-                           response.status = 304;
-                           return response.withHeader("etag", presenceEtag);
-                       }
-                       HttpResponse response = HttpResponse::json(presence);
-                       if (!presenceEtag.isEmpty())
-                           response.withHeader("etag", presenceEtag);
-                       return response;
-                   }));
 }

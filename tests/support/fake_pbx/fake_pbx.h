@@ -40,10 +40,8 @@ public:
     QMap<QString, PairingCode> pairingCodes;
     QMap<QString, QString> sessions; // access token -> device id
     QJsonArray devices;              // PairedDevice objects as the PBX sends them
-    QByteArray presenceEtag = "\"p1\"";
-    QJsonArray presence;
-    bool rejectSessions = false; // every signed-in call answers 401
-    bool down = false;           // every call is cut without an answer
+    bool rejectSessions = false;     // every signed-in call answers 401
+    bool down = false;               // every call is cut without an answer
     int issued = 0;
 
     // The device object the PBX sends for a newly paired device.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "design/pbx_button.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+namespace halvestra {
+
+class ProviderContainer;
+
+// The message button of a colleague's row: opens the direct conversation with the person and
+// goes there while the screen is still shown; a refusal shows as a snack on the screen.
+class ContactWriteButton : public PbxButton
+{
+    Q_OBJECT
+public:
+    // The screen outlives the row, which is rebuilt whenever presence changes.
+    ContactWriteButton(ProviderContainer &container, QString actorId, const QString &name,
+                       QWidget *screen, QWidget *parent);
+
+private:
+    static QCoro::Task<void> openConversation(QPointer<ProviderContainer> container,
+                                              QPointer<QWidget> screen, QString actorId);
+};
+
+} // namespace halvestra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "design/presence_mark.h"
+#include "features/contacts/team_presence.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace halvestra {
+
+class AppLocalizations;
+struct PbxColors;
+
+// How a presence is shown: its word, its mark (none for an unknown presence) and its colour.
+struct PresenceStyle
+{
+    QString label;
+    std::optional<PresenceShape> shape;
+    QColor color;
+    bool operator==(const PresenceStyle &) const = default;
+};
+
+PresenceStyle presenceStyle(const AppLocalizations &l10n, const PbxColors &colors,
+                            TeamPresence presence);
+
+} // namespace halvestra
