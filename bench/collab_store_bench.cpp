@@ -19,7 +19,11 @@ namespace {
 
 using namespace halvestra;
 
-constexpr int messageCount = 100000;
+// The full figure writes 100,000 messages; the test suite's run asks for fewer through
+// HALVESTRA_BENCH_MESSAGES so that it only shows the figures without taking minutes.
+const int messageCount = qEnvironmentVariableIsSet("HALVESTRA_BENCH_MESSAGES")
+                             ? qEnvironmentVariableIntValue("HALVESTRA_BENCH_MESSAGES")
+                             : 100000;
 constexpr int conversationCount = 100;
 constexpr int batchSize = 200;
 
