@@ -129,6 +129,9 @@ void RTCSession::detachFromUserAgent()
     _iceDisconnectTimer.cancel();
     _sessionTimers.timer.cancel();
     m_inviteTransactionWatch = Listener();
+    // A deferred BYE or a pending CANCEL held the session alive for the user agent's sake.
+    m_requestHandler = [](const std::shared_ptr<IncomingRequest> &) {};
+    m_keepAliveUntilAnswered.reset();
     _dialog.reset();
     m_dialogAwaitingAck.reset();
     _earlyDialogs.clear();

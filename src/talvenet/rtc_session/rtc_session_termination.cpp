@@ -133,6 +133,8 @@ void RTCSession::deferByeUntilAck(TerminateOptions options)
             logger().error(std::string("BYE not sent: ") + error.what());
         }
         self->m_dialogAwaitingAck->terminate();
+        // Nothing is left to wait for: let go of the handlers that keep the session alive.
+        self->m_requestHandler = [](const std::shared_ptr<IncomingRequest> &) {};
         self->m_inviteTransactionWatch = Listener();
     };
     m_requestHandler = [sendBye](const std::shared_ptr<IncomingRequest> &request) {
