@@ -63,18 +63,27 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             wrongStatus(*request);
         break;
     case SipMethod::INFO:
-        // DTMF and INFO come with their own handlers.
         if (in({S::provisionalResponse, S::waitingForAnswer, S::answered, S::waitingForAck,
                 S::confirmed}))
-            answerNotImplemented(request);
+            receiveInfo(request);
         else
             wrongStatus(*request);
         break;
     case SipMethod::UPDATE:
-    case SipMethod::REFER:
-    case SipMethod::NOTIFY:
         if (state == S::confirmed)
             answerNotImplemented(request);
+        else
+            wrongStatus(*request);
+        break;
+    case SipMethod::REFER:
+        if (state == S::confirmed)
+            _receiveRefer(request);
+        else
+            wrongStatus(*request);
+        break;
+    case SipMethod::NOTIFY:
+        if (state == S::confirmed)
+            _receiveNotify(request);
         else
             wrongStatus(*request);
         break;
