@@ -26,8 +26,8 @@ struct SessionFixture : UaFixture
     Listener sessionListener;
     int branch = 0;
 
-    SessionFixture()
-        : UaFixture(false)
+    explicit SessionFixture(const std::function<void(Settings &)> &adjust = {})
+        : UaFixture(false, 60, adjust)
     {
         setSdpReader(&halvestra::webrtc::readSdpForSessions);
         ua->setMediaSessionFactory(media);

@@ -9,6 +9,7 @@
 #include "support/talvenet/manual_timer_service.h"
 #include "support/talvenet/scripted_socket.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,7 +51,9 @@ struct UaFixture
     std::map<std::string, ErrorCause> lastCause;
     Listener listener;
 
-    explicit UaFixture(bool registerOnConnect = true, int expires = 60)
+    // `adjust` changes the settings before the user agent is made.
+    explicit UaFixture(bool registerOnConnect = true, int expires = 60,
+                       const std::function<void(Settings &)> &adjust = {})
     {
         Grammar::setOutputSink([](std::string_view) {});
         Settings settings;
@@ -63,6 +66,8 @@ struct UaFixture
         auto scripted = std::make_unique<ScriptedSocket>();
         socket = scripted.get();
         settings.sockets.push_back(std::move(scripted));
+        if (adjust)
+            adjust(settings);
         ua = std::make_unique<UA>(settings);
         ua->on<EventRegistered>(listener, [this](const EventRegistered &e) {
             events.push_back("registered");

@@ -35,10 +35,13 @@ void ReferNotifier::notify(int code, std::optional<std::string> reason)
 
     auto handlers = std::make_shared<EventManager>();
     const std::weak_ptr<ReferNotifier> weakSelf = weak_from_this();
-    handlers->on<EventOnErrorResponse>(m_outcomes, [weakSelf](const auto &) {
+    const auto refused = [weakSelf] {
         if (const auto self = weakSelf.lock())
             self->m_active = false;
-    });
+    };
+    handlers->on<EventOnErrorResponse>(m_outcomes, [refused](const auto &) { refused(); });
+    // 408 and 481 answers arrive as dialog errors; they refuse the NOTIFY all the same.
+    handlers->on<EventOnDialogError>(m_outcomes, [refused](const auto &) { refused(); });
     try {
         session->sendRequest(SipMethod::NOTIFY, DialogRequestOptions{std::move(extraHeaders),
                                                                      handlers, std::move(body)});
