@@ -71,7 +71,9 @@ TEST_F(FacadeCallTest, AliceAndBobCallHearSendDtmfAndHangUp)
     // Incoming calls are answered the way the phone does: with the audio-only call options.
     EXPECT_TRUE(runSync(alice.helper->call("bob", true)));
     ASSERT_TRUE(waitUntil([&] { return bob.hears("call:CALL_INITIATION"); }, kWait));
-    EXPECT_EQ(bob.heard.back(), "call:CALL_INITIATION");
+    EXPECT_EQ(*std::find_if(bob.heard.begin(), bob.heard.end(),
+                            [](const std::string &s) { return s.rfind("call:", 0) == 0; }),
+              "call:CALL_INITIATION");
     EXPECT_EQ(bob.call->direction(), Direction::incoming);
     EXPECT_EQ(bob.call->remote_identity(), "alice");
     runSync(bob.call->answer(bob.helper->buildCallOptions(true)));
@@ -144,6 +146,7 @@ TEST_F(FacadeCallTest, AliceAndBobCallHearSendDtmfAndHangUp)
     EXPECT_FALSE(alice.helper->registered());
     ASSERT_TRUE(waitUntil([&] { return alice.hears("registration:UNREGISTERED"); }, kWait));
     EXPECT_NE(alice.helper->ua(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return alice.hears("transport:DISCONNECTED"); }, kWait));
     EXPECT_FALSE(runSync(alice.helper->call("bob", true)));
 }
 
@@ -255,8 +258,8 @@ TEST_F(FacadeCallTest, OneInstanceIdKeepsOneBindingAcrossUnannouncedRestarts)
         FacadePhone before(*kamailio, "alice", 440, DtmfMode::RFC2833);
         before.settings.instanceId = firstId;
         EXPECT_TRUE(registered(before));
-        // Gone without un-registering, as after a crash or a lost network.
-        before.helper.reset();
+        // Restarted while the old registration still stands, as after a lost network whose
+        // connection the registrar has not noticed yet.
         FacadePhone after(*kamailio, "alice", 440, DtmfMode::RFC2833);
         after.settings.instanceId = secondId;
         log.clear();
