@@ -9,6 +9,7 @@
 #include "talvenet/event_manager/internal_events.h"
 #include "talvenet/helper/talvenet_helper.h"
 #include "talvenet/rtc_session/rtc_session.h"
+#include "talvenet/rtc_session/session_task.h"
 #include "talvenet/sdp_reader.h"
 
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ struct FacadePhone final : TalvenetHelperListener
     std::vector<qint16> received;
     std::shared_ptr<Call> call;
     std::function<void(const EventReInvite &)> onReinvite;
+    bool autoAnswer = false; // answers incoming calls with the audio-only call options
     QElapsedTimer clock;
     halvestra::webrtc::PeerConnection *watched = nullptr;
     Listener listener;
@@ -91,8 +93,11 @@ struct FacadePhone final : TalvenetHelperListener
     {
         heard.push_back("call:" + toString(state.state).substr(sizeof("CallStateEnum.") - 1));
         callStates.emplace_back(heard.back(), state.cause);
-        if (state.state == CallStateEnum::CALL_INITIATION)
-            follow(c);
+        if (state.state != CallStateEnum::CALL_INITIATION)
+            return;
+        follow(c);
+        if (autoAnswer && c->direction() == Direction::incoming)
+            startSessionTask(c->answer(helper->buildCallOptions(true)));
     }
     void registrationStateChanged(const RegistrationState &state) override
     {
