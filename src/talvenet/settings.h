@@ -18,7 +18,7 @@ namespace talvenet {
 class TalvenetSocketInterface;
 
 // How DTMF tones are sent: RTP telephone events or SIP INFO.
-enum class DtmfMode { RFC2833, INFO };
+enum class DtmfMode { INFO, RFC2833 };
 std::string toString(DtmfMode mode);
 
 // The user agent's configuration as a caller gives it. The user agent copies it through the

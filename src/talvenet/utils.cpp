@@ -174,6 +174,13 @@ std::string decodeURIComponent(std::string_view text)
     return out;
 }
 
+std::string encodeURIComponent(std::string_view text)
+{
+    const QByteArray encoded =
+        QByteArray::fromRawData(text.data(), qsizetype(text.size())).toPercentEncoding("!*'()");
+    return encoded.toStdString();
+}
+
 std::string escapeUser(std::string_view user)
 {
     const std::string decoded = decodeURIComponent(user);

@@ -22,6 +22,9 @@ std::string headerize(std::string_view name);
 // Percent-decoding of UTF-8 text; a malformed escape (or bytes that are not UTF-8 once decoded)
 // leaves the text unchanged.
 std::string decodeURIComponent(std::string_view text);
+// Percent-encoding of UTF-8 text as a URI component: everything but letters, digits and
+// - _ . ! ~ * ' ( ) becomes "%" and two upper-case hex digits per byte.
+std::string encodeURIComponent(std::string_view text);
 // The user part as written in a SIP URI.
 std::string escapeUser(std::string_view user);
 // A dialled target as a SIP URI, or nothing when it cannot form one.

@@ -34,6 +34,27 @@ struct FakeStream final : MediaStream
     bool stopped = false;
 };
 
+// Records the tones asked of it; can be told to fail.
+struct FakeDtmfSender final : MediaDtmfSender
+{
+    struct Sent
+    {
+        std::string tones;
+        int duration;
+        int gap;
+    };
+    bool canInsertDtmf() const override { return true; }
+    bool insertDtmf(const std::string &tones, int duration, int gap) override
+    {
+        if (failOn == tones)
+            throw std::runtime_error("DTMF sender failed");
+        sent.push_back({tones, duration, gap});
+        return true;
+    }
+    std::string failOn;
+    std::vector<Sent> sent;
+};
+
 // A media session that answers at once with a canned description and records what the call
 // session asked of it. Tests drive its ICE states through the handlers.
 class FakeMediaSession final : public MediaSession
@@ -111,7 +132,7 @@ public:
     IceGatheringState iceGatheringState() const override { return gatheringState; }
     IceConnectionState iceConnectionState() const override { return ice; }
     void setDirection(MediaDirection) override {}
-    MediaDtmfSender *dtmfSender() override { return nullptr; }
+    MediaDtmfSender *dtmfSender() override { return dtmf.get(); }
     void close() override { closed = true; }
 
     void reportIce(IceConnectionState state)
@@ -131,6 +152,7 @@ public:
     }
 
     Handlers handlers;
+    std::shared_ptr<FakeDtmfSender> dtmf; // none: no audio sender
     Gathering gathering = Gathering::candidateThenComplete;
     bool failCapture = false;
     bool failCreate = false;
@@ -159,6 +181,7 @@ public:
         session->failCapture = failCapture;
         session->failCreate = failCreate;
         session->failRemote = failRemote;
+        session->dtmf = dtmf;
         made.push_back(session);
         return session;
     }
@@ -168,6 +191,7 @@ public:
     bool failCapture = false;
     bool failCreate = false;
     bool failRemote = false;
+    std::shared_ptr<FakeDtmfSender> dtmf;
     std::vector<std::shared_ptr<FakeMediaSession>> made;
 };
 

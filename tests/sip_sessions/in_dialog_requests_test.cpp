@@ -32,20 +32,20 @@ TEST(InDialogRequests, AnswersByMethodAndState)
     };
     const std::vector<Row> rows = {
         {At::confirmed, "UPDATE", "SIP/2.0 200 OK"},
-        {At::confirmed, "INFO", "SIP/2.0 501 Not Implemented"},
-        {At::confirmed, "REFER", "SIP/2.0 501 Not Implemented"},
-        {At::confirmed, "NOTIFY", "SIP/2.0 501 Not Implemented"},
+        {At::confirmed, "INFO", "SIP/2.0 415 Unsupported Media Type"},
+        {At::confirmed, "REFER", "SIP/2.0 400 Missing Refer-To header field"},
+        {At::confirmed, "NOTIFY", "SIP/2.0 400 Missing Event header field"},
         {At::confirmed, "BYE", "SIP/2.0 200 OK"},
         {At::waitingForAck, "BYE", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAck, "INVITE", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAck, "UPDATE", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAck, "REFER", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAck, "NOTIFY", "SIP/2.0 403 Wrong Status"},
-        {At::waitingForAck, "INFO", "SIP/2.0 501 Not Implemented"},
+        {At::waitingForAck, "INFO", "SIP/2.0 415 Unsupported Media Type"},
         {At::waitingForAnswer, "UPDATE", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAnswer, "REFER", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAnswer, "BYE", "SIP/2.0 403 Wrong Status"},
-        {At::waitingForAnswer, "INFO", "SIP/2.0 501 Not Implemented"},
+        {At::waitingForAnswer, "INFO", "SIP/2.0 415 Unsupported Media Type"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.method + " in state " + std::to_string(int(row.at)));

@@ -51,6 +51,7 @@ struct UaFixture
     std::map<std::string, ErrorCause> lastCause;
     Listener listener;
 
+    // `adjust` changes the settings before the user agent is made.
     explicit UaFixture(bool registerOnConnect = true, int expires = 60,
                        const std::function<void(Settings &)> &adjust = {})
     {
@@ -67,6 +68,8 @@ struct UaFixture
         auto scripted = std::make_unique<ScriptedSocket>();
         socket = scripted.get();
         settings.sockets.push_back(std::move(scripted));
+        if (adjust)
+            adjust(settings);
         ua = std::make_unique<UA>(settings);
         ua->on<EventRegistered>(listener, [this](const EventRegistered &e) {
             events.push_back("registered");

@@ -21,6 +21,7 @@ class MediaStream;
 class Message;
 class Options;
 class RTCSession;
+struct RTCSessionOptions;
 class URI;
 
 // Call events: emitted on the session itself unless noted.
@@ -103,8 +104,11 @@ struct EventCallRefer final : CallEvent
 {
     TALVENET_EVENT(EventCallRefer)
     std::shared_ptr<URI> aor;
-    // Starts the session the REFER asks for: (initialisation callback, options).
-    std::function<void(std::function<void(RTCSession &)>, const QVariantMap &)> accept;
+    // Starts the session the REFER asks for (initialisation callback, options); false when the
+    // referring call is no longer established.
+    std::function<bool(std::function<void(RTCSession &)>, const RTCSessionOptions &)> accept;
+    // Refuses the transfer: the peer gets the final report "603 Decline".
+    std::function<void()> decline;
 };
 
 // REFER outcomes, on the subscriber of a REFER this side sent.

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace talvenet {
 
@@ -213,11 +214,14 @@ struct EventNewDTMF final : EventType
 {
     TALVENET_EVENT(EventNewDTMF)
     EventNewDTMF() = default;
-    explicit EventNewDTMF(std::shared_ptr<IncomingRequest> request)
+    EventNewDTMF(std::shared_ptr<IncomingRequest> request, std::string tone, int duration)
         : request(std::move(request))
+        , tone(std::move(tone))
+        , duration(duration)
     {}
-    std::shared_ptr<IncomingRequest> request;
-    ;
+    std::shared_ptr<IncomingRequest> request; // the received INFO; none for a tone sent here
+    std::string tone;
+    int duration = 100; // ms
 };
 
 struct EventReplaces final : EventType

@@ -6,6 +6,7 @@
 #include "talvenet/event_manager/event_manager.h"
 #include "talvenet/name_addr_header.h"
 #include "talvenet/request_sender.h"
+#include "talvenet/rtc_session/dtmf.h"
 #include "talvenet/rtc_session/media_session.h"
 #include "talvenet/rtc_session/text_sections.h"
 #include "talvenet/timers.h"
@@ -13,6 +14,8 @@
 #include <QCoroTask>
 #include <QVariantMap>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +30,8 @@ struct InDialogOffer;
 class IncomingRequest;
 class IncomingResponse;
 class OutgoingRequest;
+class ReferNotifier;
+class ReferSubscriber;
 class UA;
 
 enum class RtcSessionState {
@@ -99,6 +104,23 @@ struct ReOfferOptions
 
 using ResponseCallback = std::function<void(const std::shared_ptr<IncomingResponse> &)>;
 
+// The dialog an attended transfer replaces.
+struct ReplacesDialog
+{
+    std::string call_id;
+    std::string to_tag;
+    std::string from_tag;
+};
+
+// The options of `refer`.
+struct ReferOptions
+{
+    std::vector<std::string> extraHeaders;
+    // Added to the subscriber before its own bookkeeping, so they hear each outcome first.
+    std::shared_ptr<EventManager> eventHandlers;
+    std::optional<ReplacesDialog> replaces;
+};
+
 // The four one-shot SIP timers of a session.
 struct SIPTimers
 {
@@ -153,6 +175,27 @@ public:
     bool hold(ReOfferOptions options = {}, ResponseCallback done = {});
     bool unhold();
     bool renegotiate(ReOfferOptions options = {}, ResponseCallback done = {});
+
+    // Queues DTMF tones (0-9, A-D, R, #, * and ',' for a 2 s pause) in the configured DTMF mode;
+    // each is sent after the previous one's interval. Throws InvalidStateError outside an
+    // established call and TypeError for other tones.
+    void sendDTMF(const std::string &tones, DtmfOptions options = {});
+    // The DTMF sender of the call's audio; null without one.
+    MediaDtmfSender *dtmfSender() const;
+    // Announce a tone sent here (no request) or received, and a received INFO of another kind.
+    void newDTMF(std::shared_ptr<IncomingRequest> request, const std::string &tone, int duration);
+    void newInfo(std::shared_ptr<IncomingRequest> request);
+
+    // Asks the peer to call the target (a transfer), replacing another dialog when the options
+    // name one. None outside an established call; throws TypeError "Invalid target: ..." for a
+    // target that gives no SIP URI.
+    std::shared_ptr<ReferSubscriber> refer(const std::string &target, ReferOptions options = {});
+    const std::map<std::int64_t, std::shared_ptr<ReferSubscriber>> &referSubscribers() const
+    {
+        return _referSubscribers;
+    }
+    UA *userAgent() const { return _ua; }
+    const std::string &contact() const { return _contact; }
 
     // Sends an in-dialog request of the confirmed dialog; throws without one.
     std::shared_ptr<OutgoingRequest> sendRequest(SipMethod method,
@@ -294,6 +337,18 @@ private:
     QCoro::Task<void> receiveAck(std::shared_ptr<IncomingRequest> request);
     void receiveBye(const std::shared_ptr<IncomingRequest> &request);
     void answerNotImplemented(const std::shared_ptr<IncomingRequest> &request);
+    void receiveInfo(const std::shared_ptr<IncomingRequest> &request);
+    void _receiveRefer(const std::shared_ptr<IncomingRequest> &request);
+    void _receiveNotify(const std::shared_ptr<IncomingRequest> &request);
+
+    // DTMF queue.
+    struct DtmfStep
+    {
+        char tone;
+        DtmfOptions options;
+        int sendInterval;
+    };
+    void runDtmfQueue();
 
     // Termination.
     void deferByeUntilAck(TerminateOptions options);
@@ -347,6 +402,12 @@ private:
     Timer m_glareRetry;
     // A session canceled before any answer lives on until that answer, which gets the CANCEL.
     std::shared_ptr<RTCSession> m_keepAliveUntilAnswered;
+    // Tones waiting to be sent, and the wait after the last one sent (or the pause).
+    std::deque<DtmfStep> _dtmfQueue;
+    Timer m_dtmfWait;
+    // The subscriptions of the REFERs this side sent, by their CSeq number.
+    std::map<std::int64_t, std::shared_ptr<ReferSubscriber>> _referSubscribers;
+    Listener m_referListener;
 };
 
 } // namespace talvenet

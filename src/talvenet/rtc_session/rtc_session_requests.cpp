@@ -64,10 +64,9 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             startSessionTask(_receiveReinvite(request));
         break;
     case SipMethod::INFO:
-        // DTMF and INFO come with their own handlers.
         if (in({S::provisionalResponse, S::waitingForAnswer, S::answered, S::waitingForAck,
                 S::confirmed}))
-            answerNotImplemented(request);
+            receiveInfo(request);
         else
             wrongStatus(*request);
         break;
@@ -78,9 +77,14 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             wrongStatus(*request);
         break;
     case SipMethod::REFER:
+        if (state == S::confirmed)
+            _receiveRefer(request);
+        else
+            wrongStatus(*request);
+        break;
     case SipMethod::NOTIFY:
         if (state == S::confirmed)
-            answerNotImplemented(request);
+            _receiveNotify(request);
         else
             wrongStatus(*request);
         break;

@@ -13,8 +13,8 @@ namespace talvenet::testing {
 quint16 freeUdpPort();
 
 // A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
-// the SIP stack, plain TCP, digest users alice/alice-secret and bob/bob-secret. Ports are picked
-// free at construction and kept across restarts.
+// the SIP stack, plain TCP, digest users alice, bob and carol@localhost (password: the user and
+// "-secret"). Ports are picked free at construction and kept across restarts.
 class KamailioFixture
 {
 public:

@@ -1,0 +1,106 @@
+// DTMF, INFO, REFER and in-dialog MESSAGE on the wire: a facade (alice) and sipp peers behind a
+// real Kamailio. The scenarios check what alice sends; the test checks what alice made of what
+// the peers sent.
+#include "sip_transfer/facade_phone.h"
+
+#include "support/kamailio/kamailio_test.h"
+#include "support/kamailio/sipp_runner.h"
+#include "support/run_sync.h"
+#include "support/wait_until.h"
+
+#include "talvenet/event_manager/events.h"
+#include "talvenet/incoming_message.h"
+#include "talvenet/rtc_session/refer_subscriber.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvenet;
+using namespace talvenet::testing;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(20);
+
+} // namespace
+
+class SippTransferTest : public KamailioTest
+{
+protected:
+    void SetUp() override
+    {
+        KamailioTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        alice = std::make_unique<FacadePhone>(*kamailio, "alice", 440, DtmfMode::INFO);
+        runSync(alice->helper->start(alice->settings));
+        ASSERT_TRUE(waitUntil([&] { return alice->helper->registered(); }, kWait))
+            << kamailio->log().toStdString();
+    }
+
+    void expectPlayed(SippProcess &sipp)
+    {
+        const SippResult played = sipp.finish();
+        EXPECT_TRUE(played.finished);
+        EXPECT_EQ(played.exitCode, 0) << played.output.toStdString() << "\n"
+                                      << sipp.messageLog().toStdString();
+    }
+
+    std::unique_ptr<FacadePhone> alice;
+};
+
+TEST_F(SippTransferTest, PeersDtmfReferAndMessagesInTheCall)
+{
+    alice->autoAnswer = true;
+    SippProcess carol(sippScenario("uac_webrtc_dtmf_refer.xml"), kamailio->sipPort());
+    ASSERT_TRUE(waitUntil([&] { return !alice->dtmf.empty(); }, kWait))
+        << carol.messageLog().toStdString();
+    EXPECT_EQ(alice->dtmf, (std::vector<std::string>{"7/160"}));
+    const std::shared_ptr<RTCSession> session = alice->call->session();
+    // The scenario checks the INFO's body.
+    alice->call->sendDTMF("5");
+    expectPlayed(carol);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, kWait));
+
+    // The transfer to another domain was declined (the scenario read the 603) and placed no
+    // call; the sips one never reached the facade.
+    EXPECT_EQ(std::count(alice->heard.begin(), alice->heard.end(), "call:REFER"), 1);
+    EXPECT_EQ(std::count(alice->heard.begin(), alice->heard.end(), "call:CALL_INITIATION"), 1);
+    ASSERT_EQ(alice->messages.size(), 2u);
+    EXPECT_EQ(alice->messages[0].request->body, "in the call");
+    EXPECT_EQ(alice->messages[0].session, session);
+    EXPECT_EQ(alice->messages[1].request->body, "forged");
+    EXPECT_EQ(alice->messages[1].session, nullptr);
+    EXPECT_TRUE(alice->helper->calls().empty());
+}
+
+TEST_F(SippTransferTest, ReferOutIsReportedByThePeersNotifies)
+{
+    const QString port = QString::number(freeUdpPort());
+    const SippResult registered =
+        runSipp(sippScenario("reg.xml"), kamailio->sipPort(), {"-p", port});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    SippProcess bob(sippScenario("uas_webrtc_refer.xml"), kamailio->sipPort(), {"-p", port});
+
+    ASSERT_TRUE(runSync(alice->helper->call("bob", true)));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, kWait))
+        << bob.messageLog().toStdString();
+    ReferOptions attended;
+    attended.replaces = ReplacesDialog{"abc@h.example", "tt1", "ff2"};
+    const std::shared_ptr<ReferSubscriber> subscriber =
+        alice->call->session()->refer("carol", attended);
+    ASSERT_TRUE(subscriber);
+    std::vector<std::string> outcomes;
+    Listener watch;
+    subscriber->on<EventReferRequestSucceeded>(watch,
+                                               [&](const auto &) { outcomes.push_back("202"); });
+    subscriber->on<EventReferTrying>(watch, [&](const auto &) { outcomes.push_back("trying"); });
+    subscriber->on<EventReferProgress>(watch,
+                                       [&](const auto &) { outcomes.push_back("progress"); });
+    subscriber->on<EventReferAccepted>(watch,
+                                       [&](const auto &) { outcomes.push_back("accepted"); });
+    subscriber->on<EventReferFailed>(watch, [&](const auto &) { outcomes.push_back("failed"); });
+    expectPlayed(bob);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, kWait));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"202", "trying", "progress", "accepted"}));
+    EXPECT_EQ(alice->callStates.back().second, (ErrorCause{200, "Terminated", "BYE Received"}));
+}
