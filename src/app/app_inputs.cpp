@@ -49,9 +49,6 @@ const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider([](Ref &
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);
 });
-const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider([](Ref &) {
-    return std::make_unique<PairingLinkPendingController>(false);
-});
 const ControllerProvider<CollaborationSummaryController> collaborationSummaryProvider([](Ref &) {
     return std::make_unique<CollaborationSummaryController>();
 });

@@ -79,10 +79,6 @@ extern const ControllerProvider<PhoneSnapshotController> phoneSnapshotProvider;
 using CallMinimisedController = ValueController<bool>;
 extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
 
-// True while a pairing-link arrival waits to be shown.
-using PairingLinkPendingController = ValueController<bool>;
-extern const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider;
-
 // What the router and the shell take from the collaboration state.
 struct CollaborationSummary
 {

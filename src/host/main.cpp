@@ -1,5 +1,7 @@
 #include "channels/channel_hub.h"
 #include "channels/host_interface.h"
+#include "host/app_desktop_entry.h"
+#include "host/app_links_channel.h"
 #include "host/main_window.h"
 #include "host/single_instance.h"
 
@@ -24,6 +26,17 @@ QString findAppLibrary()
     return here.filePath(QStringLiteral("../lib/halvestra/libApp.so"));
 }
 
+// The links the app was opened with: every argument that is not an option.
+QStringList linksOf(const QStringList &arguments)
+{
+    QStringList links;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.startsWith(u'-'))
+            links << argument;
+    }
+    return links;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,10 +50,19 @@ int main(int argc, char **argv)
     // The app keeps running with its window closed or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A second start brings the running instance's window back and ends.
+    QApplication::setApplicationVersion(QStringLiteral(HALVESTRA_VERSION));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    // Registers this executable as the user's handler of "halvestra:" links, then ends.
+    if (arguments.contains(QStringLiteral("--install-desktop-entry")))
+        return installAppDesktopEntry(QCoreApplication::applicationFilePath()) ? 0 : 1;
+
+    // A second start hands its wish to the running instance and ends: its links (the running
+    // app decides what they show), or else bringing the window back.
     const QString socketPath = SingleInstance::defaultSocketPath();
-    const bool background = QCoreApplication::arguments().contains(QStringLiteral("--background"));
-    if (SingleInstance::notifyRunning(socketPath, !background))
+    const bool background = arguments.contains(QStringLiteral("--background"));
+    const QStringList links = linksOf(arguments);
+    if (SingleInstance::notifyRunning(socketPath, {!background, links}))
         return 0;
     SingleInstance instance(socketPath);
 
@@ -63,6 +85,10 @@ int main(int argc, char **argv)
         window.raise();
         window.activateWindow();
     });
+    QObject::connect(&instance, &SingleInstance::linkReceived, window.appLinks(),
+                     &AppLinksChannel::deliver);
+    for (const QString &link : links)
+        window.appLinks()->deliver(link);
     const HvHost host{hostAbiVersion, exportMessenger(hub.libraryEnd()), &window, argc, argv};
     if (const int failed = entry(&host))
         return failed;

@@ -209,6 +209,26 @@ public:
     QString desktopAccountFullAccess(const QString &seen) const;
     QString desktopAccountActive(const QString &when) const;
 
+    // Onboarding: pairing code and link, confirm page (texts/connect_texts.cpp).
+    QString connectPbx() const;
+    QString connectInternalNumber() const;
+    QString connectInsecureAddress() const;
+    QString pairingCodeOutdated() const;
+    QString pairingCodeNotOurs() const;
+    QString pairingCodeNotOursPasted() const;
+    QString pairLinkRejectedTitle() const;
+    QString pairLinkRejectedBody() const;
+    QString pairLinkSentNothing() const;
+    QString pairLinkClose() const;
+    QString confirmTitle(bool desktop) const;
+    QString confirmSubtitle(bool desktop) const;
+    QString confirmOpenedFromPortal() const;
+    QString confirmWorksOnce() const;
+    QString confirmRingsTogether(bool desktop, const QString &number) const;
+    QString confirmConnecting() const;
+    QString confirmConnect(bool desktop) const;
+    QString confirmAnotherCode(bool desktop) const;
+
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 
     // Desktop feature views (texts/desktop_views_texts.cpp).

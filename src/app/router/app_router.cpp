@@ -1,6 +1,9 @@
 #include "app/router/app_router.h"
 
 #include "app/app_inputs.h"
+#include "app/desktop/desktop_window.h"
+#include "features/connect/pairing_link_controller.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 
 #include <tuple>
@@ -21,7 +24,18 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
         [](const std::optional<PhoneSnapshot> &p) { return p && p->showsCallScreen(); },
         [this](bool) { bump(); });
     container.listen(this, callMinimisedProvider, [this](bool, bool) { bump(); });
-    container.listen(this, pairingLinkPendingProvider, [this](bool, bool) { bump(); });
+    // The pairing-link controller lives from here on, so links are followed for the whole run.
+    container.select(
+        this, pairingLinkProvider, [](const PairingLinkArrivalPtr &a) { return a != nullptr; },
+        [this](bool) { bump(); });
+    if (desktop) {
+        connect(container.read(pairingLinkProvider), &PairingLinkController::frontWanted, this,
+                [this] {
+                    // A link usually comes from a browser window: show the app above it.
+                    unawaited(m_container->read(desktopWindowProvider)->bringToFront(),
+                              ignoreTaskError);
+                });
+    }
     container.select(
         this, collaborationSummaryProvider,
         [](const CollaborationSummary &c) {
@@ -49,7 +63,7 @@ RedirectInputs AppRouter::inputs() const
     const auto phone = m_container->read(phoneSnapshotProvider)->state();
     in.showsCallScreen = phone && phone->showsCallScreen();
     in.callMinimised = m_container->read(callMinimisedProvider)->state();
-    in.pairingLinkPending = m_container->read(pairingLinkPendingProvider)->state();
+    in.pairingLinkPending = m_container->read(pairingLinkProvider)->state() != nullptr;
     const CollaborationSummary c = m_container->read(collaborationSummaryProvider)->state();
     in.chatEnabled = c.statusKnown && c.chatEnabled;
     in.filesEnabled = c.statusKnown && c.filesEnabled;

@@ -2,7 +2,10 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/connect/confirm_pairing_screen.h"
+#include "app/screens/connect/pairing_link_screen.h"
 #include "app/shell/app_shell.h"
+#include "platform/link/pbx_link.h"
 
 namespace halvestra {
 
@@ -34,11 +37,13 @@ GoRoute aboveShell(GoRoute route, std::function<QString(const RouteMatch &)> key
 }
 
 // A page that cannot be built without the object passed along with the navigation: going there
-// without one leads back to the start of the connect flow instead of failing.
+// without one (or with something else) leads back to the start of the connect flow instead of
+// failing.
+template<typename Extra>
 GoRoute needsExtra(GoRoute route)
 {
     route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
-        if (!match.extra.has_value())
+        if (!std::any_cast<Extra>(&match.extra))
             return QStringLiteral("/connect");
         return std::nullopt;
     };
@@ -52,6 +57,27 @@ GoRoute accountTab(ProviderContainer &container)
     route.noTransition = true;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new AccountScreen(container, parent);
+    };
+    return route;
+}
+
+GoRoute confirmPairing(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/connect/confirm");
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new ConfirmPairingScreen(container, std::any_cast<PairingPayload>(match.extra),
+                                        nullptr, parent);
+    };
+    return needsExtra<PairingPayload>(std::move(route));
+}
+
+GoRoute pairingLink(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/pair-link");
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new PairingLinkScreen(container, parent);
     };
     return route;
 }
@@ -101,11 +127,10 @@ RouteTable mobileRoutes(ProviderContainer &container)
         placeholder(QStringLiteral("/offline"), QStringLiteral("OfflineScreen")),
         placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
         placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
-        needsExtra(placeholder(QStringLiteral("/connect/confirm"),
-                               QStringLiteral("ConfirmPairingScreen"))),
+        confirmPairing(container),
         placeholder(QStringLiteral("/connect/address"), QStringLiteral("AddressScreen")),
-        placeholder(QStringLiteral("/pair-link"), QStringLiteral("PairingLinkScreen")),
-        needsExtra(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
+        pairingLink(container),
+        needsExtra<PbxLink>(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
         placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
         placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
         placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),
