@@ -37,6 +37,7 @@ void PairingLinkScreen::show(const PairingLinkArrivalPtr &arrival)
     else
         m_content = new RejectedLinkPage(m_container, arrival, this);
     layout()->addWidget(m_content);
+    m_content->show();
 }
 
 RejectedLinkPage::RejectedLinkPage(ProviderContainer &container, PairingLinkArrivalPtr rejected,
