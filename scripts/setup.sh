@@ -14,6 +14,7 @@ packages=(
   gstreamer1.0-nice gstreamer1.0-tools libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libgstreamer-plugins-bad1.0-dev pulseaudio pulseaudio-utils libxcb1-dev
   kamailio kamailio-websocket-modules kamailio-tls-modules sip-tester
+  xdg-utils desktop-file-utils xdotool xclip
 )
 
 missing=()

@@ -6,9 +6,12 @@
 #include "host/single_instance.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,14 @@ QStringList linksOf(const QStringList &arguments)
 int main(int argc, char **argv)
 {
     using namespace halvestra;
+    // Registers this executable as the user's handler of "halvestra:" links, then ends; it needs
+    // no display.
+    if (std::any_of(argv + 1, argv + argc,
+                    [](const char *a) { return qstrcmp(a, "--install-desktop-entry") == 0; })) {
+        QCoreApplication tool(argc, argv);
+        return installAppDesktopEntry(QCoreApplication::applicationFilePath()) ? 0 : 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvestra"));
     QApplication::setOrganizationName(QStringLiteral("Tamor"));
@@ -49,13 +60,10 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("io.tamor.halvestra"));
     // The app keeps running with its window closed or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-
+    // The version the build stamps; the library reads it as the package's version.
     QApplication::setApplicationVersion(QStringLiteral(HALVESTRA_VERSION));
 
     const QStringList arguments = QCoreApplication::arguments();
-    // Registers this executable as the user's handler of "halvestra:" links, then ends.
-    if (arguments.contains(QStringLiteral("--install-desktop-entry")))
-        return installAppDesktopEntry(QCoreApplication::applicationFilePath()) ? 0 : 1;
 
     // A second start hands its wish to the running instance and ends: its links (the running
     // app decides what they show), or else bringing the window back.
