@@ -54,6 +54,7 @@ inline constexpr char32_t link = 0xE102;
 inline constexpr char32_t server = 0xE153;
 inline constexpr char32_t ticket = 0xE20F;
 inline constexpr char32_t bellRing = 0xE224;
+inline constexpr char32_t clipboardPaste = 0xE3E8;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

@@ -229,6 +229,25 @@ public:
     QString confirmConnect(bool desktop) const;
     QString confirmAnotherCode(bool desktop) const;
 
+    // Onboarding: the desktop sign-in frame and first run (texts/connect_texts.cpp).
+    QString authFrameHeadline() const;
+    QString authFrameBody() const;
+    QString authFrameVersion(const QString &version) const;
+    QString firstRunStep() const;
+    QString firstRunTitle() const;
+    QString firstRunLead() const;
+    QString firstRunCodeLabel() const;
+    QString firstRunCodeHint() const;
+    QString firstRunCheck() const;
+    QString firstRunPaste() const;
+    QString firstRunCopyStep() const;
+    QString firstRunPasteStep() const;
+    QString firstRunReviewStep() const;
+    QString firstRunNoCode() const;
+    QString firstRunUseAddress() const;
+    QString firstRunEmpty() const;
+    QString firstRunClipboardEmpty() const;
+
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 
     // Desktop feature views (texts/desktop_views_texts.cpp).

@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_window.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
+#include "app/screens/connect/desktop_auth_frame.h"
 #include "design/pbx_button.h"
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
@@ -81,6 +82,12 @@ AuthController *SignInPages::auth() const
 QWidget *SignInPages::visiblePage() const
 {
     return view ? view->visiblePage() : nullptr;
+}
+
+QWidget *SignInPages::framedPage() const
+{
+    auto *frame = qobject_cast<DesktopAuthFrame *>(visiblePage());
+    return frame ? frame->page() : nullptr;
 }
 
 PairingPayload SignInPages::code(const QString &number, bool known, bool ownPin)

@@ -46,15 +46,20 @@ protected:
                std::vector<halvestra::ProviderOverride> extra = {});
     halvestra::Router *router() const;
     halvestra::AuthController *auth() const;
-    // The page the router shows now, as the expected type (fails the test otherwise).
+    // The page the router shows now, as the expected type (fails the test otherwise); a page
+    // inside the desktop sign-in frame is found inside it.
     template<typename Page>
     Page *page() const
     {
         auto *shown = qobject_cast<Page *>(visiblePage());
+        if (!shown)
+            shown = qobject_cast<Page *>(framedPage());
         EXPECT_TRUE(shown) << "the visible page is not the expected one";
         return shown;
     }
     QWidget *visiblePage() const;
+    // The page inside the sign-in frame the router shows now, if it shows one.
+    QWidget *framedPage() const;
 
     // A pairing code for the fake PBX, valid there unless `known` is false.
     halvestra::PairingPayload code(const QString &number = QStringLiteral("101"), bool known = true,

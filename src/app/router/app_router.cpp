@@ -81,9 +81,7 @@ void AppRouter::bump()
 
 RouteTable appRoutes(ProviderContainer &container, bool desktop)
 {
-    // The desktop table arrives with the desktop shell; until then both use the mobile table.
-    Q_UNUSED(desktop);
-    return mobileRoutes(container);
+    return desktop ? desktopRoutes(container) : mobileRoutes(container);
 }
 
 const Provider<std::shared_ptr<AppRouter>> appRouterProvider([](Ref &ref) {

@@ -123,4 +123,107 @@ QString AppLocalizations::confirmAnotherCode(bool desktop) const
                             .phonePl = u"Zeskanuj inny kod"});
 }
 
+QString AppLocalizations::authFrameHeadline() const
+{
+    return text({.en = u"Your company phone on this computer",
+                 .pl = u"Twój firmowy telefon na tym komputerze"});
+}
+
+QString AppLocalizations::authFrameBody() const
+{
+    return text({.en = u"This computer rings together with the other devices of your number while "
+                       u"Halvestra runs. Chat and files stay on your company's PBX.",
+                 .pl = u"Komputer dzwoni razem z innymi urządzeniami Twojego numeru, dopóki "
+                       u"Halvestra działa. Czat i pliki zostają w centrali firmy."});
+}
+
+QString AppLocalizations::authFrameVersion(const QString &version) const
+{
+    return text({.en = u"Version {version}", .pl = u"Wersja {version}"}, {{u"version", version}});
+}
+
+QString AppLocalizations::firstRunStep() const
+{
+    return text({.en = u"Step 1 of 2", .pl = u"Krok 1 z 2"});
+}
+
+QString AppLocalizations::firstRunTitle() const
+{
+    return text({.en = u"Paste the pairing code", .pl = u"Wklej kod parowania"});
+}
+
+QString AppLocalizations::firstRunLead() const
+{
+    return text({.en = u"Copy the code in the employee portal, in the Phones and computers card on "
+                       u"the Today page. Your administrator can copy it too: number page, "
+                       u"Halvestra app section, Connect a phone or computer button.",
+                 .pl = u"Kod skopiujesz w portalu pracownika, w karcie Telefony i komputery na "
+                       u"stronie Dziś. Może go też skopiować administrator: strona numeru, sekcja "
+                       u"Aplikacja Halvestra, przycisk Połącz telefon lub komputer."});
+}
+
+QString AppLocalizations::firstRunCodeLabel() const
+{
+    return text({.en = u"Pairing code", .pl = u"Kod parowania"});
+}
+
+QString AppLocalizations::firstRunCodeHint() const
+{
+    return text({.en = u"Paste the whole code here", .pl = u"Wklej tutaj cały kod"});
+}
+
+QString AppLocalizations::firstRunCheck() const
+{
+    return text({.en = u"Check the code", .pl = u"Sprawdź kod"});
+}
+
+QString AppLocalizations::firstRunPaste() const
+{
+    return text({.en = u"Paste from clipboard", .pl = u"Wklej ze schowka"});
+}
+
+QString AppLocalizations::firstRunCopyStep() const
+{
+    return text({.en = u"In the Connect a phone or computer window, choose Copy code.",
+                 .pl = u"W oknie Połącz telefon lub komputer wybierz Kopiuj kod."});
+}
+
+QString AppLocalizations::firstRunPasteStep() const
+{
+    return text({.en = u"Paste it here. The code works once and expires after a few minutes.",
+                 .pl = u"Wklej go tutaj. Kod działa raz i wygasa po kilku minutach."});
+}
+
+QString AppLocalizations::firstRunReviewStep() const
+{
+    return text({.en = u"You check the PBX address and the number before this computer connects.",
+                 .pl = u"Sprawdzisz adres centrali i numer, zanim komputer się połączy."});
+}
+
+QString AppLocalizations::firstRunNoCode() const
+{
+    return text({.en = u"No code?", .pl = u"Nie masz kodu?"});
+}
+
+QString AppLocalizations::firstRunUseAddress() const
+{
+    return text({.en = u"Sign in with the PBX address", .pl = u"Zaloguj się adresem centrali"});
+}
+
+QString AppLocalizations::firstRunEmpty() const
+{
+    return text({.en = u"Paste the pairing code copied in the employee portal or by your "
+                       u"administrator.",
+                 .pl = u"Wklej kod parowania skopiowany w portalu pracownika albo przez "
+                       u"administratora."});
+}
+
+QString AppLocalizations::firstRunClipboardEmpty() const
+{
+    return text({.en = u"The clipboard is empty. Copy the code in the employee portal or ask your "
+                       u"administrator for it, then try again.",
+                 .pl = u"Schowek jest pusty. Skopiuj kod w portalu pracownika albo poproś o niego "
+                       u"administratora i spróbuj ponownie."});
+}
+
 } // namespace halvestra
