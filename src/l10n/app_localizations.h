@@ -248,6 +248,57 @@ public:
     QString firstRunEmpty() const;
     QString firstRunClipboardEmpty() const;
 
+    // Onboarding: connect, address, login and offline pages (texts/sign_in_texts.cpp).
+    QString connectHeadline() const;
+    QString connectTagline() const;
+    QString connectTitle() const;
+    QString connectLead() const;
+    QString connectScanQr() const;
+    QString connectEnterAddress() const;
+    QString connectWhereQr() const;
+    QString connectWhereQrBody() const;
+    QString addressTitle() const;
+    QString addressSubtitle() const;
+    QString addressHint(const QString &example) const;
+    QString addressNote() const;
+    QString addressCheckOneByOne() const;
+    QString addressSameAsMessage() const;
+    QString addressHaveCode(bool desktop) const;
+    QString addressCodeFills() const;
+    QString addressCodeButton(bool desktop) const;
+    QString addressUnreachableCodeButton(bool desktop) const;
+    QString addressChecking() const;
+    QString addressTryAgain() const;
+    QString addressCheck() const;
+    QString addressInvalid() const;
+    QString addressNoAnswer() const;
+    QString loginStep() const;
+    QString loginTitle() const;
+    QString loginLead() const;
+    QString loginChange() const;
+    QString loginPassword() const;
+    QString loginShowPassword() const;
+    QString loginHidePassword() const;
+    QString loginNumberInvalid() const;
+    QString loginPasswordEmpty() const;
+    QString loginFirstUseTitle() const;
+    QString loginFingerprint(const QString &fingerprint) const;
+    QString loginOpenAtLoginMacos() const;
+    QString loginOpenAtSignInWindows() const;
+    QString loginPasswordNote() const;
+    QString loginBack() const;
+    QString loginSigningIn() const;
+    QString loginFingerprintMatches() const;
+    QString offlineTitle() const;
+    QString offlineHttpsTitle() const;
+    QString offlineCertificateTitle() const;
+    QString offlineInsecureTitle() const;
+    QString offlineWhatYouCanDo() const;
+    QString offlineStepWait() const;
+    QString offlineStepAskAdmin() const;
+    QString offlineWifiHint() const;
+    QString offlineSignOut() const;
+
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 
     // Desktop feature views (texts/desktop_views_texts.cpp).

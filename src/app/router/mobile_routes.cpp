@@ -2,6 +2,7 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/shell/app_shell.h"
@@ -57,6 +58,18 @@ GoRoute accountTab(ProviderContainer &container)
     route.noTransition = true;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new AccountScreen(container, parent);
+    };
+    return route;
+}
+
+// A page made from the container alone.
+template<typename Page>
+GoRoute page(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new Page(container, parent);
     };
     return route;
 }
@@ -128,7 +141,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
         placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
         confirmPairing(container),
-        placeholder(QStringLiteral("/connect/address"), QStringLiteral("AddressScreen")),
+        page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),
         needsExtra<PbxLink>(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
         placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
