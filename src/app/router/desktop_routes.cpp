@@ -1,6 +1,8 @@
 #include "app/router/app_router.h"
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/desktop_first_run_screen.h"
+#include "app/screens/connect/desktop_login_screen.h"
+#include "platform/link/pbx_link.h"
 
 #include <QSet>
 
@@ -40,6 +42,11 @@ RouteTable desktopRoutes(ProviderContainer &container)
         if (route->path == u"/connect") {
             route->build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
                 return new DesktopFirstRunScreen(container, parent);
+            };
+        } else if (route->path == u"/login") {
+            route->build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+                return new DesktopLoginScreen(container, std::any_cast<PbxLink>(match.extra),
+                                              parent);
             };
         } else if (route->path == u"/connect/scan") {
             // There is no code scanning on the desktop.

@@ -4,6 +4,7 @@
 #include "app/screens/account/account_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
+#include "app/screens/connect/login_screen.h"
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
@@ -70,6 +71,18 @@ GoRoute page(ProviderContainer &container, const QString &path)
     route.path = path;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new Page(container, parent);
+    };
+    return route;
+}
+
+// A page made from the container and the object passed along with the navigation.
+template<typename Page, typename Extra>
+GoRoute pageOfExtra(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new Page(container, std::any_cast<Extra>(match.extra), parent);
     };
     return route;
 }
@@ -143,7 +156,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         confirmPairing(container),
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),
-        needsExtra<PbxLink>(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
+        needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
         placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
         placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
         placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),

@@ -90,6 +90,11 @@ DesktopAuthFrame::DesktopAuthFrame(ProviderContainer &container,
     applyWidth(width());
 }
 
+QSize DesktopAuthFrame::minimumSizeHint() const
+{
+    return m_page->minimumSizeHint();
+}
+
 void DesktopAuthFrame::applyWidth(int width)
 {
     m_wide = width >= wideFrom;

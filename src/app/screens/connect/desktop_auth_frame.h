@@ -25,6 +25,8 @@ public:
     QWidget *page() const { return m_page; }
     QWidget *brandPanel() const { return m_brand; }
     bool isWide() const { return m_wide; }
+    // As narrow as the page alone: the brand panel goes away below 760 pixels.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
