@@ -268,7 +268,7 @@ public:
     QString addressCodeButton(bool desktop) const;
     QString addressUnreachableCodeButton(bool desktop) const;
     QString addressChecking() const;
-    QString addressTryAgain() const;
+    QString tryAgain() const;
     QString addressCheck() const;
     QString addressInvalid() const;
     QString addressNoAnswer() const;

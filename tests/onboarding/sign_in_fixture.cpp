@@ -30,11 +30,19 @@ void SignInPages::TearDown()
 {
     delete view;
     view = nullptr;
+    delete window.layout(); // a test may start a second run in the same window
     container.reset();
 }
 
 void SignInPages::start(const AppLocalizations &l10n, bool desktop,
                         std::vector<ProviderOverride> extra)
+{
+    startStored(l10n, desktop, std::move(extra));
+    ASSERT_EQ(router()->location(), QStringLiteral("/connect"));
+}
+
+void SignInPages::startStored(const AppLocalizations &l10n, bool desktop,
+                              std::vector<ProviderOverride> extra)
 {
     loadPbxFonts();
     AuthorityDownloadLimits limits;
@@ -66,7 +74,6 @@ void SignInPages::start(const AppLocalizations &l10n, bool desktop,
     view = new RouterView(router());
     layout->addWidget(view);
     ASSERT_TRUE(waitUntil([&] { return auth()->state().kind != AuthKind::loading; }, 10s));
-    ASSERT_EQ(router()->location(), QStringLiteral("/connect"));
 }
 
 Router *SignInPages::router() const

@@ -44,6 +44,9 @@ protected:
     // Starts the run (signed out once the restore settles) in this language and layout.
     void start(const halvestra::AppLocalizations &l10n, bool desktop = true,
                std::vector<halvestra::ProviderOverride> extra = {});
+    // The same run with whatever the keychain holds; returns once the restore settles.
+    void startStored(const halvestra::AppLocalizations &l10n, bool desktop = true,
+                     std::vector<halvestra::ProviderOverride> extra = {});
     halvestra::Router *router() const;
     halvestra::AuthController *auth() const;
     // The page the router shows now, as the expected type (fails the test otherwise); a page

@@ -5,6 +5,7 @@
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "app/screens/connect/login_screen.h"
+#include "app/screens/connect/offline_screen.h"
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
@@ -150,7 +151,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
 
     return {
         splash,
-        placeholder(QStringLiteral("/offline"), QStringLiteral("OfflineScreen")),
+        page<OfflineScreen>(container, QStringLiteral("/offline")),
         placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
         placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
         confirmPairing(container),

@@ -122,7 +122,7 @@ QString AppLocalizations::addressChecking() const
     return text({.en = u"Checking...", .pl = u"Sprawdzanie..."});
 }
 
-QString AppLocalizations::addressTryAgain() const
+QString AppLocalizations::tryAgain() const
 {
     return text({.en = u"Try again", .pl = u"Spróbuj ponownie"});
 }

@@ -170,7 +170,7 @@ void AddressScreen::sync()
     m_hint->setVisible(!m_unreachable);
     m_unreachableCode->setVisible(m_unreachable);
     m_main->setText(m_busy          ? l10n.addressChecking()
-                    : m_unreachable ? l10n.addressTryAgain()
+                    : m_unreachable ? l10n.tryAgain()
                                     : l10n.addressCheck());
     m_main->setEnabled(!m_busy);
     m_hintCode->setEnabled(!m_busy);
