@@ -4,6 +4,7 @@
 #include "app/screens/account/account_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
+#include "app/screens/connect/connect_screen.h"
 #include "app/screens/connect/login_screen.h"
 #include "app/screens/connect/offline_screen.h"
 #include "app/screens/connect/pairing_link_screen.h"
@@ -152,7 +153,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
     return {
         splash,
         page<OfflineScreen>(container, QStringLiteral("/offline")),
-        placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
+        page<ConnectScreen>(container, QStringLiteral("/connect")),
         placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
         confirmPairing(container),
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
