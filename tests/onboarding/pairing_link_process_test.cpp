@@ -1,6 +1,6 @@
+#include "keychain_session.h"
+
 #include "platform/api/pbx_tls.h"
-#include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 #include "support/app_process/app_process.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/run_sync.h"
@@ -35,7 +35,7 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs it)";
         }
-        clearSession();
+        keychain_session::clear();
         // The entry as the run command installs it, then the scheme's default handler.
         QProcess install;
         install.setProcessEnvironment(env());
@@ -62,7 +62,7 @@ protected:
         stop();
         for (const qint64 pid : spawned)
             QProcess::execute("kill", {QString::number(pid)});
-        clearSession();
+        keychain_session::clear();
     }
 
     QProcessEnvironment env() const
@@ -72,26 +72,6 @@ protected:
         e.insert("XDG_CONFIG_HOME", xdg.filePath("config"));
         e.insert("XDG_DATA_DIRS", xdg.filePath("none"));
         return e;
-    }
-
-    // The access token the app keeps in the user's keychain, or empty.
-    static QString storedToken()
-    {
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        const auto session = runSync(store.read());
-        return session ? session->accessToken : QString();
-    }
-
-    static void clearSession()
-    {
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.clear());
-        runSync(store.clearTrust());
-        runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
     }
 
     QString link(const QString &token) const
@@ -181,7 +161,7 @@ TEST_F(PairingLinkProcess, TheRunningHiddenAppPairsAndStaysSignedIn)
         token);
     ASSERT_TRUE(waitUntil([&] { return pbx.sessions.size() == 1; }, 10s));
     const QString issued = pbx.sessions.firstKey();
-    EXPECT_TRUE(waitUntil([&] { return storedToken() == issued; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return keychain_session::storedToken() == issued; }, 10s));
 
     // Stopped and started again, it restores the session with the new token.
     stop();
