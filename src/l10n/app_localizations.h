@@ -299,6 +299,24 @@ public:
     QString offlineWifiHint() const;
     QString offlineSignOut() const;
 
+    // Onboarding: the QR scanner (texts/sign_in_texts.cpp).
+    QString scanDeniedTitle() const;
+    QString scanDeniedSubtitle() const;
+    QString scanHowToTurnOn() const;
+    QString scanStepOpenSettings() const;
+    QString scanStepSwitchOn() const;
+    QString scanStepComeBack() const;
+    QString scanOpenSettings() const;
+    QString scanClose() const;
+    QString scanTorchOn() const;
+    QString scanTorchOff() const;
+    QString scanPointCamera() const;
+    QString scanLead() const;
+    QString scanCameraFailed() const;
+    QString scanCameraStuck() const;
+    QString scanWaitingPermission() const;
+    QString scanStarting() const;
+
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 
     // Desktop feature views (texts/desktop_views_texts.cpp).

@@ -8,6 +8,7 @@
 #include "app/screens/connect/login_screen.h"
 #include "app/screens/connect/offline_screen.h"
 #include "app/screens/connect/pairing_link_screen.h"
+#include "app/screens/connect/scan_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
 
@@ -154,7 +155,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         splash,
         page<OfflineScreen>(container, QStringLiteral("/offline")),
         page<ConnectScreen>(container, QStringLiteral("/connect")),
-        placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
+        page<ScanScreen>(container, QStringLiteral("/connect/scan")),
         confirmPairing(container),
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),

@@ -291,4 +291,103 @@ QString AppLocalizations::offlineSignOut() const
     return text({.en = u"Sign out", .pl = u"Wyloguj się"});
 }
 
+QString AppLocalizations::scanDeniedTitle() const
+{
+    return text(
+        {.en = u"The camera is off for Halvestra", .pl = u"Aparat jest wyłączony dla Halvestra"});
+}
+
+QString AppLocalizations::scanDeniedSubtitle() const
+{
+    return text(
+        {.en = u"The camera is needed only to read the QR code. The app saves no pictures.",
+         .pl =
+             u"Aparat jest potrzebny tylko do odczytania kodu QR. Aplikacja nie zapisuje zdjęć."});
+}
+
+QString AppLocalizations::scanHowToTurnOn() const
+{
+    return text({.en = u"How to turn the camera on", .pl = u"Jak włączyć aparat"});
+}
+
+QString AppLocalizations::scanStepOpenSettings() const
+{
+    return text({.en = u"Open the phone settings with the button below.",
+                 .pl = u"Otwórz ustawienia telefonu przyciskiem poniżej."});
+}
+
+QString AppLocalizations::scanStepSwitchOn() const
+{
+    return text({.en = u"Turn on the Camera switch for Halvestra.",
+                 .pl = u"Włącz przełącznik Aparat przy Halvestra."});
+}
+
+QString AppLocalizations::scanStepComeBack() const
+{
+    return text({.en = u"Come back here, the scanner starts by itself.",
+                 .pl = u"Wróć tutaj, skaner uruchomi się sam."});
+}
+
+QString AppLocalizations::scanOpenSettings() const
+{
+    return text({.en = u"Open Settings", .pl = u"Otwórz ustawienia"});
+}
+
+QString AppLocalizations::scanClose() const
+{
+    return text({.en = u"Close the scanner", .pl = u"Zamknij skaner"});
+}
+
+QString AppLocalizations::scanTorchOn() const
+{
+    return text({.en = u"Turn on the torch", .pl = u"Włącz latarkę"});
+}
+
+QString AppLocalizations::scanTorchOff() const
+{
+    return text({.en = u"Turn off the torch", .pl = u"Wyłącz latarkę"});
+}
+
+QString AppLocalizations::scanPointCamera() const
+{
+    return text({.en = u"Point the camera at the code", .pl = u"Skieruj aparat na kod"});
+}
+
+QString AppLocalizations::scanLead() const
+{
+    return text({.en = u"Show the QR code in the employee portal, in the Phones and computers card "
+                       u"on the Today page, or ask your administrator to show it on your number's "
+                       u"page, in the Halvestra app section. The camera saves no pictures.",
+                 .pl = u"Kod QR wyświetlisz w portalu pracownika, w karcie Telefony i komputery na "
+                       u"stronie Dziś, albo pokaże go administrator na stronie Twojego numeru, w "
+                       u"sekcji Aplikacja Halvestra. Aparat nie zapisuje zdjęć."});
+}
+
+QString AppLocalizations::scanCameraFailed() const
+{
+    return text({.en = u"The camera could not start. Enter the PBX address.",
+                 .pl = u"Nie udało się uruchomić aparatu. Wpisz adres centrali."});
+}
+
+QString AppLocalizations::scanCameraStuck() const
+{
+    return text({.en = u"The camera is not responding. Check camera access in Settings or enter "
+                       u"the PBX address.",
+                 .pl = u"Aparat nie odpowiada. Sprawdź dostęp do aparatu w ustawieniach albo wpisz "
+                       u"adres centrali."});
+}
+
+QString AppLocalizations::scanWaitingPermission() const
+{
+    return text(
+        {.en = u"Waiting for camera permission. The system prompt can take a moment to appear.",
+         .pl =
+             u"Czekam na zgodę na dostęp do aparatu. Prośba systemu może pojawić się po chwili."});
+}
+
+QString AppLocalizations::scanStarting() const
+{
+    return text({.en = u"Starting the camera...", .pl = u"Uruchamianie aparatu..."});
+}
+
 } // namespace halvestra
