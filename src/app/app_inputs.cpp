@@ -2,8 +2,8 @@
 
 #include "features/account/account_models.h"
 #include "features/chat/collaboration_link_controller.h"
-#include "platform/api/api_exception.h"
 #include "features/phone/phone_controller.h"
+#include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
 
 namespace halvestra {
@@ -46,8 +46,9 @@ void PhoneCalls::call(const QString &number, const QString &name)
         unawaited(m_container->read(phoneControllerProvider)->call(number, name), ignoreTaskError);
 }
 
-const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider(
-    [](Ref &ref) { return std::make_shared<PhoneCalls>(&ref.container()); });
+const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider([](Ref &ref) {
+    return std::make_shared<PhoneCalls>(&ref.container());
+});
 
 const ControllerProvider<ChatPeopleController> chatPeopleProvider([](Ref &) {
     return std::make_unique<ChatPeopleController>(QList<ChatPerson>{});
@@ -61,9 +62,6 @@ const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectCha
 });
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);
-});
-const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider([](Ref &) {
-    return std::make_unique<PairingLinkPendingController>(false);
 });
 CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link)
 {
