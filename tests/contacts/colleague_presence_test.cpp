@@ -127,7 +127,8 @@ protected:
     void setForeground(bool inFront)
     {
         app.container->read(appForegroundProvider)
-            ->didChangeAppLifecycleState(inFront ? AppLifecycleState::resumed : AppLifecycleState::hidden);
+            ->didChangeAppLifecycleState(inFront ? AppLifecycleState::resumed
+                                                 : AppLifecycleState::hidden);
     }
 
     QObject m_watcher;

@@ -13,11 +13,11 @@
 #include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/wait_until.h"
 
+#include "support/phone/phone_state_stand_in.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include "support/phone/phone_state_stand_in.h"
 
 #include <QTest>
 #include <QWidget>

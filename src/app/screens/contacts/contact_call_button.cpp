@@ -2,8 +2,8 @@
 
 #include "app/app_inputs.h"
 #include "design/pbx_icon.h"
-#include "features/phone/phone_controller.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 
 namespace halvestra {
