@@ -14,7 +14,8 @@ packages=(
   gstreamer1.0-nice gstreamer1.0-tools libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libgstreamer-plugins-bad1.0-dev pulseaudio pulseaudio-utils libxcb1-dev
   kamailio kamailio-websocket-modules kamailio-tls-modules sip-tester
-  qt6-base-private-dev xdg-utils file shared-mime-info openbox dunst
+  qt6-base-private-dev xdg-utils file shared-mime-info openbox dunst desktop-file-utils xdotool
+  xclip
 )
 
 missing=()

@@ -63,9 +63,6 @@ const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectCha
 const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
     return std::make_unique<CallMinimisedController>(false);
 });
-const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider([](Ref &) {
-    return std::make_unique<PairingLinkPendingController>(false);
-});
 CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link)
 {
     CollaborationSummary summary;

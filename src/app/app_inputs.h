@@ -74,10 +74,6 @@ extern const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider;
 using CallMinimisedController = ValueController<bool>;
 extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
 
-// True while a pairing-link arrival waits to be shown.
-using PairingLinkPendingController = ValueController<bool>;
-extern const ControllerProvider<PairingLinkPendingController> pairingLinkPendingProvider;
-
 // What the router and the shell take from the collaboration state.
 struct CollaborationSummary
 {

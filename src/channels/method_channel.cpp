@@ -123,6 +123,12 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant argum
     throw MissingPluginException(channel, method, false);
 }
 
+void MethodChannel::invokeMethodWithoutReply(const QString &method, const QVariant &arguments)
+{
+    m_messenger->send(m_name, encodeMethodCall({method, arguments}),
+                      [](std::optional<QByteArray>) {});
+}
+
 void MethodChannel::setMethodCallHandler(Handler handler)
 {
     m_hasHandler = bool(handler);

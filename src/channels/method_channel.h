@@ -83,6 +83,8 @@ public:
     // The result value; throws PlatformException for an error answer, MissingPluginException
     // when nothing handles the call and CodecException for a malformed answer.
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments = {});
+    // A call whose answer nobody waits for (events the other side only takes note of).
+    void invokeMethodWithoutReply(const QString &method, const QVariant &arguments = {});
 
     // Calls that cannot be decoded are answered with the error "bad-call". An empty handler
     // removes it (calls then fail back to their sender).

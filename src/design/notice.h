@@ -21,6 +21,7 @@ public:
     Notice(const QString &text, bool isError, QWidget *parent = nullptr);
     void setNotice(const QString &text, bool isError);
     bool isError() const { return m_error; }
+    const QString &text() const { return m_text; }
     char32_t glyph() const;
 
 private:

@@ -50,6 +50,11 @@ inline constexpr char32_t pencil = 0xE1F9;
 inline constexpr char32_t qrCode = 0xE1DF;
 inline constexpr char32_t chevronsUpDown = 0xE211;
 inline constexpr char32_t messageSquareOff = 0xE571;
+inline constexpr char32_t link = 0xE102;
+inline constexpr char32_t server = 0xE153;
+inline constexpr char32_t ticket = 0xE20F;
+inline constexpr char32_t bellRing = 0xE224;
+inline constexpr char32_t clipboardPaste = 0xE3E8;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

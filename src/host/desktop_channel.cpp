@@ -15,13 +15,14 @@ DesktopChannel::DesktopChannel(BinaryMessenger &messenger, QWidget *window, QObj
 {}
 
 DesktopChannel::DesktopChannel(BinaryMessenger &messenger, QWidget *window, QDBusConnection bus,
-                               QObject *parent)
+                               QObject *parent, AutostartEntry autostart)
     : QObject(parent)
     , m_messenger(messenger)
     , m_channel(QString::fromLatin1(desktopChannelName), messenger)
     , m_notices(new FreedesktopNotices(std::move(bus), this))
     , m_opener(new FileOpener(this))
     , m_attention(std::make_unique<WindowAttention>(window))
+    , m_autostart(std::move(autostart))
 {
     // Queued: the answer always reaches the library from the main thread, on a later turn,
     // whichever thread the bus delivered it on.

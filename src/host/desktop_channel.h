@@ -25,9 +25,10 @@ class DesktopChannel : public QObject
     Q_OBJECT
 public:
     DesktopChannel(BinaryMessenger &messenger, QWidget *window, QObject *parent);
-    // With the notifications on a bus of the caller's choice (tests use a private one).
+    // With the notifications on a bus of the caller's choice (tests use a private one) and,
+    // optionally, the autostart entry at a path of their own.
     DesktopChannel(BinaryMessenger &messenger, QWidget *window, QDBusConnection bus,
-                   QObject *parent);
+                   QObject *parent, AutostartEntry autostart = AutostartEntry());
     ~DesktopChannel() override;
 
     MethodChannel &channel() { return m_channel; }

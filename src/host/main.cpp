@@ -1,12 +1,17 @@
 #include "channels/channel_hub.h"
 #include "channels/host_interface.h"
+#include "host/app_desktop_entry.h"
+#include "host/app_links_channel.h"
 #include "host/main_window.h"
 #include "host/single_instance.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,11 +29,30 @@ QString findAppLibrary()
     return here.filePath(QStringLiteral("../lib/halvestra/libApp.so"));
 }
 
+// The links the app was opened with: every argument that is not an option.
+QStringList linksOf(const QStringList &arguments)
+{
+    QStringList links;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.startsWith(u'-'))
+            links << argument;
+    }
+    return links;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     using namespace halvestra;
+    // Registers this executable as the user's handler of "halvestra:" links, then ends; it needs
+    // no display.
+    if (std::any_of(argv + 1, argv + argc,
+                    [](const char *a) { return qstrcmp(a, "--install-desktop-entry") == 0; })) {
+        QCoreApplication tool(argc, argv);
+        return installAppDesktopEntry(QCoreApplication::applicationFilePath()) ? 0 : 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvestra"));
     QApplication::setOrganizationName(QStringLiteral("Tamor"));
@@ -36,11 +60,17 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("io.tamor.halvestra"));
     // The app keeps running with its window closed or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The version the build stamps; the library reads it as the package's version.
+    QApplication::setApplicationVersion(QStringLiteral(HALVESTRA_VERSION));
 
-    // A second start brings the running instance's window back and ends.
+    const QStringList arguments = QCoreApplication::arguments();
+
+    // A second start hands its wish to the running instance and ends: its links (the running
+    // app decides what they show), or else bringing the window back.
     const QString socketPath = SingleInstance::defaultSocketPath();
-    const bool background = QCoreApplication::arguments().contains(QStringLiteral("--background"));
-    if (SingleInstance::notifyRunning(socketPath, !background))
+    const bool background = arguments.contains(QStringLiteral("--background"));
+    const QStringList links = linksOf(arguments);
+    if (SingleInstance::notifyRunning(socketPath, {!background, links}))
         return 0;
     SingleInstance instance(socketPath);
 
@@ -63,6 +93,10 @@ int main(int argc, char **argv)
         window.raise();
         window.activateWindow();
     });
+    QObject::connect(&instance, &SingleInstance::linkReceived, window.appLinks(),
+                     &AppLinksChannel::deliver);
+    for (const QString &link : links)
+        window.appLinks()->deliver(link);
     const HvHost host{hostAbiVersion, exportMessenger(hub.libraryEnd()), &window, argc, argv};
     if (const int failed = entry(&host))
         return failed;

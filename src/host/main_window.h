@@ -4,6 +4,7 @@
 
 namespace halvestra {
 
+class AppLinksChannel;
 class BinaryMessenger;
 class DesktopChannel;
 class UpdatesChannel;
@@ -17,10 +18,12 @@ public:
     explicit MainWindow(BinaryMessenger &messenger);
     ~MainWindow() override;
 
+    AppLinksChannel *appLinks() const { return m_appLinks; }
     DesktopChannel *desktop() const { return m_desktop; }
     UpdatesChannel *updates() const { return m_updates; }
 
 private:
+    AppLinksChannel *m_appLinks = nullptr;
     DesktopChannel *m_desktop = nullptr;
     UpdatesChannel *m_updates = nullptr;
 };

@@ -271,6 +271,113 @@ public:
     QString desktopAccountFullAccess(const QString &seen) const;
     QString desktopAccountActive(const QString &when) const;
 
+    // Onboarding: pairing code and link, confirm page (texts/connect_texts.cpp).
+    QString connectPbx() const;
+    QString connectInternalNumber() const;
+    QString connectInsecureAddress() const;
+    QString pairingCodeOutdated() const;
+    QString pairingCodeNotOurs() const;
+    QString pairingCodeNotOursPasted() const;
+    QString pairLinkRejectedTitle() const;
+    QString pairLinkRejectedBody() const;
+    QString pairLinkSentNothing() const;
+    QString pairLinkClose() const;
+    QString confirmTitle(bool desktop) const;
+    QString confirmSubtitle(bool desktop) const;
+    QString confirmOpenedFromPortal() const;
+    QString confirmWorksOnce() const;
+    QString confirmRingsTogether(bool desktop, const QString &number) const;
+    QString confirmConnecting() const;
+    QString confirmConnect(bool desktop) const;
+    QString confirmAnotherCode(bool desktop) const;
+
+    // Onboarding: the desktop sign-in frame and first run (texts/connect_texts.cpp).
+    QString authFrameHeadline() const;
+    QString authFrameBody() const;
+    QString authFrameVersion(const QString &version) const;
+    QString firstRunStep() const;
+    QString firstRunTitle() const;
+    QString firstRunLead() const;
+    QString firstRunCodeLabel() const;
+    QString firstRunCodeHint() const;
+    QString firstRunCheck() const;
+    QString firstRunPaste() const;
+    QString firstRunCopyStep() const;
+    QString firstRunPasteStep() const;
+    QString firstRunReviewStep() const;
+    QString firstRunNoCode() const;
+    QString firstRunUseAddress() const;
+    QString firstRunEmpty() const;
+    QString firstRunClipboardEmpty() const;
+
+    // Onboarding: connect, address, login and offline pages (texts/sign_in_texts.cpp).
+    QString connectHeadline() const;
+    QString connectTagline() const;
+    QString connectTitle() const;
+    QString connectLead() const;
+    QString connectScanQr() const;
+    QString connectEnterAddress() const;
+    QString connectWhereQr() const;
+    QString connectWhereQrBody() const;
+    QString addressTitle() const;
+    QString addressSubtitle() const;
+    QString addressHint(const QString &example) const;
+    QString addressNote() const;
+    QString addressCheckOneByOne() const;
+    QString addressSameAsMessage() const;
+    QString addressHaveCode(bool desktop) const;
+    QString addressCodeFills() const;
+    QString addressCodeButton(bool desktop) const;
+    QString addressUnreachableCodeButton(bool desktop) const;
+    QString addressChecking() const;
+    QString addressCheck() const;
+    QString addressInvalid() const;
+    QString addressNoAnswer() const;
+    QString loginStep() const;
+    QString loginTitle() const;
+    QString loginLead() const;
+    QString loginChange() const;
+    QString loginPassword() const;
+    QString loginShowPassword() const;
+    QString loginHidePassword() const;
+    QString loginNumberInvalid() const;
+    QString loginPasswordEmpty() const;
+    QString loginFirstUseTitle() const;
+    QString loginFingerprint(const QString &fingerprint) const;
+    QString loginOpenAtLoginMacos() const;
+    QString loginOpenAtSignInWindows() const;
+    QString loginPasswordNote() const;
+    QString loginBack() const;
+    QString loginSigningIn() const;
+    QString loginFingerprintMatches() const;
+    QString offlineTitle() const;
+    QString offlineHttpsTitle() const;
+    QString offlineCertificateTitle() const;
+    QString offlineInsecureTitle() const;
+    QString offlineWhatYouCanDo() const;
+    QString offlineStepWait() const;
+    QString offlineStepAskAdmin() const;
+    QString offlineWifiHint() const;
+    QString offlineSignOut() const;
+
+    // Onboarding: the QR scanner (texts/sign_in_texts.cpp).
+    QString scanDeniedTitle() const;
+    QString scanDeniedSubtitle() const;
+    QString scanHowToTurnOn() const;
+    QString scanStepOpenSettings() const;
+    QString scanStepSwitchOn() const;
+    QString scanStepComeBack() const;
+    QString scanOpenSettings() const;
+    QString scanClose() const;
+    QString scanTorchOn() const;
+    QString scanTorchOff() const;
+    QString scanPointCamera() const;
+    QString scanLead() const;
+    QString scanCameraFailed() const;
+    QString scanCameraStuck() const;
+    QString scanWaitingPermission() const;
+    QString scanStarting() const;
+
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
 
     // Desktop feature views (texts/desktop_views_texts.cpp).

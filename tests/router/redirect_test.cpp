@@ -1,6 +1,10 @@
 #include "app/app_inputs.h"
 #include "app/router/app_redirect.h"
 #include "app/router/app_router.h"
+#include "features/connect/pairing_link_controller.h"
+#include "features/connect/pairing_link_source.h"
+#include "features/connect/pairing_payload.h"
+#include "platform/link/pbx_link.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "runtime/storage/secure_key_value_storage.h"
@@ -198,14 +202,23 @@ TEST(AppRedirect, LocationPredicatesAndPathBuilders)
     EXPECT_EQ(AppRoutes::trash("s"), QStringLiteral("/files/space/s/trash"));
 }
 
+// Links as the operating system would hand them to the app.
+class ScriptedLinkSource : public PairingLinkSource
+{
+public:
+    void open(const QString &link) { Q_EMIT linkReceived(link); }
+};
+
 // The app's router with the watched states: every change refreshes it.
 class AppRouterTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<InMemorySecureKeyValueStorage> storage =
         std::make_shared<InMemorySecureKeyValueStorage>();
+    std::shared_ptr<ScriptedLinkSource> links = std::make_shared<ScriptedLinkSource>();
     ProviderContainer container{{secureKeyValueStorageProvider.overrideWithValue(storage),
                                  platformCapabilitiesProvider.overrideWithValue({AppOs::ios}),
+                                 pairingLinkSourceProvider.overrideWithValue(links),
                                  detachedSignInStatus(), PhoneStateStandIn::provider()}};
 
     Router *router() { return container.read(appRouterProvider)->router(); }
@@ -237,10 +250,19 @@ TEST_F(AppRouterTest, StartsOnTheSplashAndFollowsTheSignInState)
 TEST_F(AppRouterTest, PagesThatNeedAnExtraLeadToConnectWithoutOne)
 {
     signIn(SignInPhase::signedOut);
-    for (const char *l : {"/login", "/connect/confirm"}) {
+    const std::pair<const char *, std::any> pages[] = {
+        {"/login", PbxLink{QStringLiteral("https://pbx.example.com/api"), nullptr}},
+        {"/connect/confirm", PairingPayload{QStringLiteral("https://pbx.example.com/api"),
+                                            QStringLiteral("101"),
+                                            QString(43, u'a'),
+                                            {}}}};
+    for (const auto &[l, extra] : pages) {
         router()->go(QString::fromUtf8(l));
         EXPECT_EQ(router()->location(), QStringLiteral("/connect")) << l;
+        // Something else than the page's own kind of object counts as nothing.
         router()->go(QString::fromUtf8(l), QStringLiteral("link"));
+        EXPECT_EQ(router()->location(), QStringLiteral("/connect")) << l;
+        router()->go(QString::fromUtf8(l), extra);
         EXPECT_EQ(router()->location(), QString::fromUtf8(l)) << l;
     }
 }
@@ -273,11 +295,12 @@ TEST_F(AppRouterTest, PairingLinkWaitsForTheCallAndCollaborationChangesRefresh)
     router()->go(AppRoutes::conversation("c1"));
     phone(PhoneStatus::calling);
     EXPECT_EQ(router()->location(), QStringLiteral("/call"));
-    container.read(pairingLinkPendingProvider)->set(true);
+    links->open(QStringLiteral("halvestra://pair?p=not-a-code"));
     EXPECT_EQ(router()->location(), QStringLiteral("/call"));
     phone(PhoneStatus::ready);
     EXPECT_EQ(router()->location(), QStringLiteral("/pair-link"));
-    container.read(pairingLinkPendingProvider)->set(false);
+    auto *arrivals = container.read(pairingLinkProvider);
+    arrivals->dismiss(arrivals->state());
     EXPECT_EQ(router()->location(), QStringLiteral("/history"));
 
     router()->go(AppRoutes::conversation("c1"));

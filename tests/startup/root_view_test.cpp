@@ -5,6 +5,8 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
+#include "app/screens/connect/desktop_auth_frame.h"
+#include "app/screens/connect/desktop_first_run_screen.h"
 #include "app/screens/phone/minimised_call_frame.h"
 #include "app/shell/app_shell.h"
 #include "design/pbx_group_header.h"
@@ -112,9 +114,11 @@ TEST_F(RootView, NoStoredSessionShowsTheSplashThenTheConnectPage)
     EXPECT_EQ(shot.pixelColor(10, 10), pbxThemeOf(app.get()).colors.brand);
 
     ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/connect"; }));
-    auto *connect = qobject_cast<PlaceholderPage *>(app->routerView()->visiblePage());
-    ASSERT_NE(connect, nullptr);
-    EXPECT_EQ(connect->name(), QStringLiteral("ConnectScreen"));
+    // The desktop's first run inside the sign-in frame, narrow at this width.
+    auto *frame = qobject_cast<DesktopAuthFrame *>(app->routerView()->visiblePage());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(qobject_cast<DesktopFirstRunScreen *>(frame->page()), nullptr);
+    EXPECT_FALSE(frame->isWide());
     shot = app->grab().toImage();
     EXPECT_TRUE(shot.save(artefact(QStringLiteral("connect.png"))));
     EXPECT_EQ(shot.pixelColor(10, 10), pbxThemeOf(app.get()).colors.background);

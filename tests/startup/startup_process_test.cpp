@@ -106,13 +106,14 @@ TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
     QString window = waitForWindow();
     ASSERT_FALSE(window.isEmpty());
     const PbxColors &colors = PbxTheme::light().colors;
-    // The connect page (a placeholder until onboarding lands): the page colour, no tab bar.
+    // The first run in the wide sign-in frame: the brand panel on the left, the page colour on
+    // the right and no tab bar.
     QImage shot;
     ASSERT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-connect.png"));
-            return !shot.isNull() && near(shot.pixelColor(10, 10), colors.background) &&
-                   near(shot.pixelColor(shot.width() / 2, shot.height() - 5), colors.background);
+            return !shot.isNull() && near(shot.pixelColor(10, shot.height() / 2), colors.brand) &&
+                   near(shot.pixelColor(shot.width() - 5, shot.height() - 5), colors.background);
         },
         std::chrono::seconds(20)));
     EXPECT_EQ(app.state(), QProcess::Running);

@@ -1,7 +1,10 @@
 #include "app/router/app_router.h"
 
 #include "app/app_inputs.h"
+#include "app/desktop/desktop_window.h"
+#include "features/connect/pairing_link_controller.h"
 #include "features/phone/phone_controller.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 
 #include <tuple>
@@ -21,7 +24,18 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
         this, phoneControllerProvider, [](const PhoneState &p) { return p.showsCallScreen(); },
         [this](bool) { bump(); });
     container.listen(this, callMinimisedProvider, [this](bool, bool) { bump(); });
-    container.listen(this, pairingLinkPendingProvider, [this](bool, bool) { bump(); });
+    // The pairing-link controller lives from here on, so links are followed for the whole run.
+    container.select(
+        this, pairingLinkProvider, [](const PairingLinkArrivalPtr &a) { return a != nullptr; },
+        [this](bool) { bump(); });
+    if (desktop) {
+        connect(container.read(pairingLinkProvider), &PairingLinkController::frontWanted, this,
+                [this] {
+                    // A link usually comes from a browser window: show the app above it.
+                    unawaited(m_container->read(desktopWindowProvider)->bringToFront(),
+                              ignoreTaskError);
+                });
+    }
     container.select(
         this, collaborationSummaryProvider,
         [](const CollaborationSummary &c) {
@@ -48,7 +62,7 @@ RedirectInputs AppRouter::inputs() const
     in.signIn = m_container->read(signInStatusProvider)->state().phase;
     in.showsCallScreen = m_container->read(phoneControllerProvider)->state().showsCallScreen();
     in.callMinimised = m_container->read(callMinimisedProvider)->state();
-    in.pairingLinkPending = m_container->read(pairingLinkPendingProvider)->state();
+    in.pairingLinkPending = m_container->read(pairingLinkProvider)->state() != nullptr;
     const CollaborationSummary c = m_container->read(collaborationSummaryProvider)->state();
     in.chatEnabled = c.statusKnown && c.chatEnabled;
     in.filesEnabled = c.statusKnown && c.filesEnabled;
@@ -66,9 +80,7 @@ void AppRouter::bump()
 
 RouteTable appRoutes(ProviderContainer &container, bool desktop)
 {
-    // The desktop table arrives with the desktop shell; until then both use the mobile table.
-    Q_UNUSED(desktop);
-    return mobileRoutes(container);
+    return desktop ? desktopRoutes(container) : mobileRoutes(container);
 }
 
 const Provider<std::shared_ptr<AppRouter>> appRouterProvider([](Ref &ref) {

@@ -38,8 +38,10 @@ private:
     std::unique_ptr<Router> m_router;
 };
 
-// The route table: the mobile table now; the desktop shell brings its own table.
+// The route table of the platform: the desktop table on macOS and Windows, else the mobile one.
 RouteTable mobileRoutes(ProviderContainer &container);
+// The desktop's sign-in pages inside the sign-in frame, the rest as on the phone for now.
+RouteTable desktopRoutes(ProviderContainer &container);
 RouteTable appRoutes(ProviderContainer &container, bool desktop);
 
 // Created once per container: it reads the platform capabilities and watches nothing.

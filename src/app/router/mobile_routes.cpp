@@ -2,8 +2,16 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/connect/address_screen.h"
+#include "app/screens/connect/confirm_pairing_screen.h"
+#include "app/screens/connect/connect_screen.h"
+#include "app/screens/connect/login_screen.h"
+#include "app/screens/connect/offline_screen.h"
+#include "app/screens/connect/pairing_link_screen.h"
+#include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/shell/app_shell.h"
+#include "platform/link/pbx_link.h"
 
 namespace halvestra {
 
@@ -46,11 +54,13 @@ GoRoute aboveShell(GoRoute route, std::function<QString(const RouteMatch &)> key
 }
 
 // A page that cannot be built without the object passed along with the navigation: going there
-// without one leads back to the start of the connect flow instead of failing.
+// without one (or with something else) leads back to the start of the connect flow instead of
+// failing.
+template<typename Extra>
 GoRoute needsExtra(GoRoute route)
 {
     route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
-        if (!match.extra.has_value())
+        if (!std::any_cast<Extra>(&match.extra))
             return QStringLiteral("/connect");
         return std::nullopt;
     };
@@ -64,6 +74,51 @@ GoRoute accountTab(ProviderContainer &container)
     route.noTransition = true;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new AccountScreen(container, parent);
+    };
+    return route;
+}
+
+// A page made from the container alone.
+template<typename Page>
+GoRoute page(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new Page(container, parent);
+    };
+    return route;
+}
+
+// A page made from the container and the object passed along with the navigation.
+template<typename Page, typename Extra>
+GoRoute pageOfExtra(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new Page(container, std::any_cast<Extra>(match.extra), parent);
+    };
+    return route;
+}
+
+GoRoute confirmPairing(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/connect/confirm");
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new ConfirmPairingScreen(container, std::any_cast<PairingPayload>(match.extra),
+                                        nullptr, parent);
+    };
+    return needsExtra<PairingPayload>(std::move(route));
+}
+
+GoRoute pairingLink(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/pair-link");
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new PairingLinkScreen(container, parent);
     };
     return route;
 }
@@ -110,14 +165,13 @@ RouteTable mobileRoutes(ProviderContainer &container)
 
     return {
         splash,
-        placeholder(QStringLiteral("/offline"), QStringLiteral("OfflineScreen")),
-        placeholder(QStringLiteral("/connect"), QStringLiteral("ConnectScreen")),
-        placeholder(QStringLiteral("/connect/scan"), QStringLiteral("ScanScreen")),
-        needsExtra(placeholder(QStringLiteral("/connect/confirm"),
-                               QStringLiteral("ConfirmPairingScreen"))),
-        placeholder(QStringLiteral("/connect/address"), QStringLiteral("AddressScreen")),
-        placeholder(QStringLiteral("/pair-link"), QStringLiteral("PairingLinkScreen")),
-        needsExtra(placeholder(QStringLiteral("/login"), QStringLiteral("LoginScreen"))),
+        page<OfflineScreen>(container, QStringLiteral("/offline")),
+        page<ConnectScreen>(container, QStringLiteral("/connect")),
+        page<ScanScreen>(container, QStringLiteral("/connect/scan")),
+        confirmPairing(container),
+        page<AddressScreen>(container, QStringLiteral("/connect/address")),
+        pairingLink(container),
+        needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
         placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
         placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
         placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),
