@@ -247,7 +247,8 @@ TEST_F(AccountScreenTest, RevokeAnsweredWithCancelSendsNothing)
     buttons("Disconnect").last()->click();
     answerDialog("Disconnect");
     ASSERT_TRUE(waitUntil([&] { return !shows("Anna's iPhone"); }));
-    EXPECT_EQ(requestsTo("/v1/mobile/devices"), reads + 1);
+    // The fake PBX counts the re-read when it answers, which may come after the row is gone.
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("/v1/mobile/devices") == reads + 1; }));
     EXPECT_TRUE(waitUntil([&] { return shows("2 devices"); }));
 }
 
