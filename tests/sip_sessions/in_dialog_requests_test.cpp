@@ -33,8 +33,8 @@ TEST(InDialogRequests, AnswersByMethodAndState)
     const std::vector<Row> rows = {
         {At::confirmed, "UPDATE", "SIP/2.0 200 OK"},
         {At::confirmed, "INFO", "SIP/2.0 415 Unsupported Media Type"},
-        {At::confirmed, "REFER", "SIP/2.0 400 Missing Refer-To header field"},
-        {At::confirmed, "NOTIFY", "SIP/2.0 400 Missing Event header field"},
+        {At::confirmed, "REFER", "SIP/2.0 400 Bad Request"},
+        {At::confirmed, "NOTIFY", "SIP/2.0 400 Bad Request"},
         {At::confirmed, "BYE", "SIP/2.0 200 OK"},
         {At::waitingForAck, "BYE", "SIP/2.0 403 Wrong Status"},
         {At::waitingForAck, "INVITE", "SIP/2.0 403 Wrong Status"},
