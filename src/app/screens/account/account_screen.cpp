@@ -222,9 +222,10 @@ void AccountScreen::rebuild()
         auto *card = new PbxGroupCard(rows, 68);
         card->setObjectName(QStringLiteral("account-devices"));
         column->addWidget(card);
-    } else {
-        qDeleteAll(rows);
+        rows.clear();
     }
+    // Rows nobody shows: a failed re-read keeps its last list but shows the error instead.
+    qDeleteAll(rows);
     if (m_disconnectFailed) {
         column->addSpacing(8);
         column->addWidget(new Notice(copy.deviceDisconnectError(), true));
