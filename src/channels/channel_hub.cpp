@@ -3,10 +3,39 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace halvestra {
 
 BinaryMessenger::~BinaryMessenger() = default;
+
+namespace {
+
+// A sender's reply, answered once. One dropped unanswered (its hub went away with the message
+// or the answer still queued) answers "no answer", as a channel nobody serves does, so the
+// sender is never left waiting for ever.
+class PendingReply
+{
+public:
+    explicit PendingReply(MessageReply reply)
+        : m_reply(std::move(reply))
+    {}
+    ~PendingReply() { answer(std::nullopt); }
+    PendingReply(const PendingReply &) = delete;
+    PendingReply &operator=(const PendingReply &) = delete;
+
+    void answer(std::optional<QByteArray> result)
+    {
+        const MessageReply reply = std::exchange(m_reply, nullptr);
+        if (reply)
+            reply(std::move(result));
+    }
+
+private:
+    MessageReply m_reply;
+};
+
+} // namespace
 
 class ChannelHub::End final : public BinaryMessenger
 {
@@ -19,12 +48,13 @@ public:
     {
         QPointer<ChannelHub> hub(m_hub);
         End *peer = m_peer;
+        auto pending = std::make_shared<PendingReply>(std::move(reply));
         QMetaObject::invokeMethod(
             m_hub,
-            [hub, peer, channel, message, reply] {
+            [hub, peer, channel, message, pending] {
                 if (!hub)
                     return;
-                peer->deliver(channel, message, reply);
+                peer->deliver(channel, message, pending);
             },
             Qt::QueuedConnection);
     }
@@ -37,31 +67,29 @@ public:
             m_handlers.remove(channel);
     }
 
-    void deliver(const QString &channel, const QByteArray &message, const MessageReply &reply)
+    void deliver(const QString &channel, const QByteArray &message,
+                 const std::shared_ptr<PendingReply> &pending)
     {
         auto handler = m_handlers.value(channel);
         if (!handler) {
-            answerLater(reply, std::nullopt);
+            answerLater(pending, std::nullopt);
             return;
         }
         // The handler may answer at once or later, but the sender hears of it on a later turn
         // and only once.
-        auto answered = std::make_shared<bool>(false);
         QPointer<ChannelHub> hub(m_hub);
-        (*handler)(message, [this, hub, answered, reply](std::optional<QByteArray> result) {
-            if (*answered || !hub)
-                return;
-            *answered = true;
-            answerLater(reply, std::move(result));
+        (*handler)(message, [this, hub, pending](std::optional<QByteArray> result) {
+            if (hub)
+                answerLater(pending, std::move(result));
         });
     }
 
-    void answerLater(const MessageReply &reply, std::optional<QByteArray> result)
+    void answerLater(const std::shared_ptr<PendingReply> &pending, std::optional<QByteArray> result)
     {
-        if (!reply)
-            return;
         QMetaObject::invokeMethod(
-            m_hub, [reply, result = std::move(result)] { reply(result); }, Qt::QueuedConnection);
+            m_hub,
+            [pending, result = std::move(result)]() mutable { pending->answer(std::move(result)); },
+            Qt::QueuedConnection);
     }
 
     ChannelHub *m_hub;

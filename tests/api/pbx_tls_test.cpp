@@ -4,6 +4,7 @@
 #include "support/fake_pbx/fake_http_server.h"
 #include "support/run_sync.h"
 #include "support/tls/test_pki.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QSslCertificate>
@@ -107,7 +108,8 @@ protected:
         ASSERT_TRUE(api.listen(TestPki::instance().selfSigned));
         ASSERT_TRUE(plain.listen());
         ASSERT_TRUE(secure.listen(TestPki::instance().expiredA));
-        limits.timeout = 1500ms;
+        // A handshake under the sanitizer on a busy machine can take longer than a real PBX may.
+        limits.timeout = waitBudget(1500ms);
         limits.httpPort = plain.port();
         limits.httpsPort = secure.port();
     }

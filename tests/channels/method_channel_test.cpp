@@ -6,6 +6,8 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -159,6 +161,38 @@ TEST(HostMessengerClient, ForgetsItsHandlersWhenDestroyed)
         // The channel outlives nothing here: the client goes after it.
     }
     EXPECT_THROW(runSync(host.invokeMethod("notice")), MissingPluginException);
+}
+
+// A hub torn down with a message or its answer still queued answers the sender "no answer",
+// once, instead of leaving it waiting for ever.
+TEST(ChannelHub, AnAnswerLostWithTheHubReachesTheSenderAsNoAnswer)
+{
+    for (const bool answerQueued : {false, true}) {
+        for (const bool acrossBoundary : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "answer queued " << answerQueued
+                                            << ", across the boundary " << acrossBoundary);
+            auto hub = std::make_unique<ChannelHub>();
+            hub->hostEnd().setMessageHandler(
+                "io.test", [](const QByteArray &, MessageReply reply) { reply(QByteArray("ok")); });
+            std::unique_ptr<HostMessengerClient> client;
+            if (acrossBoundary)
+                client = std::make_unique<HostMessengerClient>(exportMessenger(hub->libraryEnd()));
+            BinaryMessenger &library = client ? *client : hub->libraryEnd();
+            int answers = 0;
+            std::optional<QByteArray> answer = QByteArray("unset");
+            library.send("io.test", "ping", [&](std::optional<QByteArray> reply) {
+                ++answers;
+                answer = std::move(reply);
+            });
+            if (answerQueued)
+                QCoreApplication::sendPostedEvents(hub.get());
+            ASSERT_EQ(answers, 0);
+            client.reset();
+            hub.reset();
+            EXPECT_EQ(answers, 1);
+            EXPECT_FALSE(answer.has_value());
+        }
+    }
 }
 
 } // namespace
