@@ -49,9 +49,9 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     Router *router = container.read(appRouterProvider)->router();
     m_routerView = new RouterView(router);
     if (m_desktop)
-        m_frame = new DesktopFrame(m_routerView, this);
+        m_frame = new DesktopFrame(container, m_routerView, this);
     else
-        m_frame = new MinimisedCallFrame(m_routerView, this);
+        m_frame = new MinimisedCallFrame(container, m_routerView, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
