@@ -20,9 +20,9 @@ protected:
     }
     void ring()
     {
-        engine->sendCallStarted({QStringLiteral("in1"), true, QStringLiteral("Bartek Nowak"),
-                                 QStringLiteral("202")},
-                                QStringLiteral("sip-in1"));
+        engine->sendCallStarted(
+            {QStringLiteral("in1"), true, QStringLiteral("Bartek Nowak"), QStringLiteral("202")},
+            QStringLiteral("sip-in1"));
         ASSERT_EQ(phone()->state().status, PhoneStatus::incoming);
     }
     void openCallScreen()

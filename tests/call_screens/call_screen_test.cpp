@@ -203,13 +203,12 @@ QList<Row> rows()
 TEST_F(CallScreensTest, EachStateShowsItsTableRowInBothLanguages)
 {
     makeApp();
-    ASSERT_TRUE(waitUntil([&] { return container().read(teamProvider).hasValue(); }));
+    ASSERT_TRUE(waitForTeam());
     for (const Row &row : rows()) {
         for (const char *language : {"en", "pl"}) {
             const bool en = QByteArray(language) == "en";
             setPhone(row.state(app->clock->now()));
-            open<CallScreen>([&](QWidget *w) { return new CallScreen(container(), w); },
-                             language);
+            open<CallScreen>([&](QWidget *w) { return new CallScreen(container(), w); }, language);
             const QStringList shown = texts();
             for (const QString &text : en ? row.shownEn : row.shownPl)
                 EXPECT_TRUE(shown.contains(text))
@@ -266,8 +265,8 @@ TEST_F(CallScreensTest, CallerLabelAvatarAndNumberLine)
     const QList<Case> cases{
         {"name only", "Bartek Nowak", std::nullopt, PhoneStatus::inCall, "Bartek Nowak", false,
          true, 88},
-        {"number only", std::nullopt, "600100200", PhoneStatus::inCall, "600 100 200", false,
-         false, 88},
+        {"number only", std::nullopt, "600100200", PhoneStatus::inCall, "600 100 200", false, false,
+         88},
         {"neither", std::nullopt, std::nullopt, PhoneStatus::calling, "Unknown number", false,
          false, 88},
         {"both, ringing", "Bartek Nowak", "600100200", PhoneStatus::incoming, "Bartek Nowak", true,
@@ -364,8 +363,9 @@ TEST_F(CallScreensTest, MinimiseIsOfferedOnPhonesWhilePlacingOrConnected)
         EXPECT_EQ(named("call-minimise") != nullptr, c.offered)
             << int(c.os) << " " << int(c.status);
         const QStringList actions = roundActions();
-        if (c.status == PhoneStatus::inCall)
+        if (c.status == PhoneStatus::inCall) {
             EXPECT_TRUE(actions.contains(c.os == AppOs::android ? "Speaker" : "Sound"));
+        }
     }
 }
 
@@ -393,10 +393,9 @@ TEST_F(CallScreensTest, PhoneTransferOpensTheSheetForEachPurpose)
     os = AppOs::android;
     makeApp();
     setPhone(connected(app->clock->now()));
-    for (const auto &[label, purpose] :
-         QList<std::pair<QString, ConsultationPurpose>>{{"Transfer", ConsultationPurpose::transfer},
-                                                        {"Add person",
-                                                         ConsultationPurpose::conference}}) {
+    for (const auto &[label, purpose] : QList<std::pair<QString, ConsultationPurpose>>{
+             {"Transfer", ConsultationPurpose::transfer},
+             {"Add person", ConsultationPurpose::conference}}) {
         open<CallScreen>([&](QWidget *w) { return new CallScreen(container(), w); });
         action(label)->click();
         TransferScreen *sheet = nullptr;
@@ -406,9 +405,9 @@ TEST_F(CallScreensTest, PhoneTransferOpensTheSheetForEachPurpose)
         }));
         EXPECT_TRUE(sheet->asSheet());
         EXPECT_EQ(sheet->purpose(), purpose);
-        EXPECT_EQ(container().read(appRouterProvider)->router()->visibleLocation().startsWith(
-                      u"/call/"),
-                  false);
+        EXPECT_EQ(
+            container().read(appRouterProvider)->router()->visibleLocation().startsWith(u"/call/"),
+            false);
         shoot(purpose == ConsultationPurpose::transfer ? "transfer-sheet" : "adding-sheet");
     }
 }
@@ -448,7 +447,7 @@ TEST_F(CallScreensTest, ALockedPhoneOpensNoTargetChoiceAndKeepsTheError)
 TEST_F(CallScreensTest, Screenshots)
 {
     makeApp();
-    ASSERT_TRUE(waitUntil([&] { return container().read(teamProvider).hasValue(); }));
+    ASSERT_TRUE(waitForTeam());
     const QList<std::pair<QString, PhoneState>> shots{
         {"incoming-call", base(PhoneStatus::incoming)},
         {"in-call", connected(app->clock->now())},

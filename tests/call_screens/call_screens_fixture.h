@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/screens/call/call_brand_button.h"
 #include "app/screens/call/call_round_action.h"
+#include "app/screens/call/call_status_line.h"
 #include "design/pbx_button.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "features/contacts/directory_lists.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine_provider.h"
 #include "l10n/app_localizations.h"
@@ -60,10 +63,12 @@ protected:
     std::unique_ptr<FakePbxDirectory> directory;
     std::unique_ptr<FakePbxPhone> phoneRoutes;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<QObject> teamWatcher;
 
     void SetUp() override { halvestra::loadPbxFonts(); }
     void TearDown() override
     {
+        teamWatcher.reset();
         window.reset();
         QCoreApplication::processEvents();
         phoneRoutes.reset();
@@ -100,11 +105,20 @@ protected:
 
     static QJsonArray defaultTeam()
     {
-        return {FakePbxDirectory::member("s-1", "Me Myself", "+48 22 100 10 01", "available",
-                                         true),
+        return {FakePbxDirectory::member("s-1", "Me Myself", "+48 22 100 10 01", "available", true),
                 FakePbxDirectory::member("s-2", "Ola Kowalska", "102", "available"),
                 FakePbxDirectory::member("s-3", "Piotr Zieliński", "103", "in_call"),
                 FakePbxDirectory::member("s-4", "Bartek Nowak", "202", "available")};
+    }
+
+    // Keeps the team list alive and waits until it has loaded.
+    bool waitForTeam()
+    {
+        using namespace halvestra;
+        teamWatcher = std::make_unique<QObject>();
+        container().watch(teamWatcher.get(), teamProvider,
+                          [](const AsyncValue<QList<TeamMember>> &) {});
+        return waitUntil([&] { return container().read(teamProvider).hasValue(); });
     }
 
     halvestra::PhoneController *phone() const
@@ -153,12 +167,16 @@ protected:
             if (!t->text().isEmpty())
                 out.append(t->text());
         }
+        for (auto *l : visible<halvestra::CallStatusLine>())
+            out.append(l->text());
         for (auto *a : visible<halvestra::CallRoundAction>())
             out.append(a->text());
         for (auto *b : visible<halvestra::PbxButton>()) {
             if (!b->text().isEmpty())
                 out.append(b->text());
         }
+        for (auto *b : visible<halvestra::CallBrandButton>())
+            out.append(b->text());
         return out;
     }
     QStringList roundActions() const

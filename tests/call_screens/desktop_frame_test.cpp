@@ -9,6 +9,9 @@
 #include "app/screens/call/transfer_screen.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
+#include "l10n/locale_controller.h"
+
+#include "support/run_sync.h"
 
 using namespace halvestra;
 
@@ -29,8 +32,9 @@ TEST_F(CallScreensTest, DesktopFrameShowsTheCallScreenOnlyDuringACall)
 {
     makeApp();
     setPhone(PhoneState::withoutCall(PhoneStatus::ready));
-    auto *root = open<HalvestraApp>(
-        [&](QWidget *w) { return new HalvestraApp(container(), w); }, "en", QSize(1000, 760));
+    runSync(container().read(localeControllerProvider)->select(QStringLiteral("en")));
+    auto *root = open<HalvestraApp>([&](QWidget *w) { return new HalvestraApp(container(), w); },
+                                    "en", QSize(1000, 760));
     auto *frame = qobject_cast<DesktopFrame *>(root->frame());
     ASSERT_NE(frame, nullptr);
     Router *router = container().read(appRouterProvider)->router();

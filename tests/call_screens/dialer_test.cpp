@@ -194,9 +194,9 @@ TEST_F(CallScreensTest, OnBrandKeypadSendsTapsOnlyAndKeepsTheDigits)
     makeApp(true);
     ASSERT_TRUE(waitUntil([&] { return engine->starts.size() == 1; }));
     engine->sendRegistered();
-    engine->sendCallStarted({QStringLiteral("in1"), true, QStringLiteral("Bartek"),
-                             QStringLiteral("202")},
-                            QStringLiteral("sip-in1"));
+    engine->sendCallStarted(
+        {QStringLiteral("in1"), true, QStringLiteral("Bartek"), QStringLiteral("202")},
+        QStringLiteral("sip-in1"));
     auto answering = phone()->answer();
     unawaited(std::move(answering), ignoreTaskError);
     ASSERT_TRUE(waitUntil([&] { return engine->answered.size() == 1; }));

@@ -5,9 +5,14 @@
 #include "app/halvestra_app.h"
 #include "app/router/app_router.h"
 #include "app/screens/call/call_screen.h"
+#include "app/screens/call/dialer_screen.h"
+#include "app/screens/call/keypad.h"
 #include "app/screens/phone/call_strip.h"
 #include "app/screens/phone/minimised_call_frame.h"
 #include "features/phone/call_minimised.h"
+#include "l10n/locale_controller.h"
+
+#include "support/run_sync.h"
 
 using namespace halvestra;
 
@@ -45,6 +50,7 @@ protected:
     MinimisedCallFrame *frame() { return qobject_cast<MinimisedCallFrame *>(root->frame()); }
     void openRoot()
     {
+        runSync(container().read(localeControllerProvider)->select(QStringLiteral("en")));
         root = open<HalvestraApp>([&](QWidget *w) { return new HalvestraApp(container(), w); },
                                   "en", QSize(400, 800));
     }
@@ -100,12 +106,11 @@ TEST_F(MinimisedCallTest, TheFlagFallsBackWhenTheCallCannotStayMinimised)
 TEST_F(MinimisedCallTest, StripShowsTheCallAndLeadsBack)
 {
     openRoot();
-    router()->go(QStringLiteral("/contacts"));
     setPhone(call(PhoneStatus::calling));
     ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/call"; }));
     ASSERT_TRUE(waitUntil([&] { return named("call-minimise") != nullptr; }));
     named<PbxButton>("call-minimise")->click();
-    ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/contacts"; }));
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/history"; }));
     CallStrip *strip = frame()->strip();
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->isVisible());
@@ -141,20 +146,22 @@ TEST_F(MinimisedCallTest, StripShowsTheCallAndLeadsBack)
 TEST_F(MinimisedCallTest, ThePageKeepsItsWidgetWhenTheStripGoes)
 {
     openRoot();
-    router()->go(QStringLiteral("/dialer"));
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("dialer-screen"); }));
     setPhone(call(PhoneStatus::inCall));
     ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/call"; }));
     flag()->minimise();
-    ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/dialer"; }));
-    QWidget *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/history"; }));
+    // With the call minimised the user types a number on the dialer.
+    router()->go(QStringLiteral("/dialer"));
+    DialerScreen *dialer = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        page = named("dialer-screen");
-        return page != nullptr && frame()->strip() != nullptr;
+        dialer = window->findChild<DialerScreen *>();
+        return dialer && dialer->isVisible() && frame()->strip() != nullptr;
     }));
+    dialer->keypad()->key("7")->click();
     setPhone(PhoneState::withoutCall(PhoneStatus::ready));
     ASSERT_TRUE(waitUntil([&] { return frame()->strip() == nullptr; }));
     settle();
-    EXPECT_EQ(named("dialer-screen"), page);
+    EXPECT_EQ(window->findChild<DialerScreen *>(), dialer);
+    EXPECT_EQ(dialer->number(), QStringLiteral("7"));
     EXPECT_EQ(router()->location(), QStringLiteral("/dialer"));
 }

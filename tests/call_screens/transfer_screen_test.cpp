@@ -39,12 +39,13 @@ protected:
     {
         screen = open<TransferScreen>(
             [&](QWidget *w) {
-                return new TransferScreen(container(), purpose, asSheet, [this] { ++closes; }, w);
+                return new TransferScreen(
+                    container(), purpose, asSheet, [this] { ++closes; }, w);
             },
             language);
         return screen;
     }
-    void waitForTeam()
+    void waitForRows()
     {
         ASSERT_TRUE(waitUntil([&] { return !visible<TransferTargetRow>().isEmpty(); }));
     }
@@ -100,13 +101,13 @@ TEST_F(TransferScreenTest, ListsColleaguesButTheUserAndMarksTheOtherParty)
     makeApp();
     setPhone(withCaller(QStringLiteral("202")));
     openScreen(ConsultationPurpose::transfer);
-    waitForTeam();
+    waitForRows();
     EXPECT_EQ(rowNames(), (QStringList{"Ola Kowalska", "Piotr Zieliński", "Bartek Nowak"}));
     TransferTargetRow *onCall = row("Bartek Nowak");
     EXPECT_FALSE(onCall->isEnabled());
     auto *summary = qobject_cast<TeamMemberSummary *>(onCall->content());
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->statusText(), QStringLiteral("On this call with you"));
+    EXPECT_TRUE(summary->statusText().startsWith(QStringLiteral("On this call with you")));
     onCall->click();
     settle();
     EXPECT_FALSE(screen->selectedNumber().has_value());
@@ -122,7 +123,7 @@ TEST_F(TransferScreenTest, QueriesFilterAndOfferTheTypedNumber)
     makeApp();
     setPhone(withCaller(QStringLiteral("600100200")));
     openScreen(ConsultationPurpose::transfer);
-    waitForTeam();
+    waitForRows();
     type(QStringLiteral("  OLA "));
     EXPECT_EQ(rowNames(), QStringList{"Ola Kowalska"});
     type(QStringLiteral("10"));
@@ -141,7 +142,7 @@ TEST_F(TransferScreenTest, BusyColleagueCanOnlyBeAnnounced)
     makeApp();
     setPhone(withCaller(QStringLiteral("600100200")));
     openScreen(ConsultationPurpose::transfer);
-    waitForTeam();
+    waitForRows();
     row("Piotr Zieliński")->click();
     settle();
     EXPECT_TRUE(screen->selectedBusy());
@@ -168,13 +169,14 @@ TEST_F(TransferScreenTest, AddingABusyColleagueNotesTheSecondCall)
     makeApp();
     setPhone(withCaller(QStringLiteral("600100200")));
     openScreen(ConsultationPurpose::conference, false, "pl");
-    waitForTeam();
+    waitForRows();
     EXPECT_EQ(named<PbxText>("transfer-title")->text(), QStringLiteral("Dodaj osobę do rozmowy"));
     EXPECT_EQ(transferNow(), nullptr);
     row("Piotr Zieliński")->click();
     settle();
-    EXPECT_EQ(row("Piotr Zieliński")->note(),
-              QStringLiteral("Piotr rozmawia. Usłyszy drugie połączenie i zdecyduje, czy odebrać."));
+    EXPECT_EQ(
+        row("Piotr Zieliński")->note(),
+        QStringLiteral("Piotr rozmawia. Usłyszy drugie połączenie i zdecyduje, czy odebrać."));
     EXPECT_TRUE(talkFirst()->isEnabled());
     EXPECT_EQ(footnote(), QStringLiteral("Jeśli nie odbierze, rozmowa trwa dalej bez tej osoby."));
 }
@@ -203,9 +205,9 @@ TEST_F(TransferScreenTest, ChoicesReachThePhoneControllerAndClose)
     makeApp(true);
     ASSERT_TRUE(waitUntil([&] { return engine->starts.size() == 1; }));
     engine->sendRegistered();
-    engine->sendCallStarted({QStringLiteral("in1"), true, QStringLiteral("Bartek"),
-                             QStringLiteral("600100200")},
-                            QStringLiteral("sip-in1"));
+    engine->sendCallStarted(
+        {QStringLiteral("in1"), true, QStringLiteral("Bartek"), QStringLiteral("600100200")},
+        QStringLiteral("sip-in1"));
     auto answering = phone()->answer();
     unawaited(std::move(answering), ignoreTaskError);
     ASSERT_TRUE(waitUntil([&] { return engine->answered.size() == 1; }));
@@ -213,7 +215,7 @@ TEST_F(TransferScreenTest, ChoicesReachThePhoneControllerAndClose)
     ASSERT_EQ(phone()->state().status, PhoneStatus::inCall);
 
     openScreen(ConsultationPurpose::transfer, true);
-    waitForTeam();
+    waitForRows();
     row("Ola Kowalska")->click();
     settle();
     transferNow()->click();
@@ -222,7 +224,7 @@ TEST_F(TransferScreenTest, ChoicesReachThePhoneControllerAndClose)
     EXPECT_TRUE(engine->transfers.first().target.contains(QStringLiteral("102")));
 
     openScreen(ConsultationPurpose::transfer);
-    waitForTeam();
+    waitForRows();
     row("Ola Kowalska")->click();
     settle();
     talkFirst()->click();

@@ -3,6 +3,7 @@
 #include "app/app_inputs.h"
 #include "app/desktop/sound_device_picker.h"
 #include "app/router/app_router.h"
+#include "app/screens/call/call_brand_button.h"
 #include "app/screens/call/call_brand_text.h"
 #include "app/screens/call/call_controls.h"
 #include "app/screens/call/call_glyphs.h"
@@ -191,14 +192,6 @@ QWidget *incomingActions(const AppLocalizations &l10n, QPointer<PhoneController>
     return row;
 }
 
-PbxButton *wideButton(PbxButtonKind kind, const QString &label)
-{
-    auto *button = new PbxButton(kind, label);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeightOverride(52);
-    return button;
-}
-
 // Under the consultation: connect the caller to the colleague, or go back to the caller.
 QWidget *consultationPanel(const AppLocalizations &l10n, const PhoneState &state,
                            QPointer<PhoneController> phone)
@@ -211,17 +204,15 @@ QWidget *consultationPanel(const AppLocalizations &l10n, const PhoneState &state
     if (state.transferStatus == TransferStatus::completing)
         return panel;
     if (state.transferStatus == TransferStatus::consulting) {
-        PbxButton *connect = wideButton(PbxButtonKind::filled, l10n.callConnectToClient());
-        connect->setGlyph(call_glyph::transfer);
-        QObject::connect(connect, &PbxButton::clicked, panel, [phone] {
+        auto *connect = new CallBrandButton(true, call_glyph::transfer, l10n.callConnectToClient());
+        QObject::connect(connect, &QAbstractButton::clicked, panel, [phone] {
             if (phone)
                 phone->completeConsultation();
         });
         column->addWidget(connect);
     }
-    PbxButton *back = wideButton(PbxButtonKind::outlined, l10n.callEndConsultation());
-    back->setForegroundFn([](const PbxTheme &t) { return t.colors.onBrand; });
-    QObject::connect(back, &PbxButton::clicked, panel, [phone] {
+    auto *back = new CallBrandButton(false, 0, l10n.callEndConsultation());
+    QObject::connect(back, &QAbstractButton::clicked, panel, [phone] {
         if (phone)
             phone->cancelConsultation();
     });
@@ -303,7 +294,10 @@ void CallScreen::rebuild()
         old->deleteLater();
     }
     m_digits = nullptr;
-    m_scroll->setWidget(buildBody(m_container.read(phoneControllerProvider)->state()));
+    QWidget *body = buildBody(m_container.read(phoneControllerProvider)->state());
+    m_scroll->setWidget(body);
+    // The scroll area gives its widget the window colour; the gradient shows through instead.
+    body->setAutoFillBackground(false);
 }
 
 QWidget *CallScreen::buildBody(const PhoneState &state)

@@ -104,6 +104,7 @@ DialerScreen::DialerScreen(ProviderContainer &container, QWidget *parent)
     column->addWidget(m_keypadSlot);
     column->addStretch();
     m_scroll->setWidget(m_page);
+    m_page->setAutoFillBackground(false);
 
     m_canDial = container.read(phoneControllerProvider)->state().canDial();
     container.select(

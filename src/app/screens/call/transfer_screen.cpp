@@ -262,6 +262,7 @@ void TransferScreen::renderList()
         old->deleteLater();
     }
     m_list->setWidget(body);
+    body->setAutoFillBackground(false);
 }
 
 void TransferScreen::renderActions()
