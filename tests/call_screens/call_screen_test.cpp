@@ -5,6 +5,7 @@
 #include "app/router/app_router.h"
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/call/transfer_target_row.h"
 #include "design/pbx_avatar.h"
 #include "features/contacts/directory_lists.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
@@ -408,6 +409,7 @@ TEST_F(CallScreensTest, PhoneTransferOpensTheSheetForEachPurpose)
         EXPECT_EQ(
             container().read(appRouterProvider)->router()->visibleLocation().startsWith(u"/call/"),
             false);
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<TransferTargetRow *>(); }));
         shoot(purpose == ConsultationPurpose::transfer ? "transfer-sheet" : "adding-sheet");
     }
 }

@@ -92,7 +92,8 @@ DialerScreen::DialerScreen(ProviderContainer &container, QWidget *parent)
         return t.text.bodySmall.resized(13, 18).withColor(t.colors.textMuted);
     });
     hintText->setMaxLines(1);
-    hintRow->addWidget(hintText);
+    hintText->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    hintRow->addWidget(hintText, 1);
     hintRow->addStretch();
     lines->addWidget(m_hint);
     lines->addStretch();

@@ -219,7 +219,7 @@ void TransferScreen::renderList()
                 [this] { refreshFuture(m_container, teamListProvider); });
         column->addWidget(retry, 0, Qt::AlignLeft);
     } else if (!team.hasValue()) {
-        column->addStretch();
+        column->addStretch(1);
         column->addWidget(new PbxSpinner, 0, Qt::AlignHCenter);
     } else {
         const std::optional<QString> typed = typedNumber(m_query, state);
