@@ -60,9 +60,6 @@ const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectCha
         co_return QString();
     };
 });
-const ControllerProvider<CallMinimisedController> callMinimisedProvider([](Ref &) {
-    return std::make_unique<CallMinimisedController>(false);
-});
 CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link)
 {
     CollaborationSummary summary;

@@ -71,9 +71,6 @@ private:
 };
 extern const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider;
 
-using CallMinimisedController = ValueController<bool>;
-extern const ControllerProvider<CallMinimisedController> callMinimisedProvider;
-
 // What the router and the shell take from the collaboration state.
 struct CollaborationSummary
 {

@@ -47,11 +47,13 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     container.watch(this, localeControllerProvider, [this](const LocaleState &) { applyLocale(); });
 
     Router *router = container.read(appRouterProvider)->router();
-    m_routerView = new RouterView(router);
+    // Under this view from the start: the first page may be built at once and takes its texts
+    // from the scope above it.
+    m_routerView = new RouterView(router, this);
     if (m_desktop)
-        m_frame = new DesktopFrame(m_routerView, this);
+        m_frame = new DesktopFrame(container, m_routerView, this);
     else
-        m_frame = new MinimisedCallFrame(m_routerView, this);
+        m_frame = new MinimisedCallFrame(container, m_routerView, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "features/connect/pairing_link_controller.h"
 #include "features/connect/pairing_link_source.h"
 #include "features/connect/pairing_payload.h"
+#include "features/phone/call_minimised.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
@@ -279,9 +280,9 @@ TEST_F(AppRouterTest, MobileCallRemembersTheDetailAndComesBack)
     phone(PhoneStatus::inCall); // still due: no refresh needed, still there
     EXPECT_EQ(router()->location(), QStringLiteral("/call"));
 
-    container.read(callMinimisedProvider)->set(true);
+    container.read(callMinimisedProvider)->minimise();
     EXPECT_EQ(router()->location(), QStringLiteral("/files/space/s?folder=f"));
-    container.read(callMinimisedProvider)->set(false);
+    container.read(callMinimisedProvider)->restore();
     EXPECT_EQ(router()->location(), QStringLiteral("/call"));
     phone(PhoneStatus::ready);
     EXPECT_EQ(router()->location(), QStringLiteral("/files/space/s?folder=f"));

@@ -3,6 +3,7 @@
 #include "app/app_inputs.h"
 #include "app/desktop/desktop_window.h"
 #include "features/connect/pairing_link_controller.h"
+#include "features/phone/call_minimised.h"
 #include "features/phone/phone_controller.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"

@@ -2,6 +2,9 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/call/call_screen.h"
+#include "app/screens/call/dialer_screen.h"
+#include "app/screens/call/transfer_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "app/screens/connect/connect_screen.h"
@@ -12,6 +15,8 @@
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
+
+#include <QPointer>
 
 namespace halvestra {
 
@@ -63,6 +68,37 @@ GoRoute needsExtra(GoRoute route)
         if (!std::any_cast<Extra>(&match.extra))
             return QStringLiteral("/connect");
         return std::nullopt;
+    };
+    return route;
+}
+
+GoRoute dialerTab(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/dialer");
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new DialerScreen(container, parent);
+    };
+    return route;
+}
+
+// The transfer screen as a page; closing it goes back to where it was pushed from.
+GoRoute transferPage(ProviderContainer &container, const QString &path, ConsultationPurpose purpose)
+{
+    GoRoute route;
+    route.path = path;
+    route.build = [&container, purpose](const RouteMatch &, QWidget *parent) -> QWidget * {
+        const auto close = [at = QPointer<ProviderContainer>(&container)] {
+            if (!at)
+                return;
+            Router *router = at->read(appRouterProvider)->router();
+            if (router->canPop())
+                router->pop();
+            else
+                router->go(QStringLiteral("/call"));
+        };
+        return new TransferScreen(container, purpose, false, close, parent);
     };
     return route;
 }
@@ -159,7 +195,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
         contactsTab(container),
         tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
-        tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
+        dialerTab(container),
         accountTab(container),
     };
 
@@ -172,9 +208,9 @@ RouteTable mobileRoutes(ProviderContainer &container)
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),
         needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
-        placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
-        placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
-        placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),
+        page<CallScreen>(container, QStringLiteral("/call")),
+        transferPage(container, QStringLiteral("/call/transfer"), ConsultationPurpose::transfer),
+        transferPage(container, QStringLiteral("/call/add"), ConsultationPurpose::conference),
         shell,
     };
 }

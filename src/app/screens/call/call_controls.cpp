@@ -1,0 +1,117 @@
+#include "app/screens/call/call_controls.h"
+
+#include "app/screens/call/call_glyphs.h"
+#include "app/screens/call/call_round_action.h"
+#include "design/pbx_icon.h"
+#include "features/phone/phone_controller.h"
+#include "l10n/app_localizations.h"
+
+#include <QPointer>
+
+namespace halvestra {
+
+namespace {
+
+constexpr int kColumnGap = 20;
+constexpr int kRowGap = 24;
+
+} // namespace
+
+CallControls::CallControls(const PhoneState &state, PhoneController *phone, CallControlsSetup setup,
+                           QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("call-controls"));
+    const AppLocalizations &l10n = AppLocalizations::of(parent);
+    QPointer<PhoneController> controller(phone);
+    const auto op = [controller](void (PhoneController::*method)()) {
+        return [controller, method] {
+            if (controller)
+                (controller.data()->*method)();
+        };
+    };
+    const auto add = [this](CallRoundAction *action) {
+        action->setParent(this);
+        m_actions.append(action);
+    };
+
+    add(CallRoundAction::toggle(state.isMuted ? call_glyph::micOff : lucide::mic,
+                                state.isMuted ? l10n.callMuted() : l10n.callMute(),
+                                state.isMuted ? l10n.callUnmute() : l10n.callMute(), state.isMuted,
+                                op(&PhoneController::toggleMute)));
+    if (setup.mobile)
+        add(CallRoundAction::toggle(call_glyph::volume, l10n.callSpeaker(), QString(),
+                                    state.isSpeakerOn, op(&PhoneController::toggleSpeaker)));
+    else
+        add(CallRoundAction::toggle(call_glyph::headphones, l10n.callSound(), QString(), false,
+                                    setup.openSoundDevices));
+    add(CallRoundAction::toggle(call_glyph::keypad, l10n.callKeypad(), QString(), false,
+                                setup.openKeypad));
+    if (!setup.consultation) {
+        add(CallRoundAction::toggle(state.isHeld ? call_glyph::play : call_glyph::pause,
+                                    state.isHeld ? l10n.callResume() : l10n.callHold(), QString(),
+                                    state.isHeld, op(&PhoneController::toggleHold)));
+    }
+    if (!setup.consultation && !setup.adding) {
+        const auto pick = setup.pickTarget;
+        add(CallRoundAction::toggle(call_glyph::transfer, l10n.callTransfer(), QString(), false,
+                                    [pick] { pick(ConsultationPurpose::transfer); }));
+        add(CallRoundAction::toggle(call_glyph::userPlus, l10n.callAddPerson(), QString(), false,
+                                    [pick] { pick(ConsultationPurpose::conference); }));
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int CallControls::place(int width, bool apply) const
+{
+    // Rows of as many actions as fit, each row centred.
+    QList<QList<CallRoundAction *>> rows(1);
+    int used = 0;
+    for (CallRoundAction *action : m_actions) {
+        const int w = action->width();
+        if (!rows.last().isEmpty() && used + kColumnGap + w > width) {
+            rows.append(QList<CallRoundAction *>());
+            used = 0;
+        }
+        used += (rows.last().isEmpty() ? 0 : kColumnGap) + w;
+        rows.last().append(action);
+    }
+    int y = 0;
+    for (const auto &row : rows) {
+        int rowWidth = 0;
+        int rowHeight = 0;
+        for (CallRoundAction *action : row) {
+            rowWidth += action->width() + (rowWidth ? kColumnGap : 0);
+            rowHeight = std::max(rowHeight, action->height());
+        }
+        int x = (width - rowWidth) / 2;
+        for (CallRoundAction *action : row) {
+            if (apply)
+                action->move(x, y);
+            x += action->width() + kColumnGap;
+        }
+        y += rowHeight + kRowGap;
+    }
+    return std::max(0, y - kRowGap);
+}
+
+int CallControls::heightForWidth(int width) const
+{
+    return place(width, false);
+}
+
+QSize CallControls::sizeHint() const
+{
+    // Three toggles a row, as on a phone.
+    const int w = 3 * 88 + 2 * kColumnGap;
+    return QSize(w, place(w, false));
+}
+
+void CallControls::resizeEvent(QResizeEvent *)
+{
+    place(width(), true);
+}
+
+} // namespace halvestra

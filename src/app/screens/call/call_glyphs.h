@@ -1,0 +1,17 @@
+#pragma once
+
+// The Lucide glyphs of the call screens that the shared icon set does not name.
+namespace halvestra::call_glyph {
+
+inline constexpr char32_t backspace = 0xE0AE; // delete
+inline constexpr char32_t headphones = 0xE0F1;
+inline constexpr char32_t keypad = 0xE0E9; // grid-3x3
+inline constexpr char32_t micOff = 0xE119;
+inline constexpr char32_t minimise = 0xE11B; // minimize-2
+inline constexpr char32_t pause = 0xE12E;
+inline constexpr char32_t play = 0xE13C;
+inline constexpr char32_t transfer = 0xE417; // arrow-right-left
+inline constexpr char32_t userPlus = 0xE1A2;
+inline constexpr char32_t volume = 0xE1AB; // volume-2
+
+} // namespace halvestra::call_glyph
