@@ -13,6 +13,7 @@
 #include "runtime/async/unawaited.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -29,11 +30,6 @@ std::optional<qint64> parsedSeq(const std::optional<QString> &text)
     bool number = false;
     const qint64 seq = text ? text->toLongLong(&number) : 0;
     return number ? std::optional<qint64>(seq) : std::nullopt;
-}
-
-bool visibleInConversation(const Message &message)
-{
-    return !message.threadRootId || message.alsoInConversation;
 }
 
 } // namespace
@@ -541,7 +537,7 @@ QCoro::Task<void> ChatController::messageUpdated(Message message)
     const auto conversation = state().byId(message.conversationId);
     // Only an edit of the message the list shows changes the preview; a reaction alone does not.
     if (conversation && conversation->lastMessage && message.editedAt && !message.deletedAt &&
-        visibleInConversation(message) && conversation->lastSeq == message.seq) {
+        message.visibleInConversation() && conversation->lastSeq == message.seq) {
         LastMessage preview = *conversation->lastMessage;
         preview.preview = message.preview();
         preview.attachments = message.previewFiles();

@@ -10,7 +10,6 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 

@@ -12,6 +12,7 @@
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <chrono>
@@ -24,11 +25,6 @@ constexpr std::chrono::seconds retryDelay(5);
 // Server errors and 429 a message may meet before it is marked failed.
 constexpr qint64 attemptLimit = 3;
 const QString fileMissing = QStringLiteral("CLIENT_FILE_MISSING");
-
-bool visibleInConversation(const Message &message)
-{
-    return !message.threadRootId || message.alsoInConversation;
-}
 
 OutgoingMessage outgoingOf(const OutboxEntry &entry)
 {
@@ -400,7 +396,7 @@ QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
         ConversationChanges changes;
         changes.lastSeq = message.seq;
         changes.updatedAt = message.createdAt;
-        if (visibleInConversation(message)) {
+        if (message.visibleInConversation()) {
             LastMessage last;
             last.authorName = message.author.displayName;
             last.preview = message.preview();
@@ -429,7 +425,7 @@ QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
     if (!g)
         co_return;
     bus->publish(MessageChanged{message.conversationId, message});
-    if (!own && live && visibleInConversation(message))
+    if (!own && live && message.visibleInConversation())
         listener->onIncomingMessage(message, state().byId(message.conversationId));
 }
 
