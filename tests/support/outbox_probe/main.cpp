@@ -5,7 +5,7 @@
 //   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
 //                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing]
 //
-// Lines: "ready", "outbox saved ID", "sent ID", "outbox removing ID", "outbox removed ID",
+// Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
 // "outbox empty" (then it exits 0); "failed: ..." (exit 1).
 
 #include "support/outbox_probe/step_printing_store.h"
