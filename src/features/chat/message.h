@@ -107,6 +107,8 @@ struct Message
     std::optional<PreviewFiles> previewFiles() const;
     // A voice note travels as a note plus its audio file.
     bool isVoice() const;
+    // Shown in the conversation itself: not a reply, or a reply also shown there.
+    bool visibleInConversation() const { return !threadRootId || alsoInConversation; }
     std::optional<Reaction> reaction(ReactionKind kind) const;
     bool operator==(const Message &) const = default;
 };

@@ -171,6 +171,12 @@ QJsonObject FakePbxChat::addMessage(const QString &conversationId, const QString
     return postMessage(m_conversations[conversationId], authorId, body);
 }
 
+QJsonObject FakePbxChat::receive(const QString &conversationId, const QJsonObject &body)
+{
+    return postMessage(m_conversations[conversationId], me.value(QStringLiteral("id")).toString(),
+                       body);
+}
+
 void FakePbxChat::recordSettingsChanged()
 {
     record(QStringLiteral("settings.updated"), {});

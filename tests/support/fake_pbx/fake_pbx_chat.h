@@ -53,6 +53,9 @@ public:
                            const QString &text,
                            const std::optional<QString> &threadRootId = std::nullopt);
     void recordSettingsChanged();
+    // Stores a message the user posted, as if its POST had been handled (a repeated client
+    // message id gives the stored copy); the message as the POST's answer carries it.
+    QJsonObject receive(const QString &conversationId, const QJsonObject &body);
 
     QJsonObject conversationJson(const QString &id) const;
     QList<QJsonObject> messagesOf(const QString &conversationId) const;

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "features/chat/chat_enums.h"
+#include "features/chat/chat_state.h"
+#include "features/chat/message.h"
+#include "features/chat/outbox_entry.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/providers/controller.h"
+#include "runtime/providers/provider_container.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace halvestra {
+
+class ApiException;
+class ChatApi;
+class CollabStore;
+class TransferController;
+struct ForwardResult;
+
+// What a message to send holds besides its conversation and attachments.
+struct OutgoingContent
+{
+    // With its mention tokens.
+    std::optional<QString> text{};
+    std::optional<QString> threadRootId{};
+    // Only for a thread reply.
+    bool alsoInConversation = false;
+    std::optional<VoiceNote> voice{};
+    // The people mentioned, to show the pending text with names; not sent.
+    QList<ActorRef> mentions{};
+};
+
+// The signed-in user's chat: the conversation list, the outbox of unsent messages and the link
+// state. A new controller is built for every session, every change of chat availability and of
+// link readiness; each starts empty, restores the cache and drains the outbox. Work of an
+// earlier build never touches the state: its guard fails once that build is replaced.
+class ChatController : public StateController<ChatState>
+{
+    Q_OBJECT
+public:
+    explicit ChatController(ProviderContainer &container);
+    ~ChatController() override;
+
+    // For a signed-in user with chat available over a ready link: schedules the start step.
+    void begin();
+    // The build is over: no retry timer fires any more.
+    void end();
+    // The transfer queue changed: pending entries may be ready now.
+    void transfersChanged();
+
+    // The conversation list.
+    QCoro::Task<void> refreshConversations();
+    QCoro::Task<void> loadMoreConversations();
+
+    // Conversation operations; without a collaboration client they fail without a request, and
+    // the PBX's refusals reach the caller unchanged.
+    QCoro::Task<void> leave(QString conversationId);
+    QCoro::Task<void> rename(QString conversationId, QString title, qint64 expectedVersion);
+    QCoro::Task<void> setNotifyLevel(QString conversationId, NotifyLevel level);
+    QCoro::Task<void> addMember(QString conversationId, QString actorId);
+    QCoro::Task<void> removeMember(QString conversationId, QString actorId);
+    QCoro::Task<QList<ForwardResult>> forward(Message message, QString clientMessageId,
+                                              std::optional<QString> comment,
+                                              QStringList targetConversationIds);
+    QCoro::Task<Conversation> openDirect(QString actorId);
+    QCoro::Task<Conversation> createGroup(QString title, QStringList memberActorIds);
+
+    // Read marks: the badge clears at once, the PBX is told after.
+    QCoro::Task<void> markRead(QString conversationId, qint64 seq);
+    QCoro::Task<void> markCallsRead(QString conversationId);
+
+    // Message operations.
+    QCoro::Task<Message> editMessage(Message message, QString text);
+    QCoro::Task<void> deleteMessage(Message message);
+    QCoro::Task<void> toggleReaction(Message message, ReactionKind kind);
+
+    // The outbox. send() completes once the entry is committed to the cache and queued, and
+    // throws OutboxNotSavedException when the cache refuses it.
+    QCoro::Task<void> send(QString conversationId, QList<OutboxAttachment> attachments,
+                           OutgoingContent content);
+    QCoro::Task<void> retry(QString clientMessageId);
+    QCoro::Task<void> discard(QString clientMessageId);
+
+    // What the sync engine applies. A message arrives live only from the open event stream.
+    QCoro::Task<void> messageArrived(Message message, bool live = false);
+    QCoro::Task<void> messageUpdated(Message message);
+    QCoro::Task<void> messageDeleted(Message tombstone);
+    QCoro::Task<void> upsert(Conversation conversation);
+    QCoro::Task<void> remove(QString conversationId);
+    void setLink(ChatLink link);
+    // One pass at a time; a trigger during a pass runs another pass after it.
+    QCoro::Task<void> drain();
+
+    // The last chat sequence number applied, as restored from the cache.
+    std::optional<qint64> appliedSeq() const { return m_appliedSeq; }
+
+private:
+    enum class PostOutcome { next, blockConversation, endPass };
+
+    QCoro::Task<void> start();
+    QCoro::Task<void> restore();
+
+    std::optional<ChatApi> api() const;
+    // The client, or a failure that is no ApiException.
+    ChatApi requireApi() const;
+    std::shared_ptr<CollabStore> store() const;
+    TransferController *transfers() const;
+    std::optional<QString> actorId() const;
+    QCoro::Task<std::optional<Conversation>> fetchConversation(QString conversationId);
+    QCoro::Task<void> report(ChatApi api, QString conversationId, qint64 seq);
+
+    // Outbox steps.
+    void scheduleDrain();
+    QCoro::Task<void> drainOnce();
+    QCoro::Task<PostOutcome> post(ChatApi api, OutboxEntry entry);
+    PostOutcome refused(const OutboxEntry &entry, const ApiException &error);
+    std::optional<OutboxEntry> resolveAttachments(const OutboxEntry &entry);
+    std::optional<OutboxEntry> entry(const QString &clientMessageId) const;
+    void update(const OutboxEntry &entry);
+    void persist(const OutboxEntry &entry);
+    QCoro::Task<void> sent(OutboxEntry entry, Message message);
+    QCoro::Task<void> dropOutbox(QString clientMessageId);
+
+    ProviderContainer &m_container;
+    std::optional<qint64> m_appliedSeq;
+    bool m_draining = false;
+    bool m_drainAgain = false;
+    AppTimer m_retryTimer;
+};
+
+// Newest update first.
+QList<Conversation> sortedByUpdate(QList<Conversation> conversations);
+
+extern const ControllerProvider<ChatController> chatControllerProvider;
+
+} // namespace halvestra

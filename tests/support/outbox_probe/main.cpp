@@ -1,0 +1,150 @@
+// The outbox probe: the app's chat, signed in to a PBX by its stored session, sends one message
+// through the outbox (or only resumes the outbox a previous run left) and prints each step, so a
+// test can kill it at a chosen moment and start it again on the same cache file.
+//
+//   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
+//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing]
+//
+// Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
+// "outbox empty" (then it exits 0); "failed: ..." (exit 1).
+
+#include "support/outbox_probe/step_printing_store.h"
+
+#include "features/chat/chat_controller.h"
+#include "features/chat/collab_store_providers.h"
+#include "features/chat/collaboration_controller.h"
+#include "features/chat/collaboration_link_controller.h"
+#include "features/chat/sqlite_collab_store.h"
+#include "platform/session/secure_session_store.h"
+#include "platform/session/stored_session.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/providers/provider_container.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "runtime/storage/secure_key_value_storage.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ProbeOptions
+{
+    QString api;
+    QString pin;
+    QString token;
+    QString conversationId;
+    QString text;
+};
+
+bool chatRunning(ProviderContainer &container)
+{
+    return container.read(collaborationClientProvider) != nullptr &&
+           container.read(collaborationProvider)->state().status.has_value();
+}
+
+QCoro::Task<void> storeSession(ProviderContainer &container, ProbeOptions options)
+{
+    const auto sessions = container.read(secureSessionStoreProvider);
+    auto writing = sessions->write(StoredSession{options.api, options.token});
+    co_await std::move(writing);
+    PbxTrust trust;
+    trust.tlsPin = options.pin;
+    auto trusting = sessions->writeTrust(trust);
+    co_await std::move(trusting);
+}
+
+QCoro::Task<void> sendOne(ChatController *chat, ProbeOptions options)
+{
+    OutgoingContent content;
+    content.text = options.text;
+    auto sending = chat->send(options.conversationId, QList<OutboxAttachment>(), content);
+    co_await std::move(sending);
+    printStep(QStringLiteral("sent"));
+}
+
+// Exits once the chat has nothing left to send and the cache holds no outbox row.
+QCoro::Task<void> reportIfEmpty(std::shared_ptr<CollabStore> store)
+{
+    auto reading = store->outbox();
+    const QList<OutboxEntry> rows = co_await std::move(reading);
+    if (!rows.isEmpty())
+        co_return;
+    printStep(QStringLiteral("outbox empty"));
+    QCoreApplication::exit(0);
+}
+
+// The stored session first, then the chat: signing in restores that session as a start does.
+QCoro::Task<void> begin(ProviderContainer &container, ProbeOptions options, QTimer *tick)
+{
+    auto storing = storeSession(container, options);
+    co_await std::move(storing);
+    container.read(chatControllerProvider);
+    tick->start(20ms);
+}
+
+void fail(const QString &why)
+{
+    printStep(QStringLiteral("failed: ") + why);
+    QCoreApplication::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at"})
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("v")));
+    parser.process(app);
+    const ProbeOptions options{
+        parser.value(QStringLiteral("api")), parser.value(QStringLiteral("pin")),
+        parser.value(QStringLiteral("token")), parser.value(QStringLiteral("send")),
+        parser.value(QStringLiteral("text"))};
+    const QString cachePath = parser.value(QStringLiteral("cache"));
+    auto cache = std::make_shared<StepPrintingStore>(
+        std::make_shared<SqliteCollabStore>([cachePath] { return cachePath; }),
+        parser.value(QStringLiteral("freeze-at")));
+
+    ProviderContainer container(std::vector<ProviderOverride>{
+        secureKeyValueStorageProvider.overrideWithValue(
+            std::make_shared<InMemorySecureKeyValueStorage>()),
+        collabStoreProvider.overrideWithValue(std::shared_ptr<CollabStore>(cache)),
+    });
+
+    bool started = false;
+    bool sending = false;
+    int settledTicks = 0;
+    QTimer tick;
+    const auto step = [&] {
+        if (!started) {
+            if (!chatRunning(container))
+                return;
+            started = true;
+            printStep(QStringLiteral("ready"));
+        }
+        ChatController *chat = container.read(chatControllerProvider);
+        if (!options.conversationId.isEmpty() && !sending) {
+            sending = true;
+            unawaited(sendOne(chat, options),
+                      [](std::exception_ptr error) { fail(describeError(error)); });
+            return;
+        }
+        // The start step restores the outbox first; a few quiet ticks let it run.
+        if (++settledTicks < 10 || !chat->state().outbox.isEmpty())
+            return;
+        unawaited(reportIfEmpty(cache), ignoreTaskError);
+    };
+    QObject::connect(&tick, &QTimer::timeout, &app, step);
+
+    QTimer::singleShot(60s, &app, [] { fail(QStringLiteral("timed out")); });
+    unawaited(begin(container, options, &tick),
+              [](std::exception_ptr error) { fail(describeError(error)); });
+    return app.exec();
+}
