@@ -147,3 +147,56 @@ TEST_F(PhoneFlowTest, PlainWebSocketAddressIsRefusedWithoutASocket)
         waitUntil([&] { return phone()->state().error == PhoneError::insecureConnection; }, kWait));
     EXPECT_FALSE(network->kamailio().log().contains("registering"));
 }
+
+TEST_F(PhoneFlowTest, RenewalRegistersTheRenewedAccountBeforeTheOldOneRunsOut)
+{
+    routes->expiresInSeconds = 120;
+    ASSERT_TRUE(online());
+    // The PBX renews under a new digest user name; the lead is min(120 s / 3, 60 s) = 40 s.
+    network->provision(*routes, QStringLiteral("101"), QStringLiteral("r2"));
+    app->clock->advance(std::chrono::seconds(79));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routes->sessionsIssued, 1);
+    app->clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return routes->sessionsIssued == 2; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return network->kamailio().log().contains("au=<101-r2>"); }, kWait))
+        << network->kamailio().log().toStdString();
+    EXPECT_FALSE(
+        waitUntil([&] { return status() != PhoneStatus::ready; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(phone()->state().error, std::nullopt);
+}
+
+TEST_F(PhoneFlowTest, SecondCallDuringACallIsBusyAndChangesNothing)
+{
+    ASSERT_TRUE(online());
+    auto alice = colleague("alice");
+    auto bob = colleague("bob");
+    call(QStringLiteral("alice"));
+    ASSERT_TRUE(reaches(PhoneStatus::inCall));
+    const PhoneState during = phone()->state();
+    EXPECT_TRUE(runSync(bob->helper->call("101", true)));
+    ASSERT_TRUE(waitUntil([&] { return bob->hears("call:FAILED"); }, kWait));
+    EXPECT_EQ(bob->callStates.back().second->status_code, 486);
+    EXPECT_EQ(phone()->state(), during);
+    phone()->hangUp();
+    ASSERT_TRUE(reaches(PhoneStatus::ready));
+}
+
+TEST_F(PhoneFlowTest, SignOutDuringACallEndsItAndUnregisters)
+{
+    ASSERT_TRUE(online());
+    auto alice = colleague("alice");
+    call(QStringLiteral("alice"));
+    ASSERT_TRUE(reaches(PhoneStatus::inCall));
+    app->signOut();
+    ASSERT_TRUE(reaches(PhoneStatus::idle));
+    EXPECT_EQ(phone()->state().error, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, kWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return network->kamailio().log().contains("au=<101-a1> ua=<Halvestra Employee "
+                                                      "Mobile> expires=<0>");
+        },
+        kWait))
+        << network->kamailio().log().toStdString();
+}
