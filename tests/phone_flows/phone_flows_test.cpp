@@ -3,6 +3,7 @@
 // our stack, transferring, and coming back after Kamailio restarts.
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/kamailio/sipp_runner.h"
 #include "support/phone_network/phone_network.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -12,10 +13,14 @@
 #include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 #include "talvenet/grammar/grammar.h"
+#include "talvenet/incoming_message.h"
+#include "talvenet/rtc_session/rtc_session.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace halvestra;
 using talvenet::testing::FacadePhone;
@@ -199,4 +204,92 @@ TEST_F(PhoneFlowTest, SignOutDuringACallEndsItAndUnregisters)
         },
         kWait))
         << network->kamailio().log().toStdString();
+}
+
+class PhoneMergeTest : public PhoneFlowTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(PhoneMergeTest, AddedPersonIsMergedByThePbxOrDroppedOnARefusal)
+{
+    const bool refused = GetParam();
+    if (refused)
+        routes->mergeAnswer = HttpResponse::error(409, QStringLiteral("MERGE_REFUSED"),
+                                                  QStringLiteral("The calls cannot be merged."));
+    ASSERT_TRUE(online());
+    auto alice = colleague("alice");
+    auto bob = colleague("bob");
+    call(QStringLiteral("alice"));
+    ASSERT_TRUE(reaches(PhoneStatus::inCall));
+    phone()->addPerson(QStringLiteral("bob"), QStringLiteral("Bob"), QStringLiteral("Conference"));
+    const QString merge = QStringLiteral("/api/v1/mobile/calls/merge");
+    ASSERT_TRUE(waitUntil([&] { return !app->pbx.server().requestsTo(merge).isEmpty(); }, kWait));
+    const QJsonObject body =
+        QJsonDocument::fromJson(app->pbx.server().requestsTo(merge).first().body).object();
+    EXPECT_EQ(body.value("heldCallId").toString().toStdString(),
+              alice->call->session()->incomingRequest()->call_id.value());
+    EXPECT_EQ(body.value("addedCallId").toString().toStdString(),
+              bob->call->session()->incomingRequest()->call_id.value());
+
+    // Either way the added leg here is hung up and the first call goes on.
+    ASSERT_TRUE(waitUntil([&] { return bob->hears("call:ENDED"); }, kWait));
+    ASSERT_TRUE(
+        waitUntil([&] { return phone()->state().transferStatus == TransferStatus::idle; }, kWait));
+    EXPECT_EQ(status(), PhoneStatus::inCall);
+    EXPECT_FALSE(alice->hears("call:ENDED"));
+    if (refused) {
+        EXPECT_EQ(phone()->state().transferError, TransferError::conferenceFailed);
+        EXPECT_EQ(phone()->state().remoteNumber, QStringLiteral("alice"));
+    } else {
+        EXPECT_EQ(phone()->state().transferError, std::nullopt);
+        EXPECT_EQ(phone()->state().remoteName, QStringLiteral("Conference"));
+        EXPECT_EQ(phone()->state().remoteNumber, QStringLiteral("*88123456"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PhoneMergeTest, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "Refused" : "Merged");
+                         });
+
+TEST_F(PhoneFlowTest, RefusedBlindTransferKeepsTheCall)
+{
+    ASSERT_TRUE(online());
+    // A colleague outside the PBX's domain refuses to be sent anywhere in it.
+    auto alice = network->peer("alice", 880);
+    alice->settings.uri = "sip:alice@localhost";
+    ASSERT_TRUE(network->registered(*alice));
+    call(QStringLiteral("alice"));
+    ASSERT_TRUE(reaches(PhoneStatus::inCall));
+    phone()->transferNow(QStringLiteral("bob"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return phone()->state().transferError == TransferError::transferFailed; }, kWait));
+    EXPECT_EQ(status(), PhoneStatus::inCall);
+    EXPECT_FALSE(alice->hears("call:ENDED"));
+}
+
+TEST_F(PhoneFlowTest, BusyConsultedPartyGivesTheFirstCallBack)
+{
+    ASSERT_TRUE(online());
+    auto alice = colleague("alice");
+    const QString port = QString::number(talvenet::testing::freeUdpPort());
+    const auto registered =
+        talvenet::testing::runSipp(talvenet::testing::sippScenario(QStringLiteral("reg.xml")),
+                                   network->kamailio().sipPort(), {"-p", port});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    talvenet::testing::SippProcess bob(
+        talvenet::testing::sippScenario(QStringLiteral("uas_busy.xml")),
+        network->kamailio().sipPort(), {"-p", port});
+
+    call(QStringLiteral("alice"));
+    ASSERT_TRUE(reaches(PhoneStatus::inCall));
+    phone()->beginConsultation(QStringLiteral("bob"), QStringLiteral("Bob"));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:HOLD"); }, kWait));
+    ASSERT_TRUE(waitUntil(
+        [&] { return phone()->state().transferError == TransferError::transferFailed; }, kWait));
+    EXPECT_EQ(bob.finish().exitCode, 0);
+    EXPECT_EQ(status(), PhoneStatus::inCall);
+    EXPECT_EQ(phone()->state().transferStatus, TransferStatus::idle);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:UNHOLD"); }, kWait))
+        << "the first call is resumed";
+    EXPECT_FALSE(phone()->state().isHeld);
 }
