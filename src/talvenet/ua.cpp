@@ -347,7 +347,14 @@ Dialog *UA::findDialog(const std::string &callId, const std::string &fromTag,
 
 bool UA::set(std::string_view parameter, const std::string &value)
 {
-    if (parameter == "password") {
+    if (parameter == "authorization_user") {
+        // Renewed credentials may bring a new digest user name with the new password.
+        if (value.empty()) {
+            logger().error("set() | invalid \"authorization_user\" value");
+            return false;
+        }
+        m_configuration.authorization_user = value;
+    } else if (parameter == "password") {
         m_configuration.password = value;
     } else if (parameter == "realm") {
         m_configuration.realm = value;

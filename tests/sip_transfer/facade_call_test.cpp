@@ -2,7 +2,7 @@
 // each other through their facades, hear each other, send DTMF both ways and hang up; and the
 // facade's own rules (not-connected calls, listener order, refused parameters, bad settings, a
 // stable instance id, MESSAGEs tied to calls only by their dialog).
-#include "sip_transfer/facade_phone.h"
+#include "support/stack_phone/facade_phone.h"
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/run_sync.h"
@@ -230,10 +230,11 @@ TEST_F(FacadeCallTest, ParametersBadSettingsAndLateEvents)
     wrong.register_ = false;
     runSync(alice.helper->start(wrong));
     ASSERT_TRUE(waitUntil([&] { return alice.hears("transport:CONNECTED"); }, kWait));
-    EXPECT_FALSE(alice.helper->setUAParam("authorization_user", "bob"));
+    EXPECT_TRUE(alice.helper->setUAParam("authorization_user", "bob"));
     alice.helper->register_();
     ASSERT_TRUE(waitUntil([&] { return alice.hears("registration:REGISTRATION_FAILED"); }, kWait));
     EXPECT_EQ(alice.helper->registerState().state, RegistrationStateEnum::REGISTRATION_FAILED);
+    EXPECT_TRUE(alice.helper->setUAParam("authorization_user", "alice"));
     EXPECT_TRUE(alice.helper->setUAParam("password", "alice-secret"));
     alice.helper->register_();
     ASSERT_TRUE(waitUntil([&] { return alice.hears("registration:REGISTERED"); }, kWait));

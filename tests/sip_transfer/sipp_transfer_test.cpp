@@ -1,7 +1,7 @@
 // DTMF, INFO, REFER and in-dialog MESSAGE on the wire: a facade (alice) and sipp peers behind a
 // real Kamailio. The scenarios check what alice sends; the test checks what alice made of what
 // the peers sent.
-#include "sip_transfer/facade_phone.h"
+#include "support/stack_phone/facade_phone.h"
 
 #include "support/kamailio/kamailio_test.h"
 #include "support/kamailio/sipp_runner.h"

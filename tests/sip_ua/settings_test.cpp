@@ -240,10 +240,14 @@ TEST_F(SettingsTest, RuntimeSetAcceptsOnlyItsKeys)
     Settings settings = minimal();
     settings.password = "pw";
     UA ua(settings);
-    EXPECT_FALSE(ua.set("authorization_user", "someone"));
+    EXPECT_FALSE(ua.set("contact_uri", "sip:x@y"));
+    EXPECT_TRUE(
+        logs.contains(LogLevel::error, "set() | cannot set \"contact_uri\" parameter in runtime"));
+    // Renewed credentials bring their own digest user name.
+    EXPECT_FALSE(ua.set("authorization_user", ""));
     EXPECT_EQ(ua.configuration().authorization_user, "1001");
-    EXPECT_TRUE(logs.contains(LogLevel::error,
-                              "set() | cannot set \"authorization_user\" parameter in runtime"));
+    EXPECT_TRUE(ua.set("authorization_user", "1001-r2"));
+    EXPECT_EQ(ua.configuration().authorization_user, "1001-r2");
     EXPECT_TRUE(ua.set("realm", "pbx"));
     EXPECT_TRUE(ua.set("ha1", "abc"));
     EXPECT_EQ(ua.configuration().realm, "pbx");

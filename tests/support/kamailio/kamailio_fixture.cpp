@@ -106,6 +106,19 @@ bool KamailioFixture::makeCertificates()
     return ok && !m_caPem.isEmpty();
 }
 
+bool KamailioFixture::serveIdentity(const QByteArray &certificatePem, const QByteArray &keyPem,
+                                    const QByteArray &caPem)
+{
+    for (const auto &[name, pem] :
+         {std::pair{"server.crt", certificatePem}, std::pair{"server.key", keyPem}}) {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pem) != pem.size())
+            return false;
+    }
+    m_caPem = caPem;
+    return true;
+}
+
 bool KamailioFixture::start()
 {
     if (running())

@@ -23,6 +23,11 @@ public:
 
     static bool available(); // the kamailio and openssl programs are installed
 
+    // Serves WSS with this certificate and key (issued by `caPem`, for localhost) instead of the
+    // fixture's own, so a client pinned to that CA connects. Before start().
+    bool serveIdentity(const QByteArray &certificatePem, const QByteArray &keyPem,
+                       const QByteArray &caPem);
+
     bool start(); // waits until the WSS port accepts connections
     void stop();  // SIGTERM, then waits for every child to be gone
     bool running() const;

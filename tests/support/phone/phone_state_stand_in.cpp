@@ -3,10 +3,10 @@
 #include "features/desktop/desktop_call_ui_gateway.h"
 #include "features/phone/call_haptics.h"
 #include "features/phone/network_watch.h"
-#include "features/phone/unavailable_phone_engine.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
 #include "platform/push/push_wake_gateway.h"
 #include "runtime/clock/app_clock.h"
+#include "support/phone/scripted_phone_engine.h"
 
 using namespace halvestra;
 
@@ -27,7 +27,7 @@ public:
 PhoneControllerDependencies inertDependencies()
 {
     PhoneControllerDependencies d;
-    d.engine = std::make_shared<UnavailablePhoneEngine>();
+    d.engine = std::make_shared<ScriptedPhoneEngine>();
     d.callUi = std::make_shared<DesktopCallUiGateway>();
     d.wake = std::make_shared<NativePushWakeGateway>();
     d.lockScreen = std::make_shared<NativeLockScreenGateway>();
