@@ -2,6 +2,7 @@
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/screens/account/account_screen.h"
+#include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "app/screens/connect/connect_screen.h"
@@ -10,6 +11,8 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/history/call_detail_screen.h"
+#include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
 
@@ -67,6 +70,19 @@ GoRoute needsExtra(GoRoute route)
     return route;
 }
 
+// A tab page made from the container alone.
+template<typename Screen>
+GoRoute screenTab(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new Screen(container, parent);
+    };
+    return route;
+}
+
 GoRoute accountTab(ProviderContainer &container)
 {
     GoRoute route;
@@ -113,6 +129,24 @@ GoRoute confirmPairing(ProviderContainer &container)
     return needsExtra<PairingPayload>(std::move(route));
 }
 
+// The detail of a call, opened from the history with the call it shows.
+GoRoute callDetail(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/history/call");
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        const auto request = std::any_cast<CallDetailRequest>(match.extra);
+        return new CallDetailScreen(container, request.call, request.earlier, {}, parent);
+    };
+    // Without its call there is nothing to show: back to the history.
+    route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
+        if (!std::any_cast<CallDetailRequest>(&match.extra))
+            return QStringLiteral("/history");
+        return std::nullopt;
+    };
+    return route;
+}
+
 GoRoute pairingLink(ProviderContainer &container)
 {
     GoRoute route;
@@ -154,11 +188,11 @@ RouteTable mobileRoutes(ProviderContainer &container)
             [](const RouteMatch &m) { return m.location; }),
         aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
                                QStringLiteral("TrashScreen"))),
-        tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
+        screenTab<HistoryScreen>(container, QStringLiteral("/history")),
         tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
         contactsTab(container),
-        tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
+        screenTab<ConferencesScreen>(container, QStringLiteral("/conferences")),
         tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
         accountTab(container),
     };
@@ -172,6 +206,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),
         needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
+        callDetail(container),
         placeholder(QStringLiteral("/call"), QStringLiteral("CallScreen")),
         placeholder(QStringLiteral("/call/transfer"), QStringLiteral("TransferScreen")),
         placeholder(QStringLiteral("/call/add"), QStringLiteral("TransferScreen")),
