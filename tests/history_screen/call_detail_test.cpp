@@ -49,6 +49,7 @@ protected:
                     *app->container, call, earlierCallsOf(call, list), [this] { ++closes; }, w);
             },
             language);
+        window->resize(CallDetailScreen::dialogSize);
         detail->resize(CallDetailScreen::dialogSize);
         return detail;
     }
