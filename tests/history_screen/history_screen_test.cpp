@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 using namespace halvestra;
 
@@ -291,4 +292,26 @@ TEST_F(HistoryScreenTest, DayGroupsInBothLanguages)
         screen->setMissedOnly(true);
         shoot(QStringLiteral("history-missed-") + language);
     }
+}
+
+TEST_F(HistoryScreenTest, PullingPastTheTopWithTheWheelLoadsAgainOncePerPull)
+{
+    addCalls(3);
+    openHistory();
+    ASSERT_TRUE(waitUntil([&] { return loaded(3); }));
+    const int before = callRequests();
+    QWidget *viewport = screen->list()->viewport();
+    const auto wheel = [&](int dy) {
+        QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    for (int i = 0; i < 6; ++i)
+        wheel(120);
+    ASSERT_TRUE(waitUntil([&] { return callRequests() == before + 1; }));
+    // Scrolling down ends the pull; the next one loads again.
+    wheel(-120);
+    for (int i = 0; i < 3; ++i)
+        wheel(120);
+    ASSERT_TRUE(waitUntil([&] { return callRequests() == before + 2; }));
 }
