@@ -194,7 +194,7 @@ TEST_F(HistoryScreenTest, ColleaguesNamedWithTheirExtensionOnlyWhenItIsShort)
     EXPECT_EQ(rowTitled("Unknown number")->callButton(), nullptr);
     EXPECT_TRUE(rowTitled("Jan Kowalski")
                     ->accessibleName()
-                    .startsWith("Jan Kowalski 204, Incoming, 0 min 30 s, "));
+                    .startsWith("Jan Kowalski, Incoming, 0 min 30 s, "));
 
     rowTitled("Jan Kowalski")->callButton()->click();
     ASSERT_EQ(calls->requests.size(), 1);

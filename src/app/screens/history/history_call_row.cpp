@@ -75,9 +75,7 @@ HistoryCallRow::HistoryCallRow(ProviderContainer &container, const HistoryCall &
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setPbxAccessibleRole(this, PbxAccessibleRole::button);
-    const QString shownTitle = m_extension.isEmpty() ? m_title : m_title + u' ' + m_extension;
-    setAccessibleName(shownTitle + QStringLiteral(", ") + m_summary + QStringLiteral(", ") +
-                      m_time);
+    setAccessibleName(m_title + QStringLiteral(", ") + m_summary + QStringLiteral(", ") + m_time);
 }
 
 QRectF HistoryCallRow::textRect() const
