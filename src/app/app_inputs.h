@@ -8,6 +8,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link.h"
+#include "features/phone/call_conference.h"
 #include "features/phone/phone_status.h"
 #include "runtime/providers/provider_container.h"
 
@@ -63,8 +64,14 @@ class PhoneCalls
 public:
     explicit PhoneCalls(ProviderContainer *container = nullptr);
     virtual ~PhoneCalls();
-    // The number as the view has it, and the name to show for the other party.
+    // The number as the view has it, and the name to show for the other party (none when
+    // empty).
     virtual void call(const QString &number, const QString &name);
+    // A conference room's number with the room's facts.
+    virtual void callRoom(const QString &number, const QString &name,
+                          const CallConference &conference);
+    // The user's own new ad-hoc room.
+    virtual void startAdHocConference(const QString &displayName);
 
 private:
     QPointer<ProviderContainer> m_container;

@@ -273,6 +273,51 @@ public:
     QString phoneContactsOpenCard() const;
     QString phoneContactsCardFailed() const;
 
+    // Call history, call detail and conference rooms (texts/history_texts.cpp).
+    QString historyAll() const;
+    QString historyMissed() const;
+    QString historyOffline() const;
+    QString historyUnreadable() const;
+    QString historySourceUnavailable() const;
+    QString historyNoMissedTitle() const;
+    QString historyNoMissedBody() const;
+    QString historyEmptyTitle() const;
+    QString historyEmptyBody(const QString &number) const;
+    QString historyOpenKeypad() const;
+    QString historyCallTeam() const;
+    QString historyShowMore() const;
+    QString historyCallBack() const;
+    QString historyToday() const;
+    QString historyYesterday() const;
+    QString historyOutgoing() const;
+    QString historyIncoming() const;
+    QString historyOutgoingNoAnswer() const;
+    QString historyKindWithDuration(const QString &kind, qint64 minutes, qint64 seconds) const;
+    QString historyUnknownNumber() const;
+    QString historyCloseDetails() const;
+    QString historyDetailTitle() const;
+    QString historyCall() const;
+    QString historyCopyNumber() const;
+    QString historyNumberCopied() const;
+    QString historyThisCall() const;
+    QString historyDirection() const;
+    QString historyWhen() const;
+    QString historyDuration() const;
+    QString historyDurationValue(qint64 minutes, qint64 seconds) const;
+    QString historyEarlier() const;
+    QString conferenceNew() const;
+    QString conferenceNewLine() const;
+    QString conferenceAdHocName() const;
+    QString conferenceCompanyRooms() const;
+    QString conferenceOffline() const;
+    QString conferenceUnreadable() const;
+    QString conferenceEmpty() const;
+    QString conferencePinHint() const;
+    QString conferenceJoin(const QString &name) const;
+    QString conferenceNumberLimit(const QString &number, qint64 limit) const;
+    QString conferenceRequiresPin() const;
+    QString conferencePin() const;
+
     // Onboarding and account (texts/account_texts.cpp).
     QString availabilityAvailable() const;
     QString availabilityBreak() const;

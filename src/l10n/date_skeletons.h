@@ -16,6 +16,9 @@ enum class DateSkeleton {
     MMMMd,  // "March 5" / "5 marca"
     yMMMMd, // "March 5, 2025" / "5 marca 2025"
     Hm,     // "14:30"
+    // The full weekday and month of a day heading, in lower case where the language has it.
+    EEEEdMMMM,  // "Friday, 3 January" / "piątek, 3 stycznia"
+    yEEEEdMMMM, // "Friday, 3 January 2025" / "piątek, 3 stycznia 2025"
 };
 
 // The time as given (convert to local time first), in the localisation's language.

@@ -169,6 +169,14 @@ TEST_F(ApiClientTest, QueryAndVerbs)
                                    {{QStringLiteral("q"), QStringLiteral("a b&c")}}))
                       .toObject();
     EXPECT_EQ(echoed.value(QStringLiteral("query")).toString(), QStringLiteral("q=a%20b%26c"));
+    // Parameters keep their order, and a list repeats its key once per element.
+    QueryMap ordered{{QStringLiteral("page"), QStringLiteral("2")}};
+    ordered.insert(QStringLiteral("counterpart"), QStringList{"+48 1", "204"});
+    ordered.insert(QStringLiteral("from"), QStringLiteral("x"));
+    ordered.insert(QStringLiteral("page"), QStringLiteral("3"));
+    echoed = runSync(api->get(QStringLiteral("/v1/x"), identityParse, ordered)).toObject();
+    EXPECT_EQ(echoed.value(QStringLiteral("query")).toString(),
+              QStringLiteral("page=3&counterpart=%2B48%201&counterpart=204&from=x"));
     EXPECT_EQ(runSync(api->put(QStringLiteral("/v1/x"), identityParse))
                   .toObject()
                   .value(QStringLiteral("method")),

@@ -1,12 +1,12 @@
 #include "app/app_inputs.h"
 #include "app/desktop/desktop_frame.h"
 #include "app/halvestra_app.h"
-#include "app/pages/placeholder_page.h"
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/desktop_first_run_screen.h"
+#include "app/screens/history/history_screen.h"
 #include "app/screens/phone/minimised_call_frame.h"
 #include "app/shell/app_shell.h"
 #include "design/pbx_group_header.h"
@@ -134,8 +134,7 @@ TEST_F(RootView, StoredSessionRestoresIntoHistoryAndSignOutReturnsToConnect)
     ASSERT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).size(), 1);
     auto *shell = qobject_cast<AppShell *>(app->routerView()->visibleShell());
     ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(shell->page())->name(),
-              QStringLiteral("HistoryScreen"));
+    EXPECT_NE(qobject_cast<HistoryScreen *>(shell->page()), nullptr);
     EXPECT_EQ(container->read(signInStatusProvider)->state().primaryNumber,
               pbx.subscriber.primaryNumber);
     EXPECT_TRUE(app->grab().toImage().save(artefact(QStringLiteral("history.png"))));

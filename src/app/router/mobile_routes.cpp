@@ -5,6 +5,7 @@
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/dialer_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "app/screens/connect/connect_screen.h"
@@ -13,6 +14,8 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/history/call_detail_screen.h"
+#include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
 
@@ -40,17 +43,6 @@ GoRoute tab(const QString &path, const QString &screen)
     return route;
 }
 
-GoRoute contactsTab(ProviderContainer &container)
-{
-    GoRoute route;
-    route.path = QStringLiteral("/contacts");
-    route.noTransition = true;
-    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-        return new ContactsScreen(container, parent);
-    };
-    return route;
-}
-
 GoRoute aboveShell(GoRoute route, std::function<QString(const RouteMatch &)> key = {})
 {
     route.aboveShell = true;
@@ -72,13 +64,15 @@ GoRoute needsExtra(GoRoute route)
     return route;
 }
 
-GoRoute dialerTab(ProviderContainer &container)
+// A tab page made from the container alone.
+template<typename Screen>
+GoRoute screenTab(ProviderContainer &container, const QString &path)
 {
     GoRoute route;
-    route.path = QStringLiteral("/dialer");
+    route.path = path;
     route.noTransition = true;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-        return new DialerScreen(container, parent);
+        return new Screen(container, parent);
     };
     return route;
 }
@@ -99,17 +93,6 @@ GoRoute transferPage(ProviderContainer &container, const QString &path, Consulta
                 router->go(QStringLiteral("/call"));
         };
         return new TransferScreen(container, purpose, false, close, parent);
-    };
-    return route;
-}
-
-GoRoute accountTab(ProviderContainer &container)
-{
-    GoRoute route;
-    route.path = QStringLiteral("/account");
-    route.noTransition = true;
-    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-        return new AccountScreen(container, parent);
     };
     return route;
 }
@@ -147,6 +130,24 @@ GoRoute confirmPairing(ProviderContainer &container)
                                         nullptr, parent);
     };
     return needsExtra<PairingPayload>(std::move(route));
+}
+
+// The detail of a call, opened from the history with the call it shows.
+GoRoute callDetail(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/history/call");
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        const auto request = std::any_cast<CallDetailRequest>(match.extra);
+        return new CallDetailScreen(container, request.call, request.earlier, {}, parent);
+    };
+    // Without its call there is nothing to show: back to the history.
+    route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
+        if (!std::any_cast<CallDetailRequest>(&match.extra))
+            return QStringLiteral("/history");
+        return std::nullopt;
+    };
+    return route;
 }
 
 GoRoute pairingLink(ProviderContainer &container)
@@ -190,13 +191,13 @@ RouteTable mobileRoutes(ProviderContainer &container)
             [](const RouteMatch &m) { return m.location; }),
         aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
                                QStringLiteral("TrashScreen"))),
-        tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
+        screenTab<HistoryScreen>(container, QStringLiteral("/history")),
         tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
-        contactsTab(container),
-        tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
-        dialerTab(container),
-        accountTab(container),
+        screenTab<ContactsScreen>(container, QStringLiteral("/contacts")),
+        screenTab<ConferencesScreen>(container, QStringLiteral("/conferences")),
+        screenTab<DialerScreen>(container, QStringLiteral("/dialer")),
+        screenTab<AccountScreen>(container, QStringLiteral("/account")),
     };
 
     return {
@@ -208,6 +209,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         page<AddressScreen>(container, QStringLiteral("/connect/address")),
         pairingLink(container),
         needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
+        callDetail(container),
         page<CallScreen>(container, QStringLiteral("/call")),
         transferPage(container, QStringLiteral("/call/transfer"), ConsultationPurpose::transfer),
         transferPage(container, QStringLiteral("/call/add"), ConsultationPurpose::conference),

@@ -133,8 +133,8 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
     QUrl url(m_baseUrl + path);
     if (!query.isEmpty()) {
         QUrlQuery urlQuery;
-        for (auto it = query.cbegin(); it != query.cend(); ++it)
-            urlQuery.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
+        for (const auto &[key, value] : query.items())
+            urlQuery.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
         url.setQuery(urlQuery);
     }
     QNetworkRequest request(url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/api/api_exception.h"
+#include "platform/api/query_map.h"
 #include "runtime/async/cancel_token.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
@@ -27,7 +28,6 @@ class HttpAdapter;
 
 // Asked before every request; a token adds "Authorization: Bearer <token>".
 using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
-using QueryMap = QMap<QString, QString>;
 using HeaderMap = QMap<QByteArray, QByteArray>;
 using SendProgress = std::function<void(qint64 sent, qint64 total)>;
 

@@ -1,0 +1,44 @@
+#include "features/history/call_party.h"
+
+#include "features/contacts/client_contact.h"
+#include "features/contacts/team_member.h"
+#include "features/history/history_call.h"
+
+namespace halvestra {
+
+namespace {
+
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    return digits;
+}
+
+} // namespace
+
+std::optional<CallParty> resolveCallParty(const HistoryCall &call,
+                                          const QList<ClientContact> &clients,
+                                          const QList<TeamMember> &team)
+{
+    const QString digits = digitsOf(call.counterparty);
+    if (!digits.isEmpty()) {
+        for (const TeamMember &member : team) {
+            if (digitsOf(member.primaryNumber) == digits)
+                return CallParty{member.displayName, false};
+        }
+        for (const ClientContact &client : clients) {
+            if (digitsOf(client.phoneNumber) == digits)
+                return CallParty{client.displayName, true};
+        }
+    }
+    if (call.destinationName)
+        return CallParty{*call.destinationName, false};
+    return std::nullopt;
+}
+
+} // namespace halvestra

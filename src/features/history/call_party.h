@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace halvestra {
+
+struct ClientContact;
+struct HistoryCall;
+struct TeamMember;
+
+// The readable other party of a call.
+struct CallParty
+{
+    QString name;
+    bool isClient = false; // the name comes from the client book
+
+    bool operator==(const CallParty &) const = default;
+};
+
+// The colleague whose primary number has the call's digits, else the client with them, else the
+// call's own destination name. Only digits are compared, so "+48 22-100" equals "4822100" but a
+// leading trunk 0 makes a different number. Callers pass empty lists while those load.
+std::optional<CallParty> resolveCallParty(const HistoryCall &call,
+                                          const QList<ClientContact> &clients,
+                                          const QList<TeamMember> &team);
+
+} // namespace halvestra
