@@ -23,6 +23,8 @@ QString patternOf(Language language, DateSkeleton skeleton)
         return pl ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy");
     case DateSkeleton::Hm:
         return QStringLiteral("HH:mm");
+    case DateSkeleton::dMMMHm:
+        return QStringLiteral("d MMM, HH:mm");
     }
     return {};
 }

@@ -16,6 +16,7 @@ enum class DateSkeleton {
     MMMMd,  // "March 5" / "5 marca"
     yMMMMd, // "March 5, 2025" / "5 marca 2025"
     Hm,     // "14:30"
+    dMMMHm, // the fixed pattern "d MMM, HH:mm": "5 Mar, 14:30" / "5 mar, 14:30"
 };
 
 // The time as given (convert to local time first), in the localisation's language.
