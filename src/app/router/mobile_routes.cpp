@@ -10,6 +10,7 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/voicemail/voicemail_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
 
@@ -42,6 +43,17 @@ GoRoute contactsTab(ProviderContainer &container)
     route.noTransition = true;
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new ContactsScreen(container, parent);
+    };
+    return route;
+}
+
+GoRoute voicemailTab(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = QStringLiteral("/voicemail");
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new VoicemailScreen(container, parent);
     };
     return route;
 }
@@ -155,7 +167,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
                                QStringLiteral("TrashScreen"))),
         tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
-        tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
+        voicemailTab(container),
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
         contactsTab(container),
         tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
