@@ -87,11 +87,11 @@ QMediaPlayer *NativeVoicemailPlayer::player()
                     Q_EMIT failed();
                 else if (status == QMediaPlayer::LoadedMedia ||
                          status == QMediaPlayer::BufferedMedia)
-                    applyPendingStart();
+                    applyPending();
             });
     connect(m_player.get(), &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
         if (seekable)
-            applyPendingStart();
+            applyPending();
     });
     connect(m_player.get(), &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &) {
@@ -101,12 +101,21 @@ QMediaPlayer *NativeVoicemailPlayer::player()
     return m_player.get();
 }
 
-void NativeVoicemailPlayer::applyPendingStart()
+void NativeVoicemailPlayer::applyPending()
 {
-    // A start position can only be taken once the media is loaded and seekable.
-    if (m_pendingStart <= 0 || !m_player || !m_player->isSeekable())
+    if (!m_player || !m_player->isSeekable())
         return;
-    m_player->setPosition(std::exchange(m_pendingStart, 0));
+    if (m_pendingStart > 0)
+        m_player->setPosition(std::exchange(m_pendingStart, 0));
+    if (!m_loaded) {
+        m_loaded = true;
+        // A rate set before the pipeline was ready is recorded but not applied; setting the
+        // same rate again is ignored, so it goes through 1.0.
+        if (m_rate != 1.0) {
+            m_player->setPlaybackRate(1.0);
+            m_player->setPlaybackRate(m_rate);
+        }
+    }
 }
 
 void NativeVoicemailPlayer::play(const QString &, const QByteArray &recording,
@@ -123,10 +132,14 @@ void NativeVoicemailPlayer::play(const QString &, const QByteArray &recording,
     file->close();
     m_file = std::move(file);
     m_pendingStart = start.count();
+    m_loaded = false;
     QMediaPlayer *media = player();
+    // Every recording starts at normal speed; a caller wanting another sets it after play.
+    m_rate = 1.0;
+    media->setPlaybackRate(1.0);
     media->setSource(QUrl::fromLocalFile(m_file->fileName()));
     media->play();
-    applyPendingStart();
+    applyPending();
 }
 
 void NativeVoicemailPlayer::pause()
@@ -146,6 +159,7 @@ void NativeVoicemailPlayer::stop()
     m_stopping = true;
     if (m_player) {
         m_player->stop();
+        // The pipeline lets go of the file before it is deleted.
         m_player->setSource(QUrl());
     }
     m_stopping = false;
@@ -166,6 +180,7 @@ void NativeVoicemailPlayer::seek(std::chrono::milliseconds position)
 
 void NativeVoicemailPlayer::setRate(double rate)
 {
+    m_rate = rate;
     player()->setPlaybackRate(rate);
 }
 

@@ -40,13 +40,16 @@ public:
 
 private:
     QMediaPlayer *player();
-    void applyPendingStart();
+    // The start position and the rate reach the pipeline only once the media is loaded.
+    void applyPending();
 
     QByteArray m_deviceId;
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_pendingStart = 0;
+    double m_rate = 1.0;
+    bool m_loaded = false;
     bool m_stopping = false;
 };
 

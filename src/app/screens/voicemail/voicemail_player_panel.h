@@ -25,6 +25,7 @@ public:
                          bool offline, QWidget *parent);
     ~VoicemailPlayerPanel() override;
 
+    const VoicemailMessage &message() const { return m_message; }
     PbxButton *playButton() const { return m_play; }
     QSlider *slider() const { return m_slider; }
     PbxButton *speedButton() const { return m_speed; }

@@ -26,6 +26,7 @@ const QMargins kPadding{20, 10, 20, 10};
 VoicemailRow::VoicemailRow(const VoicemailMessage &message, const Texts &texts, bool expanded,
                            std::function<void()> onTap, QWidget *parent)
     : QWidget(parent)
+    , m_id(message.id)
     , m_texts(texts)
     , m_heard(message.heard)
     , m_expanded(expanded)

@@ -27,6 +27,7 @@ public:
     VoicemailRow(const VoicemailMessage &message, const Texts &texts, bool expanded,
                  std::function<void()> onTap, QWidget *parent = nullptr);
 
+    const QString &messageId() const { return m_id; }
     const Texts &texts() const { return m_texts; }
     bool heard() const { return m_heard; }
     bool expanded() const { return m_expanded; }
@@ -39,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString m_id;
     Texts m_texts;
     bool m_heard;
     bool m_expanded;

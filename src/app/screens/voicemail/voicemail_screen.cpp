@@ -182,6 +182,8 @@ void VoicemailScreen::render()
     m_panel = nullptr;
     // The old content may hold the button whose press led here: it goes after this turn.
     if (QWidget *old = m_scroll->takeWidget()) {
+        // Kept under the screen (hidden) so its views still find their localisation.
+        old->setParent(this);
         old->hide();
         old->deleteLater();
     }
