@@ -1,8 +1,9 @@
 #include "features/voicemail/voicemail_waveform.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 namespace halvestra {
@@ -16,7 +17,7 @@ quint32 readU32(const uchar *p)
 
 quint16 readU16(const uchar *p)
 {
-    return quint16(p[0] | p[1] << 8);
+    return qFromLittleEndian<quint16>(p);
 }
 
 bool isId(const uchar *p, const char (&id)[5])
@@ -31,9 +32,16 @@ QList<double> bars(const uchar *samples, qint64 count)
     double loudest = 0.0;
     for (int bar = 0; bar < kVoicemailWaveformBars; ++bar) {
         const uchar *p = samples + 2 * bar * perBar;
-        int peak = 0;
-        for (qint64 i = 0; i < perBar; ++i, p += 2)
-            peak = std::max(peak, std::abs(int(qint16(readU16(p)))));
+        // The lowest and the highest sample: a loop a release build (-O3) turns into vector
+        // min/max.
+        qint16 low = 0;
+        qint16 high = 0;
+        for (qint64 i = 0; i < perBar; ++i) {
+            const auto sample = qFromLittleEndian<qint16>(p + 2 * i);
+            low = std::min(low, sample);
+            high = std::max(high, sample);
+        }
+        const int peak = std::max(int(high), -int(low));
         peaks[bar] = peak / 32768.0;
         loudest = std::max(loudest, peaks[bar]);
     }
