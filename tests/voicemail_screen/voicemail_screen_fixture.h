@@ -162,8 +162,10 @@ protected:
             return nullptr;
         const QString id = tapped->messageId();
         tap(tapped);
+        // Views added to a shown window appear on the next turn of the event loop.
         EXPECT_TRUE(waitUntil([&] {
-            return screen->panel() && screen->panel()->message().id == id;
+            return screen->panel() && screen->panel()->message().id == id &&
+                   screen->panel()->isVisibleTo(window.get());
         })) << "expanded "
             << screen->expanded().value_or("-").toStdString() << " of " << id.toStdString();
         return screen->panel();

@@ -99,8 +99,8 @@ TEST_F(VoicemailScreenTest, AFocusRequestClearsTheFilterAndOpensTheMessage)
     EXPECT_FALSE(voicemail()->state().mailboxId);
     EXPECT_FALSE(app->container->read(voicemailFocusProvider)->state());
     EXPECT_EQ(voicemailRequests("GET").size(), loads + 1);
-    ASSERT_TRUE(waitUntil([&] { return screen->panel() != nullptr; }));
-    EXPECT_TRUE(row("Ewa Lis")->expanded());
+    ASSERT_TRUE(waitUntil([&] { return row("Ewa Lis") && row("Ewa Lis")->expanded(); }));
+    EXPECT_TRUE(screen->panel());
 
     // An unknown id is consumed and opens nothing.
     app->container->read(voicemailFocusProvider)->request("v-404");
