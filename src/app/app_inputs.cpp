@@ -3,6 +3,7 @@
 #include "features/account/account_models.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/phone/phone_controller.h"
+#include "features/voicemail/voicemail_controller.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
 
@@ -110,8 +111,18 @@ const ControllerProvider<CollaborationSummaryController> collaborationSummaryPro
     follow();
     return controller;
 });
-const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &) {
-    return std::make_unique<UnreadCountsController>();
+const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &ref) {
+    ProviderContainer &container = ref.container();
+    auto controller = std::make_unique<UnreadCountsController>();
+    UnreadCountsController *counts = controller.get();
+    const auto followVoicemail = [counts](int unread) {
+        UnreadCounts next = counts->state();
+        next.voicemail = unread;
+        counts->set(next);
+    };
+    followVoicemail(container.read(voicemailUnreadProvider));
+    container.watch(counts, voicemailUnreadProvider, followVoicemail);
+    return controller;
 });
 
 } // namespace halvestra

@@ -87,6 +87,8 @@ struct CollaborationSummary
     bool noticePending = false;
     bool ownActor = false; // the status names the user's own actor
     bool linkUnavailable = false;
+    // Chat can be used: the status is known, chat is on, names the user and no notice waits.
+    bool chatUsable() const { return statusKnown && chatEnabled && ownActor && !noticePending; }
     bool operator==(const CollaborationSummary &) const = default;
 };
 // The summary of the collaboration state and link; it follows them (set() serves tests).
@@ -109,7 +111,8 @@ extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
 using OpenDirectChat = std::function<QCoro::Task<QString>(QString actorId)>;
 extern const Provider<OpenDirectChat> openDirectChatProvider;
 
-// Badge counts of the tabs; zero until chat and voicemail exist.
+// Badge counts of the tabs: the voicemail count follows voicemailUnreadProvider; chat's stays
+// zero until the chat core provides it.
 struct UnreadCounts
 {
     int chatMissedCalls = 0;

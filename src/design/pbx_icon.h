@@ -58,6 +58,10 @@ inline constexpr char32_t server = 0xE153;
 inline constexpr char32_t ticket = 0xE20F;
 inline constexpr char32_t bellRing = 0xE224;
 inline constexpr char32_t clipboardPaste = 0xE3E8;
+inline constexpr char32_t play = 0xE13C;
+inline constexpr char32_t pause = 0xE12E;
+inline constexpr char32_t voicemail = 0xE1A8;
+inline constexpr char32_t eyeOff = 0xE0BB;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

@@ -317,6 +317,43 @@ public:
     QString conferenceNumberLimit(const QString &number, qint64 limit) const;
     QString conferenceRequiresPin() const;
     QString conferencePin() const;
+    // Voicemail (texts/voicemail_texts.cpp).
+    QString voicemailYours(const QString &number) const;
+    QString voicemailAllMailboxes() const;
+    QString voicemailYourMailbox(const QString &number) const;
+    QString voicemailSharedMailbox(const QString &chip) const;
+    QString voicemailHiddenNumber() const;
+    QString voicemailNoNumber() const;
+    QString voicemailExtension(const QString &number) const;
+    QString voicemailYesterday() const;
+    QString voicemailDeletedFrom(const QString &caller) const;
+    QString voicemailUndo() const;
+    QString voicemailMarkedNotHeard() const;
+    QString voicemailAll() const;
+    QString voicemailContentFrom(const QString &moment) const;
+    QString voicemailOffline() const;
+    QString voicemailMailboxUnreadable(const QString &chip) const;
+    QString voicemailChangeRefused() const;
+    QString voicemailNoMailboxTitle(const QString &number) const;
+    QString voicemailNoMailboxBody() const;
+    QString voicemailEmptyTitle() const;
+    QString voicemailEmptyBody(const QString &number) const;
+    QString voicemailNotHeard() const;
+    QString voicemailPlay() const;
+    QString voicemailPause() const;
+    QString voicemailPlaybackPosition() const;
+    QString voicemailRateNormal() const;
+    QString voicemailRateFast() const;
+    QString voicemailPlaybackSpeed() const;
+    QString voicemailPlaybackFailed() const;
+    QString voicemailCallBack() const;
+    QString voicemailWrite() const;
+    QString voicemailMarkNotHeard() const;
+    QString voicemailDeleteMessage() const;
+    QString voicemailNoAccessTitle() const;
+    QString voicemailNoAccessBody() const;
+    QString voicemailLoadFailedTitle() const;
+    QString voicemailLoadFailedBody() const;
 
     // Onboarding and account (texts/account_texts.cpp).
     QString availabilityAvailable() const;

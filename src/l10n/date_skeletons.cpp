@@ -27,6 +27,8 @@ QString patternOf(Language language, DateSkeleton skeleton)
         return QStringLiteral("dddd, d MMMM");
     case DateSkeleton::yEEEEdMMMM:
         return QStringLiteral("dddd, d MMMM yyyy");
+    case DateSkeleton::dMMMHm:
+        return QStringLiteral("d MMM, HH:mm");
     }
     return {};
 }

@@ -19,6 +19,7 @@ enum class DateSkeleton {
     // The full weekday and month of a day heading, in lower case where the language has it.
     EEEEdMMMM,  // "Friday, 3 January" / "piątek, 3 stycznia"
     yEEEEdMMMM, // "Friday, 3 January 2025" / "piątek, 3 stycznia 2025"
+    dMMMHm,     // the fixed pattern "d MMM, HH:mm": "5 Mar, 14:30" / "5 mar, 14:30"
 };
 
 // The time as given (convert to local time first), in the localisation's language.

@@ -16,6 +16,7 @@
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/history_screen.h"
+#include "app/screens/voicemail/voicemail_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
 
@@ -192,7 +193,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
         aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
                                QStringLiteral("TrashScreen"))),
         screenTab<HistoryScreen>(container, QStringLiteral("/history")),
-        tab(QStringLiteral("/voicemail"), QStringLiteral("VoicemailScreen")),
+        screenTab<VoicemailScreen>(container, QStringLiteral("/voicemail")),
         tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
         screenTab<ContactsScreen>(container, QStringLiteral("/contacts")),
         screenTab<ConferencesScreen>(container, QStringLiteral("/conferences")),

@@ -3,6 +3,7 @@
 #include "app/app_inputs.h"
 #include "app/router/app_router.h"
 #include "app/shell/app_tabs.h"
+#include "app/shell/calls_summary_loader.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/pbx_button.h"
 #include "design/pbx_choice_item.h"
@@ -146,7 +147,10 @@ void AppShell::rebuildChrome()
         m_controlHost->layout()->addWidget(row);
         // The segmented control lives in its own row; deleting the control takes the row along.
         connect(m_segmented, &QObject::destroyed, row, &QObject::deleteLater);
+        if (!m_summaryLoader)
+            m_summaryLoader = new CallsSummaryLoader(*m_container, m_controlHost);
     } else {
+        delete m_summaryLoader;
         m_controlHost->layout()->addWidget(m_problemBanner);
         m_problemBanner->setParent(m_controlHost);
         m_problemBanner->refresh();

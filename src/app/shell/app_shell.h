@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/router/router.h"
+#include "app/shell/calls_summary_loader.h"
 
 #include <QPointer>
 
@@ -31,6 +32,7 @@ public:
     QWidget *page() const { return m_page; }
     PbxPageHeader *header() const { return m_header; }
     PbxSegmented *segmented() const { return m_segmented; }
+    CallsSummaryLoader *summaryLoader() const { return m_summaryLoader; }
     PbxTabBar *tabBar() const { return m_tabBar; }
     PhoneStatusBanner *statusBanner() const { return m_statusBanner; }
     PhoneProblemBanner *problemBanner() const { return m_problemBanner; }
@@ -56,6 +58,8 @@ private:
     QWidget *m_tabHost;
     PbxPageHeader *m_header = nullptr;
     PbxSegmented *m_segmented = nullptr;
+    // Lives while the calls group is shown: it loads once per entry into the group.
+    QPointer<CallsSummaryLoader> m_summaryLoader;
     PbxTabBar *m_tabBar = nullptr;
     QWidget *m_newConversation = nullptr;
     PhoneStatusBanner *m_statusBanner;

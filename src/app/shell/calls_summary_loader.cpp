@@ -1,0 +1,25 @@
+#include "app/shell/calls_summary_loader.h"
+
+#include "features/voicemail/voicemail_controller.h"
+#include "runtime/async/unawaited.h"
+
+#include <QTimer>
+
+namespace halvestra {
+
+CallsSummaryLoader::CallsSummaryLoader(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_container(container)
+{
+    setFixedSize(0, 0);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // After the current build work, and not at all when the loader is gone by then.
+    QTimer::singleShot(0, this, [this] { loadSummaries(); });
+}
+
+void CallsSummaryLoader::loadSummaries()
+{
+    unawaited(m_container.read(voicemailProvider)->load(), ignoreTaskError);
+}
+
+} // namespace halvestra

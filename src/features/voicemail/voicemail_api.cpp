@@ -1,0 +1,71 @@
+#include "features/voicemail/voicemail_api.h"
+
+#include "platform/api/api_client.h"
+#include "runtime/json/json_fields.h"
+
+#include <QUrl>
+
+namespace halvestra {
+
+namespace {
+
+VoicemailList readList(const QJsonValue &body)
+{
+    return VoicemailList::fromJson(body);
+}
+
+VoicemailMessage readMessage(const QJsonValue &body)
+{
+    return VoicemailMessage::fromJson(requireJsonObject(body));
+}
+
+void ignoreBody(const QJsonValue &) {}
+
+} // namespace
+
+VoicemailApi::VoicemailApi(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{}
+
+QString VoicemailApi::messagePath(const QString &messageId)
+{
+    // "." and ".." cannot travel as a name: URLs treat them as steps up the path whatever their
+    // encoding, so such an id would reach another resource.
+    if (messageId == u"." || messageId == u"..")
+        throw ApiException::responseInvalid(0);
+    return QStringLiteral("/v1/mobile/voicemail/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(messageId));
+}
+
+QCoro::Task<VoicemailList> VoicemailApi::list() const
+{
+    // The client is held by the frame: this object may be a temporary of the caller.
+    const std::shared_ptr<ApiClient> client = m_client;
+    auto request = client->get(QStringLiteral("/v1/mobile/voicemail"), &readList);
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<QByteArray> VoicemailApi::audio(QString messageId) const
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    auto request = client->getBytes(messagePath(messageId) + QStringLiteral("/audio"));
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<VoicemailMessage> VoicemailApi::setHeard(QString messageId, bool heard) const
+{
+    const QString path =
+        messagePath(messageId) + (heard ? QStringLiteral("/heard") : QStringLiteral("/unheard"));
+    const std::shared_ptr<ApiClient> client = m_client;
+    auto request = client->patch(path, &readMessage);
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<void> VoicemailApi::remove(QString messageId) const
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    auto request = client->del(messagePath(messageId), &ignoreBody);
+    co_await std::move(request);
+}
+
+} // namespace halvestra

@@ -1,0 +1,7 @@
+#include "platform/audio/voicemail_player.h"
+
+namespace halvestra {
+
+VoicemailPlayer::~VoicemailPlayer() = default;
+
+} // namespace halvestra
