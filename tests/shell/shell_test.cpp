@@ -117,12 +117,11 @@ TEST(AppTabs, CallsGroupOptions)
             out << o.location;
         return out;
     };
-    EXPECT_EQ(paths(callsOptions({}, u"/history", en())),
+    EXPECT_EQ(paths(callsOptions({}, false, u"/history", en())),
               (QStringList{"/history", "/dialer", "/conferences", "/voicemail"}));
-    EXPECT_EQ(paths(callsOptions({}, u"/queues", en())).size(), 5);
-    EXPECT_EQ(paths(callsOptions({0, 0, 0, true}, u"/history", en())).last(),
-              QStringLiteral("/queues"));
-    const QList<CallsOption> pol = callsOptions({0, 0, 2, true}, u"/history", pl());
+    EXPECT_EQ(paths(callsOptions({}, false, u"/queues", en())).size(), 5);
+    EXPECT_EQ(paths(callsOptions({}, true, u"/history", en())).last(), QStringLiteral("/queues"));
+    const QList<CallsOption> pol = callsOptions({0, 0, 2}, true, u"/history", pl());
     QStringList names;
     for (const auto &o : pol)
         names << o.item.label;

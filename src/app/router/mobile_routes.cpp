@@ -10,6 +10,7 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/queues/queues_screen.h"
 #include "app/screens/voicemail/voicemail_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
@@ -33,6 +34,19 @@ GoRoute tab(const QString &path, const QString &screen)
 {
     GoRoute route = placeholder(path, screen);
     route.noTransition = true;
+    return route;
+}
+
+// A tab whose page is made from the container alone.
+template<typename Screen>
+GoRoute screenTab(ProviderContainer &container, const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.noTransition = true;
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new Screen(container, parent);
+    };
     return route;
 }
 
@@ -168,7 +182,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
                                QStringLiteral("TrashScreen"))),
         tab(QStringLiteral("/history"), QStringLiteral("HistoryScreen")),
         voicemailTab(container),
-        tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
+        screenTab<QueuesScreen>(container, QStringLiteral("/queues")),
         contactsTab(container),
         tab(QStringLiteral("/conferences"), QStringLiteral("ConferencesScreen")),
         tab(QStringLiteral("/dialer"), QStringLiteral("DialerScreen")),
