@@ -83,7 +83,7 @@ TEST(AppTabs, WhichTabsExistAndTheirBadges)
         EXPECT_EQ(t.item.badgeCount, 0) << t.path.toStdString();
         EXPECT_TRUE(t.item.badgeLabel.isEmpty()) << t.path.toStdString();
     }
-    const QList<AppTab> unread = tabsOf(both, {2, 1, 3, false}, en());
+    const QList<AppTab> unread = tabsOf(both, {2, 1, 3}, en());
     EXPECT_EQ(unread[0].item.badgeCount, 3); // missed calls + messages
     EXPECT_EQ(unread[1].item.badgeCount, 3);
     EXPECT_EQ(unread[1].item.badgeLabel, QStringLiteral("3 not heard"));
