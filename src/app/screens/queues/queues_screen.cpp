@@ -62,8 +62,9 @@ QueuesScreen::QueuesScreen(ProviderContainer &container, QWidget *parent)
     container.watch(this, signInStatusProvider, [this](const SignInStatus &) { rebuild(); });
     m_controller->startPolling();
     QPointer<QueuesScreen> self = this;
+    // Only a snapshot has clocks; the placeholder and the empty states stay as they are.
     m_tick = container.read(appClockProvider)->periodic(tickInterval, [self] {
-        if (self)
+        if (self && self->m_container.read(queueWorkProvider)->state().work)
             self->rebuild();
     });
     rebuild();
