@@ -23,9 +23,8 @@ TEST_F(QueuesScreenTest, TheShellOffersQueuesOnceTheAgentHasQueues)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<AppShell *>(view.visibleShell()); }));
     auto *shell = qobject_cast<AppShell *>(view.visibleShell());
     const QStringList four{"/history", "/dialer", "/conferences", "/voicemail"};
-    EXPECT_EQ(shell->segmentPaths(), four);
-
-    runSync(controller()->load());
+    // The calls summary loader asks for the queue work once the calls group shows.
+    ASSERT_TRUE(waitUntil([&] { return gets() == 1 && state().work && !state().loading; }));
     EXPECT_EQ(shell->segmentPaths(), four); // a snapshot without queues
 
     queues->queues = {FakePbxQueues::queue("q-1", "Sales", "801", false)};
