@@ -118,7 +118,6 @@ struct UnreadCounts
     int chatMissedCalls = 0;
     int chatMessages = 0;
     int voicemail = 0;
-    bool hasQueues = false;
     bool operator==(const UnreadCounts &) const = default;
 };
 using UnreadCountsController = ValueController<UnreadCounts>;

@@ -83,7 +83,7 @@ TEST(AppTabs, WhichTabsExistAndTheirBadges)
         EXPECT_EQ(t.item.badgeCount, 0) << t.path.toStdString();
         EXPECT_TRUE(t.item.badgeLabel.isEmpty()) << t.path.toStdString();
     }
-    const QList<AppTab> unread = tabsOf(both, {2, 1, 3, false}, en());
+    const QList<AppTab> unread = tabsOf(both, {2, 1, 3}, en());
     EXPECT_EQ(unread[0].item.badgeCount, 3); // missed calls + messages
     EXPECT_EQ(unread[1].item.badgeCount, 3);
     EXPECT_EQ(unread[1].item.badgeLabel, QStringLiteral("3 not heard"));
@@ -117,12 +117,11 @@ TEST(AppTabs, CallsGroupOptions)
             out << o.location;
         return out;
     };
-    EXPECT_EQ(paths(callsOptions({}, u"/history", en())),
+    EXPECT_EQ(paths(callsOptions({}, false, u"/history", en())),
               (QStringList{"/history", "/dialer", "/conferences", "/voicemail"}));
-    EXPECT_EQ(paths(callsOptions({}, u"/queues", en())).size(), 5);
-    EXPECT_EQ(paths(callsOptions({0, 0, 0, true}, u"/history", en())).last(),
-              QStringLiteral("/queues"));
-    const QList<CallsOption> pol = callsOptions({0, 0, 2, true}, u"/history", pl());
+    EXPECT_EQ(paths(callsOptions({}, false, u"/queues", en())).size(), 5);
+    EXPECT_EQ(paths(callsOptions({}, true, u"/history", en())).last(), QStringLiteral("/queues"));
+    const QList<CallsOption> pol = callsOptions({0, 0, 2}, true, u"/history", pl());
     QStringList names;
     for (const auto &o : pol)
         names << o.item.label;

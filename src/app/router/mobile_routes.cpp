@@ -16,6 +16,7 @@
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/history_screen.h"
+#include "app/screens/queues/queues_screen.h"
 #include "app/screens/voicemail/voicemail_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
@@ -194,7 +195,7 @@ RouteTable mobileRoutes(ProviderContainer &container)
                                QStringLiteral("TrashScreen"))),
         screenTab<HistoryScreen>(container, QStringLiteral("/history")),
         screenTab<VoicemailScreen>(container, QStringLiteral("/voicemail")),
-        tab(QStringLiteral("/queues"), QStringLiteral("QueuesScreen")),
+        screenTab<QueuesScreen>(container, QStringLiteral("/queues")),
         screenTab<ContactsScreen>(container, QStringLiteral("/contacts")),
         screenTab<ConferencesScreen>(container, QStringLiteral("/conferences")),
         screenTab<DialerScreen>(container, QStringLiteral("/dialer")),

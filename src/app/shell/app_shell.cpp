@@ -12,6 +12,7 @@
 #include "design/pbx_segmented.h"
 #include "design/pbx_tab_bar.h"
 #include "design/pbx_theme.h"
+#include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
 
 #include <QPainter>
@@ -59,6 +60,7 @@ AppShell::AppShell(ProviderContainer &container, QWidget *parent)
     container.watch(this, collaborationSummaryProvider,
                     [this](const CollaborationSummary &) { rebuildChrome(); });
     container.watch(this, unreadCountsProvider, [this](const UnreadCounts &) { rebuildChrome(); });
+    container.watch(this, hasQueuesProvider, [this](bool) { rebuildChrome(); });
 }
 
 AppShell::~AppShell() = default;
@@ -128,7 +130,8 @@ void AppShell::rebuildChrome()
     m_segmented = nullptr;
     m_segmentPaths.clear();
     if (callsGroup) {
-        const QList<CallsOption> options = callsOptions(unread, m_location, l10n);
+        const QList<CallsOption> options =
+            callsOptions(unread, m_container->read(hasQueuesProvider), m_location, l10n);
         QList<PbxChoiceItem> items;
         int current = 0;
         for (int i = 0; i < options.size(); ++i) {

@@ -69,7 +69,7 @@ int matchingTab(const QList<AppTab> &tabs, QStringView location)
     return -1;
 }
 
-QList<CallsOption> callsOptions(const UnreadCounts &unread, QStringView location,
+QList<CallsOption> callsOptions(const UnreadCounts &unread, bool hasQueues, QStringView location,
                                 const AppLocalizations &l10n)
 {
     QList<CallsOption> options{
@@ -80,7 +80,7 @@ QList<CallsOption> callsOptions(const UnreadCounts &unread, QStringView location
          {l10n.shellCallsVoicemail(), unread.voicemail,
           voicemailBadgeLabel(unread.voicemail, l10n)}},
     };
-    if (unread.hasQueues || location == u"/queues")
+    if (hasQueues || location == u"/queues")
         options.append({QStringLiteral("/queues"), {l10n.shellCallsQueues(), 0, {}}});
     return options;
 }

@@ -39,7 +39,8 @@ struct CallsOption
     QString location;
     PbxChoiceItem item;
 };
-QList<CallsOption> callsOptions(const UnreadCounts &unread, QStringView location,
+// Queues is offered when the agent has queues, or while its page is the one open.
+QList<CallsOption> callsOptions(const UnreadCounts &unread, bool hasQueues, QStringView location,
                                 const AppLocalizations &l10n);
 
 } // namespace halvestra

@@ -1,5 +1,6 @@
 #include "app/shell/calls_summary_loader.h"
 
+#include "features/queues/queue_work_controller.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "runtime/async/unawaited.h"
 
@@ -20,6 +21,8 @@ CallsSummaryLoader::CallsSummaryLoader(ProviderContainer &container, QWidget *pa
 void CallsSummaryLoader::loadSummaries()
 {
     unawaited(m_container.read(voicemailProvider)->load(), ignoreTaskError);
+    // Whether the Queues option is offered depends on the queue work.
+    unawaited(m_container.read(queueWorkProvider)->load(), ignoreTaskError);
 }
 
 } // namespace halvestra
