@@ -23,10 +23,10 @@ const char *const layerProperty = "_pbx_overlay_layer";
 
 } // namespace
 
-PbxScheduler pbxTimerScheduler()
+PbxScheduler pbxTimerScheduler(QObject *owner)
 {
-    return [](std::chrono::milliseconds delay, std::function<void()> fn) {
-        auto *timer = new QTimer;
+    return [owner](std::chrono::milliseconds delay, std::function<void()> fn) {
+        auto *timer = new QTimer(owner);
         timer->setSingleShot(true);
         QPointer<QTimer> guard(timer);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
@@ -43,7 +43,7 @@ PbxScheduler pbxTimerScheduler()
 
 PbxOverlayLayer::PbxOverlayLayer(QWidget *window)
     : QWidget(window)
-    , m_scheduler(pbxTimerScheduler())
+    , m_scheduler(pbxTimerScheduler(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     window->setProperty(layerProperty, QVariant::fromValue(static_cast<QObject *>(this)));

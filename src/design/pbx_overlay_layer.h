@@ -22,7 +22,8 @@ struct PbxTheme;
 // tests give a manual one.
 using PbxScheduler =
     std::function<std::function<void()>(std::chrono::milliseconds, std::function<void()>)>;
-PbxScheduler pbxTimerScheduler();
+// Real timers owned by `owner`: a callback still pending when the owner goes goes with it.
+PbxScheduler pbxTimerScheduler(QObject *owner);
 
 // The layer above a window's content that holds menus, dialogs, sheets and the snack.
 class PbxOverlayLayer : public QWidget

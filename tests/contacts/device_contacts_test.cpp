@@ -126,7 +126,7 @@ TEST(DeviceContactsTest, ComputersHaveNoAddressBookAndPhonesTheNativeOne)
             {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{os})});
         const auto gateway = container.read(deviceContactsGatewayProvider);
         const bool phone = os == AppOs::ios || os == AppOs::android;
-        EXPECT_EQ(dynamic_cast<NativeDeviceContactsGateway *>(gateway.get()) != nullptr, phone);
+        EXPECT_EQ(dynamic_cast<UnavailableDeviceContacts *>(gateway.get()) == nullptr, phone);
         // Neither this machine's stand-in address book nor a computer offers any contact.
         EXPECT_EQ(runSync(gateway->check()), DeviceContactsAccess::blocked);
         EXPECT_EQ(runSync(gateway->request()), DeviceContactsAccess::blocked);

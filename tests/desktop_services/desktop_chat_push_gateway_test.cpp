@@ -1,6 +1,7 @@
 #include "features/desktop/desktop_chat_push_gateway.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "features/desktop/desktop_system.h"
+#include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
 
 #include "support/run_sync.h"
@@ -63,7 +64,7 @@ TEST_F(ChatNotices, OneNoticePerConversationSoundingByTheSetting)
 
 TEST_F(ChatNotices, QuietHoursDropTheNoticeForGood)
 {
-    QSignalSpy opened(&gateway, &DesktopChatPushGateway::openRequested);
+    QSignalSpy opened(&gateway, &ChatPushGateway::openRequested);
     quiet = true;
     runSync(gateway.showMessage("Hi", "c1", "Anna"));
     EXPECT_TRUE(system->shown.isEmpty());
@@ -74,7 +75,7 @@ TEST_F(ChatNotices, QuietHoursDropTheNoticeForGood)
 
 TEST_F(ChatNotices, AnyActionOnItsNoticesOpensTheConversation)
 {
-    QSignalSpy opened(&gateway, &DesktopChatPushGateway::openRequested);
+    QSignalSpy opened(&gateway, &ChatPushGateway::openRequested);
     runSync(gateway.showMessage("one", "c1", "Anna"));
     runSync(gateway.showMessage("two", "c2", "Piotr"));
     system->act("chat-c1", DesktopNoticeAction::open);
@@ -85,9 +86,22 @@ TEST_F(ChatNotices, AnyActionOnItsNoticesOpensTheConversation)
     runSync(gateway.showMessage("three", "c1", "Anna"));
     system->act("chat-c1", DesktopNoticeAction::decline);
     ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("c1"));
-    EXPECT_EQ(opened[1][0].toString(), QStringLiteral("c2"));
-    EXPECT_EQ(opened[2][0].toString(), QStringLiteral("c1"));
+    const QStringList expected{"c1", "c2", "c1"};
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(opened[i][0].value<ChatOpenRequest>(), ChatOpenRequest{expected[i]}) << i;
+}
+
+TEST_F(ChatNotices, TheDesktopHasNoPushCredentialsAndNothingPending)
+{
+    EXPECT_TRUE(gateway.isAvailable());
+    EXPECT_EQ(runSync(gateway.token()), std::nullopt);
+    EXPECT_EQ(runSync(gateway.pushKey()), std::nullopt);
+    EXPECT_EQ(runSync(gateway.takeOpenRequest()), std::nullopt);
+    EXPECT_EQ(gateway.tokenKind(), PushTokenKind::apns);
+    QSignalSpy tokens(&gateway, &ChatPushGateway::tokenChanged);
+    runSync(gateway.setActiveConversation());
+    runSync(gateway.showMessage("Hi", "c1", "Anna"));
+    EXPECT_EQ(tokens.size(), 0);
 }
 
 TEST_F(ChatNotices, PermissionAndFailuresComeFromTheDesktopSystem)
@@ -98,21 +112,41 @@ TEST_F(ChatNotices, PermissionAndFailuresComeFromTheDesktopSystem)
     EXPECT_THROW(runSync(gateway.showMessage("Hi", "c1", "Anna")), std::runtime_error);
 }
 
-const Provider<std::shared_ptr<DesktopChatPushGateway>> chatGatewayOfTheRun([](Ref &ref) {
-    return makeDesktopChatPushGateway(ref);
-});
+// Computers get the desktop notices' gateway, phones the stand-by one.
+TEST(ChatGatewayChoice, DesktopNoticesOnComputersStandByOnPhones)
+{
+    const std::vector<std::pair<AppOs, bool>> cases{
+        {AppOs::macos, true}, {AppOs::windows, true}, {AppOs::ios, false}, {AppOs::android, false}};
+    for (const auto &[os, desktop] : cases) {
+        SCOPED_TRACE(debugName(os).toStdString());
+        auto system = std::make_shared<RecordingDesktopSystem>();
+        ProviderContainer container(
+            {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{os}),
+             secureKeyValueStorageProvider.overrideWithValue(
+                 std::make_shared<InMemorySecureKeyValueStorage>()),
+             desktopSystemProvider.overrideWithValue(system)});
+        const auto gateway = container.read(chatPushGatewayProvider);
+        EXPECT_EQ(dynamic_cast<DesktopChatPushGateway *>(gateway.get()) != nullptr, desktop);
+        EXPECT_EQ(dynamic_cast<NativeChatPushGateway *>(gateway.get()) != nullptr, !desktop);
+        EXPECT_EQ(gateway->isAvailable(), desktop);
+        runSync(gateway->showMessage("Hi", "c1", "Anna"));
+        EXPECT_EQ(system->shown.size(), desktop ? 1 : 0);
+    }
+}
 
-// Built as the chat's provider builds it: the preferences and the clock are asked at each
+// As the chat's provider builds it on the desktop: the preferences and the clock are asked at each
 // message, so quiet hours and the chat sound apply from the moment they change.
 TEST(ChatNoticesOfTheRun, FollowThePreferencesAndTheClock)
 {
     auto system = std::make_shared<RecordingDesktopSystem>();
     QDateTime now(QDate(2025, 3, 14), QTime(7, 0), Qt::LocalTime);
-    ProviderContainer container({secureKeyValueStorageProvider.overrideWithValue(
-                                     std::make_shared<InMemorySecureKeyValueStorage>()),
-                                 desktopSystemProvider.overrideWithValue(system),
-                                 desktopClockProvider.overrideWithValue([&now] { return now; })});
-    const auto gateway = container.read(chatGatewayOfTheRun);
+    ProviderContainer container(
+        {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{AppOs::macos}),
+         secureKeyValueStorageProvider.overrideWithValue(
+             std::make_shared<InMemorySecureKeyValueStorage>()),
+         desktopSystemProvider.overrideWithValue(system),
+         desktopClockProvider.overrideWithValue([&now] { return now; })});
+    const auto gateway = container.read(chatPushGatewayProvider);
     auto *preferences = container.read(desktopPreferencesProvider);
 
     runSync(preferences->quietUntil(QDateTime(QDate(2025, 3, 14), QTime(8, 0), Qt::LocalTime)));

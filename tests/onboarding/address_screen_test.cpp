@@ -4,9 +4,7 @@
 #include "app/screens/connect/address_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_text_field.h"
-#include "features/account/account_api.h"
 #include "l10n/app_localizations.h"
-#include "platform/api/api_client.h"
 #include "platform/api/pbx_tls_providers.h"
 #include "platform/link/pbx_link.h"
 #include "platform/session/stored_session.h"
@@ -21,27 +19,6 @@ using namespace halvestra;
 using namespace std::chrono_literals;
 
 namespace {
-
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
-// Connect clients that give up quickly on a PBX that never answers.
-ProviderOverride impatientConnectClients()
-{
-    return connectApiFactoryProvider.overrideWithValue([](const PbxLink &link) {
-        return std::make_shared<ConnectApi>(std::make_shared<ApiClient>(
-            link.baseUrl, link.adapter(),
-            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            ApiClientCallbacks{}, ApiTimeouts{2s, 1s}));
-    });
-}
 
 const QString somethingWrong = QStringLiteral("Something went wrong. Try again.");
 

@@ -10,38 +10,12 @@
 #include "features/connect/pairing_link_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
-#include "platform/api/api_client.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
-
-namespace {
-
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
-// Connect clients that give up quickly on a PBX that never answers.
-ProviderOverride impatientConnectClients()
-{
-    return connectApiFactoryProvider.overrideWithValue([](const PbxLink &link) {
-        return std::make_shared<ConnectApi>(std::make_shared<ApiClient>(
-            link.baseUrl, link.adapter(),
-            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            ApiClientCallbacks{}, ApiTimeouts{2s, 1s}));
-    });
-}
-
-} // namespace
 
 TEST_F(SignInPages, APastedCodePairsAndTheRouterLeaves)
 {

@@ -7,30 +7,13 @@
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "l10n/app_localizations.h"
-#include "platform/api/pbx_tls.h"
-#include "platform/session/secure_session_store.h"
 #include "platform/session/stored_session.h"
-#include "support/run_sync.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
-
-namespace {
-
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
-} // namespace
 
 class ConnectPage : public SignInPages
 {
@@ -39,12 +22,7 @@ protected:
     void storeRejectedSession()
     {
         pbx.rejectSessions = true;
-        SecureSessionStore store(storage);
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.authority = TestPki::instance().caA.pem();
-        trust.tlsPin = *certificatePin(*trust.authority);
-        runSync(store.writeTrust(trust));
+        storeSession(TestPki::instance().caA);
     }
 };
 

@@ -19,16 +19,6 @@ using namespace halvestra;
 
 namespace {
 
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
 // A pairing code as the portal copies it, with members replaced by `changes`.
 QString codeText(const QJsonObject &changes = {})
 {

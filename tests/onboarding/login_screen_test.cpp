@@ -28,16 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
 // Records what the page asks of the operating system.
 class RecordingDesktopSystem final : public DesktopSystem
 {

@@ -10,7 +10,6 @@
 #include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
-#include "platform/api/pbx_tls.h"
 #include "platform/session/secure_session_store.h"
 #include "platform/session/stored_session.h"
 #include "support/run_sync.h"
@@ -21,39 +20,11 @@
 using namespace halvestra;
 using namespace std::chrono_literals;
 
-namespace {
-
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
-PbxTrust trustOf(const TestIdentity &ca)
-{
-    PbxTrust trust;
-    trust.authority = ca.pem();
-    trust.tlsPin = *certificatePin(ca.pem());
-    return trust;
-}
-
-} // namespace
-
+// The PBX knows the session the tests store.
 class OfflinePage : public SignInPages
 {
 protected:
-    // A session the PBX knows, stored with the pin of `ca`.
-    void storeSession(const TestIdentity &ca)
-    {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        SecureSessionStore store(storage);
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        runSync(store.writeTrust(trustOf(ca)));
-    }
+    OfflinePage() { pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1")); }
 };
 
 TEST_F(OfflinePage, EachFailureHasItsTitleToneAndRows)

@@ -20,16 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const AppLocalizations &en()
-{
-    return lookupAppLocalizations(u"en");
-}
-
-const AppLocalizations &pl()
-{
-    return lookupAppLocalizations(u"pl");
-}
-
 QString codeText(const QString &number, const QJsonObject &changes = {})
 {
     QJsonObject object{{"kind", "halvestra-pairing"},

@@ -12,12 +12,15 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
 #include "l10n/app_localizations.h"
+#include "platform/api/api_client.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
 #include "platform/api/pbx_tls_providers.h"
+#include "platform/link/pbx_link.h"
 #include "platform/session/secure_session_store.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/secure_key_value_storage.h"
+#include "support/run_sync.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -25,6 +28,41 @@
 
 using namespace halvestra;
 using namespace std::chrono_literals;
+
+const AppLocalizations &SignInPages::en()
+{
+    return lookupAppLocalizations(u"en");
+}
+
+const AppLocalizations &SignInPages::pl()
+{
+    return lookupAppLocalizations(u"pl");
+}
+
+ProviderOverride SignInPages::impatientConnectClients()
+{
+    return connectApiFactoryProvider.overrideWithValue([](const PbxLink &link) {
+        return std::make_shared<ConnectApi>(std::make_shared<ApiClient>(
+            link.baseUrl, link.adapter(),
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            ApiClientCallbacks{}, ApiTimeouts{2s, 1s}));
+    });
+}
+
+PbxTrust SignInPages::trustOf(const TestIdentity &ca)
+{
+    PbxTrust trust;
+    trust.authority = ca.pem();
+    trust.tlsPin = *certificatePin(ca.pem());
+    return trust;
+}
+
+void SignInPages::storeSession(const TestIdentity &ca)
+{
+    SecureSessionStore store(storage);
+    runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+    runSync(store.writeTrust(trustOf(ca)));
+}
 
 void SignInPages::TearDown()
 {

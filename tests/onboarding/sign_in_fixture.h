@@ -17,6 +17,7 @@ class AppLocalizations;
 class AuthController;
 class Router;
 class RouterView;
+struct PbxTrust;
 } // namespace halvestra
 
 // Links as the operating system would hand them to the app.
@@ -40,6 +41,15 @@ protected:
     halvestra::RouterView *view = nullptr;
 
     void TearDown() override;
+
+    static const halvestra::AppLocalizations &en();
+    static const halvestra::AppLocalizations &pl();
+    // Connect clients that give up quickly on a PBX that never answers.
+    static halvestra::ProviderOverride impatientConnectClients();
+    // The trust of a PBX whose certificate `ca` signed, pinned to it.
+    static halvestra::PbxTrust trustOf(const TestIdentity &ca);
+    // Stores the session "t0k" for the fake PBX with the trust of `ca`, as an earlier run would.
+    void storeSession(const TestIdentity &ca);
 
     // Starts the run (signed out once the restore settles) in this language and layout.
     void start(const halvestra::AppLocalizations &l10n, bool desktop = true,

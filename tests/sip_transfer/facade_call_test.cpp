@@ -1,7 +1,7 @@
 // The helper facade against a real Kamailio over pinned WSS with real media: alice and bob call
-// each other through their facades, hear each other, send DTMF both ways and hang up; and the
-// facade's own rules (not-connected calls, listener order, refused parameters, bad settings, a
-// stable instance id, MESSAGEs tied to calls only by their dialog).
+// each other through their facades, hear each other, send DTMF both ways, hold, resume and hang
+// up; and the facade's own rules (not-connected calls, listener order, refused parameters, bad
+// settings, a stable instance id, MESSAGEs tied to calls only by their dialog).
 #include "support/stack_phone/facade_phone.h"
 
 #include "support/kamailio/kamailio_test.h"
@@ -93,10 +93,10 @@ TEST_F(FacadeCallTest, AliceAndBobCallHearSendDtmfAndHangUp)
     EXPECT_EQ(alice.helper->calls().size(), 1u);
 
     // Each decodes the other's tone.
-    EXPECT_GT(powerOver(bob, 440, 1000),
-              100 * tonePower(bob.received, bob.received.size() - 48000, 880));
-    EXPECT_GT(powerOver(alice, 880, 1000),
-              100 * tonePower(alice.received, alice.received.size() - 48000, 440));
+    const double bobHears = powerOver(bob, 440, 1000);
+    EXPECT_GT(bobHears, 100 * tonePower(bob.received, bob.received.size() - 48000, 880));
+    const double aliceHears = powerOver(alice, 880, 1000);
+    EXPECT_GT(aliceHears, 100 * tonePower(alice.received, alice.received.size() - 48000, 440));
 
     // RFC 2833 from alice reaches bob's media layer as telephone events, 600 ms apart.
     alice.call->sendDTMF("15#");
@@ -133,6 +133,27 @@ TEST_F(FacadeCallTest, AliceAndBobCallHearSendDtmfAndHangUp)
     EXPECT_EQ(alice.messages[0].session, alice.call->session());
     EXPECT_EQ(alice.messages[1].request->body, "forged");
     EXPECT_EQ(alice.messages[1].session, nullptr);
+
+    // Hold and resume through re-INVITEs each side accepts as the phone does: both fall silent,
+    // then both tones return.
+    for (FacadePhone *phone : {&alice, &bob})
+        phone->onReinvite = [](const EventReInvite &e) { e.callback({}); };
+    bool held = false;
+    ASSERT_TRUE(alice.call->session()->hold({}, [&](const auto &) { held = true; }));
+    for (FacadePhone *phone : {&alice, &bob})
+        ASSERT_TRUE(waitUntil([&] { return phone->hears("call:HOLD"); }, kWait)) << phone->name;
+    ASSERT_TRUE(waitUntil([&] { return held && bob.hears("reinvite"); }, kWait));
+    powerOver(bob, 440, 300);
+    powerOver(alice, 880, 1);
+    EXPECT_LT(powerOver(bob, 440, 1000), bobHears / 1000);
+    EXPECT_LT(powerOver(alice, 880, 1000), aliceHears / 1000);
+    EXPECT_TRUE(alice.call->session()->unhold());
+    for (FacadePhone *phone : {&alice, &bob})
+        ASSERT_TRUE(waitUntil([&] { return phone->hears("call:UNHOLD"); }, kWait)) << phone->name;
+    powerOver(bob, 440, 500);
+    powerOver(alice, 880, 1);
+    EXPECT_GT(powerOver(bob, 440, 1000), bobHears / 10);
+    EXPECT_GT(powerOver(alice, 880, 1000), aliceHears / 10);
 
     bob.call->hangup();
     for (FacadePhone *phone : {&alice, &bob})

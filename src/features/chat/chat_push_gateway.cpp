@@ -1,5 +1,8 @@
 #include "features/chat/chat_push_gateway.h"
 
+#include "features/desktop/desktop_chat_push_gateway.h"
+#include "runtime/platform_capabilities.h"
+
 namespace halvestra {
 
 QCoro::Task<bool> NativeChatPushGateway::requestPermission()
@@ -33,7 +36,9 @@ QCoro::Task<void> NativeChatPushGateway::showMessage(QString, QString, QString)
 }
 
 const Provider<std::shared_ptr<ChatPushGateway>>
-    chatPushGatewayProvider([](Ref &) -> std::shared_ptr<ChatPushGateway> {
+    chatPushGatewayProvider([](Ref &ref) -> std::shared_ptr<ChatPushGateway> {
+        if (ref.watch(platformCapabilitiesProvider).isDesktop())
+            return makeDesktopChatPushGateway(ref);
         return std::make_shared<NativeChatPushGateway>();
     });
 

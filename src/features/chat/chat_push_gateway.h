@@ -66,7 +66,7 @@ public:
     QCoro::Task<void> showMessage(QString body, QString conversationId, QString title) override;
 };
 
-// Every system gets the stand-by gateway until the desktop notices exist.
+// The desktop notices' gateway on computers, the stand-by gateway on phones.
 extern const Provider<std::shared_ptr<ChatPushGateway>> chatPushGatewayProvider;
 
 } // namespace halvestra

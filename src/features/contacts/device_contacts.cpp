@@ -109,30 +109,9 @@ QCoro::Task<void> NativeDeviceContactsGateway::openSettings()
     co_await m_addressBook->openAppSettings();
 }
 
-QCoro::Task<DeviceContactsAccess> UnavailableDeviceContacts::check()
-{
-    co_return DeviceContactsAccess::blocked;
-}
-
-QCoro::Task<DeviceContactsAccess> UnavailableDeviceContacts::request()
-{
-    co_return DeviceContactsAccess::blocked;
-}
-
-QCoro::Task<QList<DeviceContact>> UnavailableDeviceContacts::load()
-{
-    co_return QList<DeviceContact>{};
-}
-
-QCoro::Task<void> UnavailableDeviceContacts::showContact(QString)
-{
-    co_return;
-}
-
-QCoro::Task<void> UnavailableDeviceContacts::openSettings()
-{
-    co_return;
-}
+UnavailableDeviceContacts::UnavailableDeviceContacts()
+    : NativeDeviceContactsGateway(std::make_shared<AbsentAddressBook>())
+{}
 
 const Provider<std::shared_ptr<AddressBook>> addressBookProvider(
     [](Ref &) -> std::shared_ptr<AddressBook> { return std::make_shared<AbsentAddressBook>(); },

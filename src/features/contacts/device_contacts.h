@@ -53,7 +53,7 @@ public:
 };
 
 // Phones: the system's address book and permission service.
-class NativeDeviceContactsGateway final : public DeviceContactsGateway
+class NativeDeviceContactsGateway : public DeviceContactsGateway
 {
 public:
     explicit NativeDeviceContactsGateway(std::shared_ptr<AddressBook> addressBook);
@@ -68,15 +68,12 @@ private:
     std::shared_ptr<AddressBook> m_addressBook;
 };
 
-// Computers: no address book; access is blocked and there are no contacts.
-class UnavailableDeviceContacts final : public DeviceContactsGateway
+// Computers: no address book; access is blocked and there are no contacts. The absent address
+// book read as a phone reads its own gives exactly that.
+class UnavailableDeviceContacts final : public NativeDeviceContactsGateway
 {
 public:
-    QCoro::Task<DeviceContactsAccess> check() override;
-    QCoro::Task<DeviceContactsAccess> request() override;
-    QCoro::Task<QList<DeviceContact>> load() override;
-    QCoro::Task<void> showContact(QString id) override;
-    QCoro::Task<void> openSettings() override;
+    UnavailableDeviceContacts();
 };
 
 // The mapping of the system's answers.

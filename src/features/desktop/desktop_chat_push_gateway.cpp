@@ -8,7 +8,7 @@ namespace halvestra {
 DesktopChatPushGateway::DesktopChatPushGateway(std::shared_ptr<DesktopSystem> system,
                                                std::function<bool()> quietNow,
                                                std::function<bool()> chatSound, QObject *parent)
-    : QObject(parent)
+    : ChatPushGateway(parent)
     , m_system(std::move(system))
     , m_quietNow(std::move(quietNow))
     , m_chatSound(std::move(chatSound))
@@ -27,6 +27,26 @@ QCoro::Task<bool> DesktopChatPushGateway::requestPermission()
     const auto system = m_system;
     auto prepare = system->prepareNotices();
     co_return co_await std::move(prepare);
+}
+
+QCoro::Task<std::optional<ChatOpenRequest>> DesktopChatPushGateway::takeOpenRequest()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> DesktopChatPushGateway::token()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> DesktopChatPushGateway::pushKey()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> DesktopChatPushGateway::setActiveConversation()
+{
+    co_return;
 }
 
 QCoro::Task<void> DesktopChatPushGateway::showMessage(QString body, QString conversationId,
@@ -52,7 +72,7 @@ void DesktopChatPushGateway::onNoticeEvent(const DesktopNoticeEvent &event)
     // Call notices and others' notices are not ours.
     const auto it = m_conversationOfNotice.constFind(event.id);
     if (it != m_conversationOfNotice.cend())
-        Q_EMIT openRequested(*it);
+        Q_EMIT openRequested(ChatOpenRequest{*it});
 }
 
 std::shared_ptr<DesktopChatPushGateway> makeDesktopChatPushGateway(Ref &ref)

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "runtime/providers/provider_container.h"
+#include "features/chat/chat_push_gateway.h"
 
-#include <QCoroTask>
 #include <QHash>
-#include <QObject>
-#include <QString>
 
 #include <functional>
-#include <memory>
 
 namespace halvestra {
 
@@ -17,8 +13,9 @@ struct DesktopNoticeEvent;
 
 // Chat messages as desktop notices: one notice per conversation ("chat-" and its id, so a newer
 // message replaces the older notice), withheld in quiet hours, silent with the chat sound off.
-// Any action on a notice it posted asks to open that conversation.
-class DesktopChatPushGateway : public QObject
+// Any action on a notice it posted asks to open that conversation. The desktop has no remote
+// push: no token, no push key and no open request pending from the start.
+class DesktopChatPushGateway final : public ChatPushGateway
 {
     Q_OBJECT
 public:
@@ -26,16 +23,18 @@ public:
     DesktopChatPushGateway(std::shared_ptr<DesktopSystem> system, std::function<bool()> quietNow,
                            std::function<bool()> chatSound, QObject *parent = nullptr);
 
+    bool isAvailable() const override { return true; }
     // Whether notices may be shown.
-    QCoro::Task<bool> requestPermission();
+    QCoro::Task<bool> requestPermission() override;
+    QCoro::Task<std::optional<ChatOpenRequest>> takeOpenRequest() override;
+    QCoro::Task<std::optional<QString>> token() override;
+    QCoro::Task<std::optional<QString>> pushKey() override;
+    PushTokenKind tokenKind() const override { return PushTokenKind::apns; }
+    QCoro::Task<void> setActiveConversation() override;
     // Posts the conversation's notice and waits for the post; a failed post reaches the caller.
-    QCoro::Task<void> showMessage(QString body, QString conversationId, QString title);
+    QCoro::Task<void> showMessage(QString body, QString conversationId, QString title) override;
 
     static QString noticeId(const QString &conversationId);
-
-Q_SIGNALS:
-    // The user acted on one of this gateway's notices, an older one of the conversation too.
-    void openRequested(const QString &conversationId);
 
 private:
     void onNoticeEvent(const DesktopNoticeEvent &event);

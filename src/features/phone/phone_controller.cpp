@@ -60,6 +60,29 @@ bool sameLink(const AuthState &a, const AuthState &b)
            a.session->accessToken == b.session->accessToken && sameTrust(a.trust, b.trust);
 }
 
+// What asking the PBX for phone credentials gave: the credentials, or the HTTP status of a
+// refusal (0 when the PBX gave no answer); neither when anything else broke.
+struct Provisioning
+{
+    std::optional<PhoneCredentials> credentials;
+    std::optional<int> apiStatus;
+};
+
+QCoro::Task<Provisioning> provision(std::shared_ptr<ApiClient> client)
+{
+    const PhoneSessionApi api(std::move(client));
+    QCoro::Task<PhoneCredentials> request = api.create();
+    Provisioning answer;
+    try {
+        answer.credentials = co_await std::move(request);
+    } catch (const ApiException &error) {
+        answer.apiStatus = error.statusCode();
+    } catch (...) {
+        // Neither credentials nor a status: the caller treats it as a failure to retry.
+    }
+    co_return answer;
+}
+
 } // namespace
 
 PhoneController::PhoneController(ProviderContainer &container,
@@ -197,52 +220,43 @@ QCoro::Task<void> PhoneController::start(std::optional<PhoneError> showing)
 
     const AliveGuard g = guard();
     m_provisioning = true;
-    const PhoneSessionApi api(client);
-    QCoro::Task<PhoneCredentials> request = api.create();
-    std::optional<PhoneCredentials> credentials;
-    std::optional<int> apiStatus;
-    bool otherFailure = false;
-    try {
-        credentials = co_await std::move(request);
-    } catch (const ApiException &error) {
-        apiStatus = error.statusCode();
-    } catch (...) {
-        otherFailure = true;
-    }
+    QCoro::Task<Provisioning> request = provision(client);
+    const Provisioning answer = co_await std::move(request);
     if (!g)
         co_return; // stopped meanwhile: that stop already cleared the flag
     m_provisioning = false;
-    if (apiStatus) {
-        const int status = *apiStatus;
+    if (answer.apiStatus) {
+        const int status = *answer.apiStatus;
         fail(status == 0 ? PhoneError::pbxUnreachable : PhoneError::provisioningFailed,
              status == 0 || status >= 500);
         co_return;
     }
-    if (otherFailure) {
+    if (!answer.credentials) {
         // Whatever broke, the phone must be able to try again.
         fail(PhoneError::provisioningFailed, true);
         co_return;
     }
-    if (credentials->expiresAt <= m_deps.clock->now()) {
+    const PhoneCredentials &credentials = *answer.credentials;
+    if (credentials.expiresAt <= m_deps.clock->now()) {
         expire();
         co_return;
     }
     std::optional<QSslConfiguration> socketTls;
     try {
-        socketTls = sipSocketClient(credentials->url, auth.trust, plainAllowed);
+        socketTls = sipSocketClient(credentials.url, auth.trust, plainAllowed);
     } catch (const PbxLinkException &) {
         fail(PhoneError::insecureConnection);
         co_return;
     }
     m_sessionActive = true;
-    scheduleExpiry(*credentials);
+    scheduleExpiry(credentials);
     if (!g)
         co_return; // the credentials had already run out
     std::optional<QString> displayName;
     if (auth.identity)
         displayName =
             auth.identity->person ? auth.identity->person->displayName : auth.identity->label;
-    QCoro::Task<void> starting = m_deps.engine->start(*credentials, displayName, socketTls);
+    QCoro::Task<void> starting = m_deps.engine->start(credentials, displayName, socketTls);
     bool started = true;
     try {
         co_await std::move(starting);
@@ -319,40 +333,31 @@ QCoro::Task<void> PhoneController::renew()
         co_return;
     const AliveGuard g = guard();
     m_provisioning = true;
-    const PhoneSessionApi api(client);
-    QCoro::Task<PhoneCredentials> request = api.create();
-    std::optional<PhoneCredentials> credentials;
-    std::optional<int> apiStatus;
-    bool otherFailure = false;
-    try {
-        credentials = co_await std::move(request);
-    } catch (const ApiException &error) {
-        apiStatus = error.statusCode();
-    } catch (...) {
-        otherFailure = true;
-    }
+    QCoro::Task<Provisioning> request = provision(client);
+    const Provisioning answer = co_await std::move(request);
     if (!g)
         co_return;
     m_provisioning = false;
-    if (apiStatus && (*apiStatus == 401 || *apiStatus == 403)) {
+    if (answer.apiStatus && (*answer.apiStatus == 401 || *answer.apiStatus == 403)) {
         expire();
         co_return;
     }
-    if (apiStatus || otherFailure) {
+    if (!answer.credentials) {
         report(PhoneError::renewalFailed);
         retryRenewal();
         co_return;
     }
-    const bool sameAccount = credentials->url == m_sessionUrl &&
-                             credentials->addressOfRecord == m_sessionAddress &&
-                             credentials->expiresAt > m_deps.clock->now();
+    const PhoneCredentials &credentials = *answer.credentials;
+    const bool sameAccount = credentials.url == m_sessionUrl &&
+                             credentials.addressOfRecord == m_sessionAddress &&
+                             credentials.expiresAt > m_deps.clock->now();
     if (!sameAccount) {
         expire();
         co_return;
     }
     try {
-        m_deps.engine->updateCredentials(*credentials);
-        scheduleExpiry(*credentials);
+        m_deps.engine->updateCredentials(credentials);
+        scheduleExpiry(credentials);
         if (state().error == PhoneError::renewalFailed)
             setError(std::nullopt);
     } catch (...) {

@@ -8,7 +8,6 @@
 #include "app/screens/account/setting_row.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
-#include "design/pbx_confirm_dialog.h"
 #include "design/pbx_group_card.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_icon_tile.h"
@@ -20,7 +19,6 @@
 #include "design/skeleton_rows.h"
 #include "features/account/availability.h"
 #include "features/account/paired_devices.h"
-#include "features/account/this_device.h"
 #include "features/auth/auth_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/date_skeletons.h"
@@ -394,46 +392,34 @@ void AccountScreen::openLanguage(QWidget *anchor)
 
 void AccountScreen::confirmDisconnect()
 {
-    auto run = [](QPointer<AccountScreen> self) -> QCoro::Task<void> {
-        const AppLocalizations &l10n = AppLocalizations::of(self);
-        const AuthState auth = self->m_container->read(authControllerProvider)->state();
-        QString deviceName;
-        QString number;
-        if (auth.identity) {
-            number = auth.identity->primaryNumber;
-            if (auth.identity->device)
-                deviceName = auth.identity->device->name;
-        }
-        // A computer's question has no icon and no points; a phone's names the device.
-        QString title = l10n.accountDisconnectComputerQuestion();
-        QString body = l10n.accountDisconnectComputerBody();
-        QString confirmLabel = l10n.accountDisconnectThisComputer();
-        char32_t icon = 0;
-        QList<PbxConfirmationPoint> points;
-        if (!self->m_desktop) {
-            title = deviceName.isEmpty() ? l10n.accountDisconnectPhoneQuestion()
-                                         : l10n.deviceDisconnectQuestion(deviceName);
-            body = l10n.accountDisconnectPhoneBody();
-            confirmLabel = l10n.accountDisconnectThisPhone();
-            icon = lucide::smartphone;
-            points = {{lucide::phoneOff, l10n.accountDisconnectPhoneRinging(number)},
-                      {lucide::messageSquareOff, l10n.accountDisconnectPhoneContent()},
-                      {lucide::qrCode, l10n.accountDisconnectPhoneNewCode()}};
-        }
-        auto asking = showPbxConfirm(self, title, body, confirmLabel, l10n.cancel(), icon, points);
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !self)
-            co_return;
-        self->m_disconnectFailed = false;
-        self->scheduleRebuild();
-        auto leaving = disconnectThisDevice(*self->m_container);
-        const DisconnectOutcome outcome = co_await std::move(leaving);
-        if (outcome == DisconnectOutcome::refused && self) {
-            self->m_disconnectFailed = true;
-            self->scheduleRebuild();
-        }
-    };
-    unawaited(run(QPointer<AccountScreen>(this)), ignoreTaskError);
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    const AuthState auth = m_container->read(authControllerProvider)->state();
+    QString deviceName;
+    QString number;
+    if (auth.identity) {
+        number = auth.identity->primaryNumber;
+        if (auth.identity->device)
+            deviceName = auth.identity->device->name;
+    }
+    // A computer's question has no icon and no points; a phone's names the device.
+    ThisDeviceQuestion question;
+    question.title = l10n.accountDisconnectComputerQuestion();
+    question.body = l10n.accountDisconnectComputerBody();
+    question.confirmLabel = l10n.accountDisconnectThisComputer();
+    if (!m_desktop) {
+        question.title = deviceName.isEmpty() ? l10n.accountDisconnectPhoneQuestion()
+                                              : l10n.deviceDisconnectQuestion(deviceName);
+        question.body = l10n.accountDisconnectPhoneBody();
+        question.confirmLabel = l10n.accountDisconnectThisPhone();
+        question.icon = lucide::smartphone;
+        question.points = {{lucide::phoneOff, l10n.accountDisconnectPhoneRinging(number)},
+                           {lucide::messageSquareOff, l10n.accountDisconnectPhoneContent()},
+                           {lucide::qrCode, l10n.accountDisconnectPhoneNewCode()}};
+    }
+    disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
+        m_disconnectFailed = refused;
+        scheduleRebuild();
+    });
 }
 
 void AccountScreen::signOut()

@@ -7,7 +7,6 @@
 #include "design/notice.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
-#include "design/pbx_confirm_dialog.h"
 #include "design/pbx_group_card.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_options_dialog.h"
@@ -16,7 +15,6 @@
 #include "design/presence_mark.h"
 #include "features/account/availability.h"
 #include "features/account/paired_devices.h"
-#include "features/account/this_device.h"
 #include "features/auth/auth_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/date_skeletons.h"
@@ -299,24 +297,15 @@ void DesktopAccountSection::openAvailability(QWidget *anchor)
 
 void DesktopAccountSection::disconnect()
 {
-    auto run = [](QPointer<DesktopAccountSection> self) -> QCoro::Task<void> {
-        const AppLocalizations &l10n = AppLocalizations::of(self);
-        auto asking = showPbxConfirm(self, l10n.accountDisconnectComputerQuestion(),
-                                     l10n.accountDisconnectComputerBody(),
-                                     l10n.accountDisconnectThisComputer(), l10n.cancel());
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !self)
-            co_return;
-        self->m_disconnectFailed = false;
-        self->scheduleRebuild();
-        auto leaving = disconnectThisDevice(*self->m_container);
-        const DisconnectOutcome outcome = co_await std::move(leaving);
-        if (outcome == DisconnectOutcome::refused && self) {
-            self->m_disconnectFailed = true;
-            self->scheduleRebuild();
-        }
-    };
-    unawaited(run(QPointer<DesktopAccountSection>(this)), ignoreTaskError);
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    ThisDeviceQuestion question;
+    question.title = l10n.accountDisconnectComputerQuestion();
+    question.body = l10n.accountDisconnectComputerBody();
+    question.confirmLabel = l10n.accountDisconnectThisComputer();
+    disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
+        m_disconnectFailed = refused;
+        scheduleRebuild();
+    });
 }
 
 void DesktopAccountSection::signOut()

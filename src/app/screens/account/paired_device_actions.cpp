@@ -3,7 +3,9 @@
 #include "design/pbx_confirm_dialog.h"
 #include "design/pbx_snack_dialog.h"
 #include "features/account/paired_devices.h"
+#include "features/account/this_device.h"
 #include "l10n/app_localizations.h"
+#include "runtime/async/unawaited.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +22,24 @@ QCoro::Task<void> runAndTell(QPointer<QWidget> view, ProviderContainer &containe
     const std::optional<QString> message = co_await std::move(running);
     if (message && view)
         showPbxSnack(view, *message);
+}
+
+QCoro::Task<void> askThenDisconnect(QWidget *view, ProviderContainer &container,
+                                    ThisDeviceQuestion question,
+                                    std::function<void(bool refused)> refused)
+{
+    QPointer<QWidget> alive(view);
+    const AppLocalizations &l10n = AppLocalizations::of(view);
+    auto asking = showPbxConfirm(view, question.title, question.body, question.confirmLabel,
+                                 l10n.cancel(), question.icon, question.points);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !alive)
+        co_return;
+    refused(false);
+    auto leaving = disconnectThisDevice(container);
+    const DisconnectOutcome outcome = co_await std::move(leaving);
+    if (outcome == DisconnectOutcome::refused && alive)
+        refused(true);
 }
 
 } // namespace
@@ -44,6 +64,15 @@ QCoro::Task<void> revokePairedPhone(QWidget *view, ProviderContainer &container,
         co_return;
     auto running = runAndTell(alive, container, DeviceAction::revoke, std::move(device));
     co_await std::move(running);
+}
+
+void disconnectThisDeviceAfterAsking(QWidget *view, ProviderContainer &container,
+                                     ThisDeviceQuestion question,
+                                     std::function<void(bool refused)> refused)
+{
+    auto disconnecting =
+        askThenDisconnect(view, container, std::move(question), std::move(refused));
+    unawaited(std::move(disconnecting), ignoreTaskError);
 }
 
 } // namespace halvestra
