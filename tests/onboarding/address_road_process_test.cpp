@@ -93,11 +93,12 @@ protected:
             20s));
         click(window, *target); // "Sign in with the PBX address"
 
-        // The address page: its field is the first text field of the page.
+        // The address page: its main button sits at the bottom, its field is the page's first.
         ASSERT_TRUE(waitUntil(
             [&] {
                 shot = photograph(window, name("address"));
-                return !pasteButton(shot) && (target = firstField(shot));
+                const auto check = lowestFilledButton(shot);
+                return check && check->y() > shot.height() - 100 && (target = firstField(shot));
             },
             10s));
         click(window, *target);

@@ -146,10 +146,12 @@ std::optional<QPoint> SignInProcess::firstField(const QImage &shot)
 
 std::optional<QPoint> SignInProcess::belowFirstUseCard(const QImage &shot)
 {
+    // Down the card's left padding, where no text breaks the tint.
     const QColor tint = halvestra::PbxTheme::light().colors.warningSoft;
+    const int x = pageLeft + 40 + 8;
     std::optional<int> top;
     for (int y = 40; y < shot.height(); ++y) {
-        const bool tinted = runIn(shot, y, tint, 200, 3).has_value();
+        const bool tinted = near(shot.pixelColor(x, y), tint);
         if (tinted && !top)
             top = y;
         else if (!tinted && top)
