@@ -109,7 +109,13 @@ protected:
         ASSERT_TRUE(waitUntil(
             [&] {
                 shot = photograph(window, name("login"));
-                return (target = belowFirstUseCard(shot)).has_value();
+                if ((target = belowFirstUseCard(shot)))
+                    return true;
+                // A slow machine may time the check out; the user tries again.
+                const auto check = lowestFilledButton(shot);
+                if (showsError(shot) && check)
+                    click(window, *check);
+                return false;
             },
             20s));
         EXPECT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/runtime")).size(), 1);

@@ -165,6 +165,18 @@ QPoint SignInProcess::connectButton(const QImage &shot)
     return QPoint(shot.width() / 2, shot.height() - 16 - 48 - 4 - 26);
 }
 
+bool SignInProcess::showsError(const QImage &shot)
+{
+    const QColor danger = halvestra::PbxTheme::light().colors.danger;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = pageLeft; x < shot.width(); ++x) {
+            if (near(shot.pixelColor(x, y), danger))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool SignInProcess::showsBrandPanel(const QImage &shot)
 {
     return !shot.isNull() &&

@@ -50,6 +50,8 @@ protected:
     static std::optional<QPoint> belowFirstUseCard(const QImage &shot);
     // The confirm page's main button: full width, 52 high, above the 48-high secondary button.
     static QPoint connectButton(const QImage &shot);
+    // Whether the page side shows an error (text or icon in the danger colour).
+    static bool showsError(const QImage &shot);
     // Whether the frame's brand panel fills the left side: the signed-out pages show it.
     static bool showsBrandPanel(const QImage &shot);
 };
