@@ -5,6 +5,8 @@
 #include "design/pbx_button.h"
 #include "design/pbx_text_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/device_copy.h"
+#include "platform/api/api_client.h"
 #include "platform/api/pbx_tls_providers.h"
 #include "platform/link/pbx_link.h"
 #include "platform/session/stored_session.h"
@@ -12,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,63 @@ TEST_F(AddressPage, AnswersThatAreNotARuntimeAnswer)
         EXPECT_EQ(screen->mainButton()->text(), "Check address");
         EXPECT_EQ(router()->visibleLocation(), "/connect/address");
     }
+}
+
+// The address a user types reaches the fake PBX over TLS, so the link is pinned to its CA: no
+// answer there is the link's failure, not the page's own unreachable help.
+TEST_F(AddressPage, SilenceOverThePinnedLinkIsWordedAsTheLinkFailure)
+{
+    auto *screen = openAddress(en(), true, {impatientConnectClients()});
+    ASSERT_TRUE(screen);
+    pbx.server().route("GET", QStringLiteral("/api/v1/runtime"), [](const HttpRequest &) {
+        return HttpResponse::ofMode(HttpResponse::Mode::silent);
+    });
+    checkAddress(screen, typedAddress());
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(screen->error(), DeviceCopy(en(), true).linkHttpsUnreachable());
+    EXPECT_FALSE(screen->unreachable());
+    EXPECT_EQ(screen->mainButton()->text(), "Check address");
+    EXPECT_EQ(router()->visibleLocation(), "/connect/address");
+}
+
+// A failure of no handled kind must not leave the page on "Checking..." for good.
+TEST_F(AddressPage, AFailureOfAnotherKindEndsTheCheck)
+{
+    const ProviderOverride broken = connectApiFactoryProvider.overrideWithValue(
+        [](const PbxLink &) -> std::shared_ptr<ConnectApi> {
+            throw std::runtime_error("no client");
+        });
+    auto *screen = openAddress(en(), true, {broken});
+    ASSERT_TRUE(screen);
+    checkAddress(screen, typedAddress());
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(screen->error(), somethingWrong);
+    EXPECT_TRUE(textsUnder(screen).contains(somethingWrong));
+    EXPECT_TRUE(screen->mainButton()->isEnabled());
+    EXPECT_EQ(screen->mainButton()->text(), "Check address");
+}
+
+TEST_F(AddressPage, ACheckEndingAfterThePageWasLeftChangesNothing)
+{
+    auto *screen = openAddress(en());
+    ASSERT_TRUE(screen);
+    bool answered = false;
+    pbx.server().route("GET", QStringLiteral("/api/v1/runtime"), [&answered](const HttpRequest &) {
+        answered = true;
+        return HttpResponse::json(QJsonObject{{"webRtcUrl", "wss://127.0.0.1/ws"}});
+    });
+    checkAddress(screen, typedAddress());
+    ASSERT_TRUE(screen->busy());
+    const QPointer<AddressScreen> left(screen);
+    router()->pop();
+    EXPECT_EQ(router()->visibleLocation(), "/connect");
+    // The running app's event loop deletes the page it left at once; this test's loop is told to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(left);
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 15s));
+    // Give the finished check its turn on the event loop: it must not open the sign-in page.
+    EXPECT_FALSE(waitUntil([&] { return router()->visibleLocation() != u"/connect"; }, 1s));
+    EXPECT_EQ(router()->entries().size(), 1u);
 }
 
 TEST_F(AddressPage, TheCodeButtonLeadsToTheRightPage)

@@ -20,10 +20,11 @@ SecureSessionStore storeOver(PlatformSecureKeyValueStorage &storage)
 
 QString storedToken()
 {
+    // Read the key alone: the store's own read clears a session it finds half written, and the
+    // app may be halfway through writing one while the test looks.
     PlatformSecureKeyValueStorage storage;
-    SecureSessionStore store = storeOver(storage);
-    const auto session = runSync(store.read());
-    return session ? session->accessToken : QString();
+    const auto token = runSync(storage.read(QString::fromLatin1(session_keys::accessToken)));
+    return token.value_or(QString());
 }
 
 void clear()

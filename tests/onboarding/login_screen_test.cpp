@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,29 @@ public:
         registrations.append(enabled);
         co_return true;
     }
+};
+
+// Every message the process writes while it lives, debug output included.
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+    {
+        s_messages.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_messages << text; });
+    }
+    ~MessageRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList messages() { return s_messages; }
+
+private:
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
 };
 
 const QString numberRule = QStringLiteral("Enter the internal number, digits only.");
@@ -151,6 +175,25 @@ TEST_F(LoginPages, AFailedSignInRegistersNothingAndAnUntickedBoxUnregisters)
     ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/history"; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return !system->registrations.isEmpty(); }));
     EXPECT_EQ(system->registrations, QList<bool>{false});
+}
+
+TEST_F(LoginPages, ThePasswordAppearsInNoLog)
+{
+    const QString password = QStringLiteral("Zx9-unmistakable-secret");
+    pbx.subscriber.password = password;
+    const MessageRecorder recorder;
+    open(en(), firstUseLink());
+    auto *screen = desktopLogin();
+    ASSERT_TRUE(screen);
+    fill(screen->form(), QStringLiteral("101"), password + QStringLiteral("-wrong"));
+    screen->mainButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->form()->busy(); }, 10s));
+    ASSERT_TRUE(screen->form()->error());
+    fill(screen->form(), QStringLiteral("101"), password);
+    screen->mainButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == u"/history"; }, 10s));
+    for (const QString &message : MessageRecorder::messages())
+        EXPECT_FALSE(message.contains(QStringLiteral("unmistakable"))) << message.toStdString();
 }
 
 TEST_F(LoginPages, FailuresAreWordedAndEndTheWait)

@@ -109,6 +109,8 @@ TEST_F(ScannerPage, ARefusedCameraExplainsAndStartsByItselfOnReturn)
 
 TEST_F(ScannerPage, ASilentCameraIsReportedAndItsPictureStillWins)
 {
+    // The app waits 10 s for a picture; the test's own wait is shorter.
+    EXPECT_EQ(ProviderContainer().read(cameraStuckDelayProvider), std::chrono::milliseconds(10s));
     auto *screen = openScanner(en());
     ASSERT_TRUE(screen);
     answer = true;

@@ -169,9 +169,9 @@ QStringList SignInPages::textsUnder(const QWidget *root)
     return texts;
 }
 
-void SignInPages::photograph(const QString &name)
+void SignInPages::photograph(const QString &name, const QString &folder)
 {
-    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/onboarding");
+    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/") + folder;
     QDir().mkpath(dir);
     window.show();
     QCoreApplication::processEvents();

@@ -80,8 +80,8 @@ protected:
     QString linkOf(const halvestra::PairingPayload &payload) const;
     // Every text shown under the widget.
     static QStringList textsUnder(const QWidget *root);
-    // Saves a picture of the window under build/test-artifacts/onboarding/.
-    void photograph(const QString &name);
+    // Saves a picture of the window under build/test-artifacts/<folder>/.
+    void photograph(const QString &name, const QString &folder = QStringLiteral("onboarding"));
 
     int tokens = 0;
 };

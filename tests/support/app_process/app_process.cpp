@@ -54,7 +54,7 @@ void AppProcessTest::start(const QStringList &arguments, const QProcessEnvironme
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), arguments);
+    app.start(executable, arguments);
     ASSERT_TRUE(app.waitForStarted(10000));
 }
 

@@ -20,6 +20,8 @@ protected:
     QProcess app;
     // Each test's instance is alone in its own runtime folder (one instance per session).
     QTemporaryDir runtime;
+    // The executable start() runs: the build's own unless a test installs a copy elsewhere.
+    QString executable = QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra");
 
     AppProcessTest();
     ~AppProcessTest() override;
