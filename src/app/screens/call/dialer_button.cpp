@@ -4,15 +4,12 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStyleHints>
 
 namespace halvestra {
 
 DialerButton::DialerButton(Kind kind, char32_t glyph, const QString &label, QWidget *parent)
-    : QAbstractButton(parent)
+    : LongPressButton(parent)
     , m_kind(kind)
     , m_glyph(glyph)
 {
@@ -21,31 +18,6 @@ DialerButton::DialerButton(Kind kind, char32_t glyph, const QString &label, QWid
     setPbxAccessibleRole(this, PbxAccessibleRole::button);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        m_held = true;
-        Q_EMIT longPressed();
-    });
-}
-
-void DialerButton::mousePressEvent(QMouseEvent *event)
-{
-    m_held = false;
-    m_hold.start();
-    QAbstractButton::mousePressEvent(event);
-}
-
-void DialerButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_hold.stop();
-    if (m_held) {
-        m_held = false;
-        setDown(false);
-        event->accept();
-        return;
-    }
-    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void DialerButton::paintEvent(QPaintEvent *)

@@ -4,10 +4,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStyleHints>
 
 #include <algorithm>
 
@@ -33,7 +30,7 @@ constexpr KeyFace kKeys[] = {
 } // namespace
 
 KeypadKey::KeypadKey(QString label, QString letters, bool onBrand, QWidget *parent)
-    : QAbstractButton(parent)
+    : LongPressButton(parent)
     , m_label(std::move(label))
     , m_letters(std::move(letters))
     , m_onBrand(onBrand)
@@ -43,38 +40,12 @@ KeypadKey::KeypadKey(QString label, QString letters, bool onBrand, QWidget *pare
     setPbxAccessibleRole(this, PbxAccessibleRole::button);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        m_held = true;
-        Q_EMIT longPressed();
-    });
 }
 
 void KeypadKey::setKeySize(int size)
 {
     m_size = size;
     update();
-}
-
-void KeypadKey::mousePressEvent(QMouseEvent *event)
-{
-    m_held = false;
-    m_hold.start();
-    QAbstractButton::mousePressEvent(event);
-}
-
-void KeypadKey::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_hold.stop();
-    if (m_held) {
-        // The long press was the gesture: the release is no tap.
-        m_held = false;
-        setDown(false);
-        event->accept();
-        return;
-    }
-    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void KeypadKey::paintEvent(QPaintEvent *)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "app/screens/call/long_press_button.h"
+
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -10,7 +10,7 @@
 namespace halvestra {
 
 // One key of the keypad: its label and letters; a long press reports itself separately.
-class KeypadKey : public QAbstractButton
+class KeypadKey : public LongPressButton
 {
     Q_OBJECT
 public:
@@ -20,21 +20,14 @@ public:
     const QString &letters() const { return m_letters; }
     void setKeySize(int size);
 
-Q_SIGNALS:
-    void longPressed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_label;
     QString m_letters;
     bool m_onBrand;
     int m_size = 72;
-    QTimer m_hold;
-    bool m_held = false;
 };
 
 // The twelve-key telephone keypad, optionally with a fifth row of caller views (the dialer's
