@@ -180,21 +180,7 @@ void PhoneController::goOnlineIfWanted()
 
 bool PhoneController::callExists() const
 {
-    if (m_callId)
-        return true;
-    switch (state().status) {
-    case PhoneStatus::incoming:
-    case PhoneStatus::answering:
-    case PhoneStatus::calling:
-    case PhoneStatus::inCall:
-        return true;
-    case PhoneStatus::idle:
-    case PhoneStatus::connecting:
-    case PhoneStatus::ready:
-    case PhoneStatus::error:
-        break;
-    }
-    return false;
+    return m_callId || state().hasCallStatus();
 }
 
 void PhoneController::setError(std::optional<PhoneError> error)

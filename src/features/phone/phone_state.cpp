@@ -7,7 +7,7 @@ bool PhoneState::canDial() const
     return status == PhoneStatus::ready || status == PhoneStatus::connecting;
 }
 
-bool PhoneState::showsCallScreen() const
+bool PhoneState::hasCallStatus() const
 {
     switch (status) {
     case PhoneStatus::incoming:
@@ -21,7 +21,12 @@ bool PhoneState::showsCallScreen() const
     case PhoneStatus::error:
         break;
     }
-    return answeringWake;
+    return false;
+}
+
+bool PhoneState::showsCallScreen() const
+{
+    return hasCallStatus() || answeringWake;
 }
 
 PhoneState PhoneState::withoutCall(PhoneStatus status, std::optional<PhoneError> error)

@@ -56,6 +56,8 @@ struct PhoneState
 
     // Every control that places a call is enabled by it.
     bool canDial() const;
+    // A call is ringing, being placed, answered or talked on.
+    bool hasCallStatus() const;
     bool showsCallScreen() const;
 
     // Only the status and the error; every call field back at its default.
