@@ -22,7 +22,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace talvenet {
 
@@ -106,6 +108,8 @@ UA::~UA()
     const auto sessions = m_sessions;
     m_sessions.clear();
     for (const auto &[id, session] : sessions)
+        session->detachFromUserAgent();
+    for (const auto &session : std::exchange(m_endedSessions, {}))
         session->detachFromUserAgent();
     m_closeTimer = Timer();
     m_registrator.reset();
@@ -278,6 +282,24 @@ void UA::destroyRTCSession(RTCSession *session)
     if (const std::shared_ptr<RTCSession> *filed = m_sessions.find(id);
         filed && filed->get() == session)
         m_sessions.remove(id);
+}
+
+void UA::keepEndedSession(const std::shared_ptr<RTCSession> &session)
+{
+    if (std::find(m_endedSessions.begin(), m_endedSessions.end(), session) == m_endedSessions.end())
+        m_endedSessions.push_back(session);
+}
+
+void UA::releaseEndedSession(const RTCSession *session)
+{
+    const auto kept = std::find_if(
+        m_endedSessions.begin(), m_endedSessions.end(),
+        [session](const std::shared_ptr<RTCSession> &s) { return s.get() == session; });
+    if (kept == m_endedSessions.end())
+        return;
+    // The session may go with this last reference: it leaves the list before it is destroyed.
+    const std::shared_ptr<RTCSession> released = std::move(*kept);
+    m_endedSessions.erase(kept);
 }
 
 std::shared_ptr<RTCSession> UA::findSession(const std::string &callId, const std::string &fromTag,

@@ -97,6 +97,12 @@ public:
     void newRTCSession(const std::shared_ptr<RTCSession> &session);
     void destroyRTCSession(RTCSession *session);
     const OrderedMap<std::shared_ptr<RTCSession>> &sessions() const { return m_sessions; }
+    // An ended session that still owes its peer a request (the CANCEL, or the ACK and BYE, of
+    // an answer yet to come; a BYE after the ACK) is kept here until it lets go or this user
+    // agent goes, instead of keeping itself alive.
+    void keepEndedSession(const std::shared_ptr<RTCSession> &session);
+    void releaseEndedSession(const RTCSession *session);
+    std::size_t endedSessionCount() const { return m_endedSessions.size(); }
     // The session filed under Call-ID + From tag, else under Call-ID + To tag.
     std::shared_ptr<RTCSession> findSession(const std::string &callId, const std::string &fromTag,
                                             const std::string &toTag) const;
@@ -140,6 +146,7 @@ private:
     std::optional<DynamicSettings> m_dynamicSettings;
     OrderedMap<Dialog *> m_dialogs; // by the text of their id
     OrderedMap<std::shared_ptr<RTCSession>> m_sessions;
+    std::vector<std::shared_ptr<RTCSession>> m_endedSessions;
     std::shared_ptr<MediaSessionFactory> m_mediaSessionFactory;
     std::set<Applicant *> m_applicants;
     std::unique_ptr<SocketTransport> m_transport;

@@ -238,25 +238,37 @@ TEST(IncomingSession, TextSectionsComeBackRejectedAtTheirPlace)
 
 // A hang-up before the ACK is reported at once; the BYE leaves once, with the ACK or when the
 // INVITE transaction ends, whichever comes first.
+// The user agent keeps the ended session until the BYE is out, and lets it go when it goes itself.
 TEST(IncomingSession, ByeDeferredUntilTheAckLeavesOnce)
 {
-    for (const bool ackComes : {true, false}) {
-        SCOPED_TRACE(ackComes);
+    enum class Then { ackComes, transactionEnds, userAgentGoes };
+    for (const Then then : {Then::ackComes, Then::transactionEnds, Then::userAgentGoes}) {
+        SCOPED_TRACE(int(then));
         SessionFixture f;
         f.deliver(f.request("INVITE", "", "", kOffer));
         runSync(f.session()->answer());
         const std::string toTag = f.session()->dialog()->id.local_tag;
+        const std::weak_ptr<RTCSession> session = f.session();
         f.session()->terminate();
         EXPECT_EQ(f.calls.back(), "ended");
         EXPECT_EQ(f.endCause, (ErrorCause{std::nullopt, "Terminated", std::nullopt}));
         EXPECT_EQ(f.countSent("BYE "), 0);
+        f.sessions.clear();
+        EXPECT_FALSE(session.expired());
 
-        if (ackComes) {
+        if (then == Then::userAgentGoes) {
+            f.ua.reset(); // the socket goes with it
+            EXPECT_TRUE(session.expired());
+            continue;
+        }
+        if (then == Then::ackComes) {
             f.deliver(f.request("ACK", toTag));
             EXPECT_EQ(f.countSent("BYE "), 1);
         }
         f.clock.advance(40000);
         EXPECT_EQ(f.countSent("BYE "), 1);
+        EXPECT_TRUE(session.expired());
+        EXPECT_EQ(f.ua->endedSessionCount(), 0u);
     }
 }
 

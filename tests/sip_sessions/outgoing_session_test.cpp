@@ -184,6 +184,41 @@ TEST(OutgoingSession, TerminateByState)
     }
 }
 
+// A call ended before any answer still owes the peer its CANCEL (or the ACK and BYE of a 200):
+// its user agent keeps it until the final answer, and lets it go when the user agent goes.
+TEST(OutgoingSession, CanceledCallLivesUntilItsFinalAnswerOrItsUserAgent)
+{
+    enum class Then { finalAnswer, noAnswerInTime, userAgentGoes };
+    for (const Then then : {Then::finalAnswer, Then::noAnswerInTime, Then::userAgentGoes}) {
+        SCOPED_TRACE(int(then));
+        SessionFixture f;
+        const std::string invite = call(f);
+        const std::weak_ptr<RTCSession> session = f.session();
+        f.session()->terminate();
+        f.sessions.clear();
+        ASSERT_FALSE(session.expired());
+        EXPECT_EQ(f.ua->endedSessionCount(), 1u);
+
+        switch (then) {
+        case Then::finalAnswer:
+            f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
+            EXPECT_EQ(f.countSent("CANCEL "), 1);
+            EXPECT_FALSE(session.expired());
+            f.deliver(SessionFixture::answerTo(invite, 487, "Request Terminated", "callee1", ""));
+            break;
+        case Then::noAnswerInTime: // timer B: the INVITE timed out, no CANCEL is owed
+            f.clock.advance(40000);
+            EXPECT_EQ(f.countSent("CANCEL "), 0);
+            break;
+        case Then::userAgentGoes:
+            f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
+            f.ua.reset();
+            break;
+        }
+        EXPECT_TRUE(session.expired());
+    }
+}
+
 TEST(OutgoingSession, GatheringThatNeverEndsStopsAtTheCap)
 {
     for (const Gathering gathering : {Gathering::nothing, Gathering::candidateOnly}) {

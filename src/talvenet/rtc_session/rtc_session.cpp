@@ -129,9 +129,8 @@ void RTCSession::detachFromUserAgent()
     _iceDisconnectTimer.cancel();
     _sessionTimers.timer.cancel();
     m_inviteTransactionWatch = Listener();
-    // A deferred BYE or a pending CANCEL held the session alive for the user agent's sake.
+    // A deferred BYE or a pending CANCEL is owed no more.
     m_requestHandler = [](const std::shared_ptr<IncomingRequest> &) {};
-    m_keepAliveUntilAnswered.reset();
     _dialog.reset();
     m_dialogAwaitingAck.reset();
     _earlyDialogs.clear();

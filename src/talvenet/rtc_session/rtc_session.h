@@ -357,6 +357,9 @@ private:
                  std::optional<int> statusCode, const std::string &cause,
                  std::optional<std::string> reasonPhrase);
     void _close();
+    // An ended session that still owes its peer a request is kept by the user agent (never by
+    // itself, which would outlive the user agent); this lets go of it once nothing is owed.
+    void releaseFromUserAgent();
 
     UA *_ua;
     std::optional<std::string> m_id;
@@ -400,8 +403,6 @@ private:
     bool m_deferredByeSent = false;
     // A re-INVITE or UPDATE of ours waiting to be sent again after glare (491).
     Timer m_glareRetry;
-    // A session canceled before any answer lives on until that answer, which gets the CANCEL.
-    std::shared_ptr<RTCSession> m_keepAliveUntilAnswered;
     // Tones waiting to be sent, and the wait after the last one sent (or the pause).
     std::deque<DtmfStep> _dtmfQueue;
     Timer m_dtmfWait;

@@ -169,7 +169,7 @@ QCoro::Task<void> RTCSession::_receiveInviteResponse(std::shared_ptr<IncomingRes
     }
     if (_isCanceled) {
         if (code >= 200)
-            m_keepAliveUntilAnswered.reset();
+            releaseFromUserAgent();
         if (code >= 100 && code < 200) {
             if (auto invite =
                     std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(m_outgoingRequest))

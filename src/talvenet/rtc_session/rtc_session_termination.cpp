@@ -60,8 +60,8 @@ void RTCSession::terminate(TerminateOptions options)
             _isCanceled = true;
             _cancelReason = cancelReason;
             // The CANCEL (or the ACK and BYE of a 2xx) still has to follow the first answer.
-            if (_status == RtcSessionState::inviteSent)
-                m_keepAliveUntilAnswered = shared_from_this();
+            if (_status == RtcSessionState::inviteSent && _ua)
+                _ua->keepEndedSession(shared_from_this());
         }
         _status = RtcSessionState::canceled;
         _failed(Originator::local, nullptr, statusCode.value_or(100), "Canceled",
@@ -121,9 +121,14 @@ void RTCSession::deferByeUntilAck(TerminateOptions options)
     // A BYE may not overtake the ACK of our 200: it leaves with the ACK or, at the latest, when
     // the INVITE transaction ends, and only once whichever comes first.
     m_dialogAwaitingAck = std::move(_dialog);
-    auto self = shared_from_this();
-    auto sendBye = [self, options] {
-        if (self->m_deferredByeSent || !self->m_dialogAwaitingAck)
+    if (_ua)
+        _ua->keepEndedSession(shared_from_this());
+    // Held weakly: these handlers live in the session and its transaction, which must not keep
+    // the session alive once the user agent lets go of it.
+    const std::weak_ptr<RTCSession> weak = weak_from_this();
+    auto sendBye = [weak, options] {
+        const std::shared_ptr<RTCSession> self = weak.lock();
+        if (!self || self->m_deferredByeSent || !self->m_dialogAwaitingAck)
             return;
         self->m_deferredByeSent = true;
         try {
@@ -133,9 +138,10 @@ void RTCSession::deferByeUntilAck(TerminateOptions options)
             logger().error(std::string("BYE not sent: ") + error.what());
         }
         self->m_dialogAwaitingAck->terminate();
-        // Nothing is left to wait for: let go of the handlers that keep the session alive.
+        // Nothing is left to wait for.
         self->m_requestHandler = [](const std::shared_ptr<IncomingRequest> &) {};
         self->m_inviteTransactionWatch = Listener();
+        self->releaseFromUserAgent();
     };
     m_requestHandler = [sendBye](const std::shared_ptr<IncomingRequest> &request) {
         if (request->method == SipMethod::ACK)
@@ -233,10 +239,18 @@ void RTCSession::_close()
         _ua->destroyRTCSession(this);
 }
 
+void RTCSession::releaseFromUserAgent()
+{
+    if (_ua)
+        _ua->releaseEndedSession(this);
+}
+
 void RTCSession::onRequestTimeout()
 {
     logger().error("onRequestTimeout()");
-    m_keepAliveUntilAnswered.reset();
+    // No answer will come: nothing is owed any more.
+    const std::shared_ptr<RTCSession> self = weak_from_this().lock();
+    releaseFromUserAgent();
     if (_status == RtcSessionState::terminated)
         return;
     terminate({"Request Timeout", {}, std::nullopt, 408, "Request Timeout"});
@@ -245,7 +259,8 @@ void RTCSession::onRequestTimeout()
 void RTCSession::onTransportError()
 {
     logger().error("onTransportError()");
-    m_keepAliveUntilAnswered.reset();
+    const std::shared_ptr<RTCSession> self = weak_from_this().lock();
+    releaseFromUserAgent();
     if (_status == RtcSessionState::terminated)
         return;
     terminate({"Connection Error", {}, std::nullopt, 500, "Connection Error"});
