@@ -24,6 +24,14 @@ quint64 inboundValue(const RtcStatsReport &report, const QString &kind, const QS
     return total;
 }
 
+// Asks for the stats; `answered` counts the wait's end, which outlives the connection.
+QCoro::Task<void> countStatsReply(PeerConnection &pc, int &answered)
+{
+    auto stats = pc.getStats();
+    co_await std::move(stats);
+    ++answered;
+}
+
 } // namespace
 
 TEST(WebRtcCall, EachSideDecodesTheOtherSidesTone)
@@ -336,6 +344,25 @@ TEST(WebRtcCall, GatheringWaitersResumeOnceWhenGatheringEndsAtOnceOrTheConnectio
     EXPECT_FALSE(released);
     pc->close();
     EXPECT_TRUE(waitUntil([&] { return released; }, 2s));
+}
+
+// A reply of webrtcbin that reaches a connection already gone is dropped together with what it
+// carries; the sanitizer build's leak check sees anything left behind.
+TEST(WebRtcCall, StatsAskedJustBeforeTheConnectionGoesLeaveNothingBehind)
+{
+    WebRtcEngine engine;
+    PeerConnectionConfig config;
+    config.loopbackOnly = true;
+    constexpr int kRounds = 5;
+    int answered = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto pc = engine.createPeerConnection(config);
+        pc->addTransceiver(MediaKind::audio);
+        QCoro::Task<void> pending = countStatsReply(*pc, answered);
+        pc.reset();
+    }
+    // Each wait ends, with the reply or with the connection's end.
+    EXPECT_TRUE(waitUntil([&] { return answered == kRounds; }, 5s));
 }
 
 TEST(WebRtcEngineCheck, NamesTheMissingElements)

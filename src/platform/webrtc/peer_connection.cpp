@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -349,14 +350,15 @@ GstPromise *makePromise(const std::shared_ptr<LoopAnchor> &anchor,
         [](GstPromise *promise, gpointer data) {
             auto *ctx = static_cast<PromiseContext *>(data);
             const GstStructure *reply = gst_promise_get_reply(promise);
-            // The reply lives only as long as the promise: copy it before crossing threads.
-            GstStructure *copy = reply ? gst_structure_copy(reply) : nullptr;
+            // The reply lives only as long as the promise: copy it before crossing threads. The
+            // copy is owned by the posted work, which is dropped unrun once the owner is gone.
+            std::shared_ptr<GstStructure> copy(reply ? gst_structure_copy(reply) : nullptr,
+                                               [](GstStructure *s) {
+                                                   if (s)
+                                                       gst_structure_free(s);
+                                               });
             auto handler = ctx->onReply;
-            ctx->anchor->post([handler, copy] {
-                handler(copy);
-                if (copy)
-                    gst_structure_free(copy);
-            });
+            ctx->anchor->post([handler, copy] { handler(copy.get()); });
         },
         context, [](gpointer data) { delete static_cast<PromiseContext *>(data); });
 }
@@ -655,11 +657,9 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
                           [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_OK; },
                           nullptr, nullptr);
                       PeerConnection *pc = p->owner;
-                      GstPad *ref = GST_PAD(gst_object_ref(pad));
-                      p->anchor->post([pc, ref, probe] {
-                          pc->onPadAdded(ref, probe);
-                          gst_object_unref(ref);
-                      });
+                      // Released also when the work is dropped unrun.
+                      std::shared_ptr<GstPad> ref(GST_PAD(gst_object_ref(pad)), &gst_object_unref);
+                      p->anchor->post([pc, ref, probe] { pc->onPadAdded(ref.get(), probe); });
                   }));
 
     if (GstElement *rtpbin = findRtpBin(d->webrtc)) {
