@@ -26,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -467,6 +468,35 @@ OfferOptions OfferOptions::fromConstraints(const QVariantMap &constraints)
     return options;
 }
 
+namespace {
+
+// A local track's buffer times count from its own capture pipeline's start, not from the call's:
+// a video added to a running call would run backwards for its encoder, behind the blank frames
+// sent before it, and be dropped until the capture clock caught up. They are moved onto the
+// call's running time by the gap seen at the first buffer, so their spacing stays as captured.
+void shiftIntoCallTime(GstBuffer *buffer, GstElement *appsrc,
+                       std::optional<GstClockTimeDiff> &shift)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    if (!GST_CLOCK_TIME_IS_VALID(pts))
+        return; // the source stamps it on arrival
+    if (!shift) {
+        GstClock *clock = gst_element_get_clock(appsrc);
+        if (!clock) {
+            GST_BUFFER_PTS(buffer) = GST_CLOCK_TIME_NONE;
+            return;
+        }
+        const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(appsrc);
+        gst_object_unref(clock);
+        shift = GST_CLOCK_DIFF(pts, now);
+    }
+    const GstClockTimeDiff shifted = GstClockTimeDiff(pts) + *shift;
+    GST_BUFFER_PTS(buffer) = shifted >= 0 ? GstClockTime(shifted) : GST_CLOCK_TIME_NONE;
+}
+
+} // namespace
+
 void RtpSender::replaceTrack(const MediaStreamTrackPtr &track)
 {
     if (track && track->kind() != m_kind)
@@ -479,10 +509,14 @@ void RtpSender::replaceTrack(const MediaStreamTrackPtr &track)
         auto branch = m_branch;
         GstElement *appsrc = branch->appsrc;
         branch->track = track;
-        branch->consumerKey = track->d_func()->addConsumer([branch, appsrc](GstBuffer *buffer) {
-            if (branch->flowing)
-                gst_app_src_push_buffer(GST_APP_SRC(appsrc), gst_buffer_copy(buffer));
-        });
+        branch->consumerKey = track->d_func()->addConsumer(
+            [branch, appsrc, shift = std::optional<GstClockTimeDiff>()](GstBuffer *buffer) mutable {
+                if (!branch->flowing)
+                    return;
+                GstBuffer *copy = gst_buffer_copy(buffer);
+                shiftIntoCallTime(copy, appsrc, shift);
+                gst_app_src_push_buffer(GST_APP_SRC(appsrc), copy);
+            });
     }
 }
 
