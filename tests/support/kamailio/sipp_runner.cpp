@@ -34,10 +34,13 @@ SippProcess::SippProcess(const QString &scenarioFile, int proxyPort, const QStri
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setWorkingDirectory(m_dir.path());
+    // sipp's own deadline stretches with the test's waits: a slowed build reaches its scenario
+    // later.
+    const auto deadline = waitBudget(std::chrono::milliseconds(timeoutMs));
     m_process.start("sipp",
                     QStringList{"127.0.0.1:" + QString::number(proxyPort), "-sf", scenarioFile,
                                 "-i", "127.0.0.1", "-m", "1", "-nostdin", "-timeout",
-                                QString::number(timeoutMs / 1000) + "s", "-timeout_error",
+                                QString::number(deadline.count() / 1000) + "s", "-timeout_error",
                                 "-trace_msg", "-message_file", m_logFile} +
                         extra);
     if (!m_process.waitForStarted(5000))
