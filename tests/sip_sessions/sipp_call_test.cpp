@@ -151,14 +151,27 @@ TEST_P(SippCancelTest, TerminateOnceTheInviteIsOutCancelsIt)
     const bool afterRinging = GetParam();
     // Before the ringing, bob takes a second to ring.
     auto bob = startBob("uas_cancelled.xml", {"-d", afterRinging ? "0" : "1000"});
+    // The proxy's 100 Trying follows the INVITE at once: the hang-up that must come before it
+    // is made as the INVITE leaves.
+    Listener sending;
+    bool terminated = false;
+    if (!afterRinging) {
+        alice->ua->on<EventNewRTCSession>(sending, [&](const EventNewRTCSession &e) {
+            RTCSession *session = e.session.get();
+            session->on<EventSending>(sending, [&terminated, session](const EventSending &) {
+                EXPECT_EQ(session->status(), RtcSessionState::inviteSent);
+                session->terminate();
+                terminated = true;
+            });
+        });
+    }
     alice->ua->call("bob", audioOnly());
     if (afterRinging) {
         ASSERT_TRUE(waitUntil([&] { return alice->has("progress"); }, kWait));
+        alice->session->terminate();
     } else {
-        ASSERT_TRUE(waitUntil(
-            [&] { return alice->session->status() == RtcSessionState::inviteSent; }, kWait));
+        ASSERT_TRUE(waitUntil([&] { return terminated; }, kWait));
     }
-    alice->session->terminate();
     // Before a provisional response the CANCEL waits for one.
     expectPlayed(*bob);
     ASSERT_TRUE(waitUntil([&] { return ended(); }));
