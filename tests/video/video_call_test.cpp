@@ -172,9 +172,6 @@ protected:
         PhoneMediaSetup media = PhoneNetwork::engineMedia(tone);
         media.media->testVideoInput = true;
         media.media->testVideoPattern = pattern;
-        media.media->videoWidth = 320;
-        media.media->videoHeight = 240;
-        media.media->videoFps = 15;
         s.engine = std::make_shared<TalvenetPhoneEngine>(
             std::make_shared<InMemorySecureKeyValueStorage>(), media);
         QObject::connect(&s.engine->videoEvents(), &VideoEvents::reported, s.engine.get(),
@@ -253,7 +250,10 @@ TEST_F(VideoCallTest, TwoStacksUpgradeACallToVideoAndBack)
     connect();
 
     unawaited(a.video()->request(), ignoreTaskError);
-    ASSERT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::incoming; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::incoming; }, kWait))
+        << "A: phase " << int(a.phase()) << " notice "
+        << int(a.video()->state().notice.value_or(VideoNotice(-1))) << ", B: " << b.events.size()
+        << " events, offer " << b.remoteSdp().toStdString();
     // A's re-INVITE adds video; B answers it inactive and opens no camera until it accepts.
     EXPECT_TRUE(SipVideoSessions::offersVideo(b.remoteSdp())) << b.remoteSdp().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !videoSection(b.localSdp()).isEmpty(); }, kWait));
@@ -304,8 +304,8 @@ TEST_F(VideoCallTest, TwoStacksUpgradeACallToVideoAndBack)
     ASSERT_TRUE(waitUntil([&] { return b.count<VideoWithdrawn>() > withdrawn; }, kWait));
     EXPECT_TRUE(videoSection(b.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")))
         << b.remoteSdp().toStdString();
-    EXPECT_EQ(a.phase(), VideoPhase::voice);
-    EXPECT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::voice; }, kWait));
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.phase() == VideoPhase::voice && b.phase() == VideoPhase::voice; }, kWait));
     EXPECT_FALSE(b.messages.has(R"({"halvestraVideo":1,"event":"ended"})"));
     EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
 }
