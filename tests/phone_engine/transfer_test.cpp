@@ -134,7 +134,7 @@ TEST_F(EngineTransferTest, OnlyAMessageOfTheCallsDialogReachesItsVideoSession)
     ASSERT_TRUE(waitUntil([&] { return signals.size() >= 1; }, kWait));
     EXPECT_FALSE(waitUntil([&] { return signals.size() >= 2; }, std::chrono::milliseconds(500)));
     ASSERT_EQ(signals.size(), 1);
-    EXPECT_EQ(signals.at(0),
-              VideoEngineEvent(VideoSignalReceived{id, {VideoSignalEvent::accepted}}));
+    EXPECT_EQ(signals.at(0), VideoEngineEvent(VideoSignalReceived{
+                                 id, {VideoSignalEvent::accepted, std::nullopt, std::nullopt}}));
     engine->terminate(id);
 }

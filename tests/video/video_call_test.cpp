@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <cstdio>
+#include <ctime>
+
 using namespace halvestra;
 using namespace std::chrono_literals;
 
@@ -238,6 +241,29 @@ protected:
         return view;
     }
 
+    // Received frame rates and the CPU both ends took over a few seconds of the running call
+    // (both ends live in this one process), for the benchmark notes.
+    static void reportLoad(const Stack &a, const Stack &b)
+    {
+        const auto frames = [](const Stack &s) -> quint64 {
+            const auto streams = s.engine->streams(s.callId);
+            if (!streams || !streams->remote || streams->remote->videoTracks().empty())
+                return 0;
+            return streams->remote->videoTracks().front()->framesDecoded();
+        };
+        const quint64 aBefore = frames(a);
+        const quint64 bBefore = frames(b);
+        const std::clock_t cpuBefore = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        waitUntil([] { return false; }, 3s);
+        const double seconds = wall.elapsed() / 1000.0;
+        const double cpu = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        std::printf("video load: %.1f fps at A, %.1f fps at B, %.0f%% of a core per end\n",
+                    (frames(a) - aBefore) / seconds, (frames(b) - bBefore) / seconds,
+                    50.0 * cpu / seconds);
+    }
+
     std::unique_ptr<PhoneNetwork> network;
     Stack a;
     Stack b;
@@ -288,6 +314,7 @@ TEST_F(VideoCallTest, TwoStacksUpgradeACallToVideoAndBack)
         [&] { return a.count<VideoRemotePicture>() > 0 && b.count<VideoRemotePicture>() > 0; },
         kWait));
     EXPECT_FALSE(b.video()->state().weakLink);
+    reportLoad(a, b);
     const QString folder = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/video");
     QDir().mkpath(folder);
     EXPECT_TRUE(a.window->grab().save(folder + QStringLiteral("/video-call-a.png")));

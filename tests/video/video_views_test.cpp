@@ -156,6 +156,8 @@ TEST_F(VideoViewsTest, TheNoteSaysWhatThePhaseNoticeAndReasonAre)
             EXPECT_TRUE(texts().contains(QStringLiteral(
                 "Jeśli się zgodzisz, włączymy Twoją kamerę przednią. Możesz ją wyłączyć w każdej "
                 "chwili.")));
+            // As the user sees it: on the call screen.
+            open<CallScreen>([&](QWidget *w) { return new CallScreen(container(), w); }, "pl");
             screenshot(QStringLiteral("incoming-note-pl"));
         }
     }

@@ -19,6 +19,7 @@
 #include "runtime/platform_capabilities.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -127,6 +128,10 @@ QWidget *chip(const QString &text)
     row->setContentsMargins(8, 3, 8, 3);
     PbxText *label = callBrandText(text, 12, 500, onBrand, 1);
     label->setAlignment(Qt::AlignLeft);
+    // Its text is styled only once the chip is in a themed window: room for it from the start.
+    QFont font = label->font();
+    font.setPixelSize(12);
+    label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(text) + 4);
     row->addWidget(label);
     return box;
 }
