@@ -383,10 +383,20 @@ TEST_F(VideoCallTest, GlareLeavesNeitherEndWaiting)
                    b.engine->videoCalls()->streams(b.callId).has_value();
         },
         kWait));
-    if (!waitUntil([&] { return settled(a) && settled(b); }, 10s)) {
-        a.app->clock->advance(6s);
-        b.app->clock->advance(6s);
-    }
+    // The app clocks move ten times faster than the wall clock, so the not-seen time runs out
+    // for an end whose request went through unanswered, however slow the machine is.
+    QElapsedTimer wall;
+    wall.start();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (wall.elapsed() >= 100) {
+                wall.restart();
+                a.app->clock->advance(1s);
+                b.app->clock->advance(1s);
+            }
+            return settled(a) && settled(b);
+        },
+        kWait));
     EXPECT_TRUE(settled(a)) << int(a.phase());
     EXPECT_TRUE(settled(b)) << int(b.phase());
     EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call survives the glare";
