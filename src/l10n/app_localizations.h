@@ -206,6 +206,38 @@ public:
     QString dialerCall() const;
     QString dialerDeleteDigit() const;
 
+    // Video calls: the video view, the video note and the Video control (texts/video_texts.cpp).
+    QString callVideo() const;
+    QString callAskForVideo() const;
+    QString callVideoUnavailable() const;
+    QString videoOtherCameraOff() const;
+    QString videoCameraPicture(const QString &name) const;
+    QString videoStatus(const QString &elapsed) const;
+    QString videoNotRecorded() const;
+    QString videoWeakLink() const;
+    QString videoMuteMicrophone() const;
+    QString videoUnmuteMicrophone() const;
+    QString videoTurnCameraOff() const;
+    QString videoTurnCameraOn() const;
+    QString videoSwitchCamera() const;
+    QString videoBackToVoice() const;
+    QString videoEndCall() const;
+    QString videoYou() const;
+    QString videoCameraOff() const;
+    QString videoWaitingFor(const QString &name) const;
+    QString videoWantsVideo(const QString &name) const;
+    QString videoIfYouAgree() const;
+    QString videoStayWithVoice() const;
+    QString videoNoticeDeclined(const QString &name) const;
+    QString videoNoticePeerOutsideNetwork(const QString &name) const;
+    QString videoNoticePeerNoCamera(const QString &name) const;
+    QString videoNoticeAskedOutsideNetwork(const QString &name) const;
+    QString videoNoticeFailed() const;
+    QString videoUnavailableExternal() const;
+    QString videoUnavailableOutsideNetwork() const;
+    QString videoUnavailablePeerWithoutVideo(const QString &name) const;
+    QString videoUnavailableNoCamera(bool desktop) const;
+
     // Chat (texts/chat_texts.cpp).
     QString chatErrorNoConnection() const;
     QString chatErrorDisabled() const;

@@ -9,8 +9,6 @@
 #include "talvenet/rtc_session/rtc_session.h"
 #include "talvenet/ua.h"
 
-#include <QSignalSpy>
-
 using namespace halvestra;
 using talvenet::testing::FacadePhone;
 
@@ -113,7 +111,9 @@ TEST_F(EngineTransferTest, ReferForAGoneLegOrCallFailsAndSendsNothing)
 TEST_F(EngineTransferTest, OnlyAMessageOfTheCallsDialogReachesItsVideoSession)
 {
     const QString id = callTo(QStringLiteral("alice"));
-    QSignalSpy signals(engine->videoCalls(), &SipVideoSessions::signalReceived);
+    QList<VideoEngineEvent> signals;
+    QObject::connect(&engine->videoEvents(), &VideoEvents::reported, engine.get(),
+                     [&](const VideoEngineEvent &event) { signals.append(event); });
     const std::shared_ptr<talvenet::RTCSession> peerSession = alice->call->session();
 
     // A MESSAGE with the call's Call-ID but a tag of its own: the engine must not take it.
@@ -123,18 +123,18 @@ TEST_F(EngineTransferTest, OnlyAMessageOfTheCallsDialogReachesItsVideoSession)
     dialog->id.local_tag = "forged-tag";
     talvenet::DialogRequestOptions forged;
     forged.extraHeaders = {"Content-Type: text/plain"};
-    forged.body = R"({"type":"seen"})";
+    forged.body = R"({"halvestraVideo":1,"event":"seen"})";
     peerSession->sendRequest(talvenet::SipMethod::MESSAGE, forged);
     dialog->id.local_tag = realTag;
     talvenet::DialogRequestOptions genuine;
     genuine.extraHeaders = {"Content-Type: text/plain"};
-    genuine.body = R"({"type":"accepted"})";
+    genuine.body = R"({"halvestraVideo":1,"event":"accepted"})";
     peerSession->sendRequest(talvenet::SipMethod::MESSAGE, genuine);
 
     ASSERT_TRUE(waitUntil([&] { return signals.size() >= 1; }, kWait));
     EXPECT_FALSE(waitUntil([&] { return signals.size() >= 2; }, std::chrono::milliseconds(500)));
     ASSERT_EQ(signals.size(), 1);
-    EXPECT_EQ(signals.at(0).at(0).toString(), id);
-    EXPECT_EQ(signals.at(0).at(1).toString(), QStringLiteral(R"({"type":"accepted"})"));
+    EXPECT_EQ(signals.at(0), VideoEngineEvent(VideoSignalReceived{
+                                 id, {VideoSignalEvent::accepted, std::nullopt, std::nullopt}}));
     engine->terminate(id);
 }

@@ -121,6 +121,7 @@ QCoro::Task<void> TalvenetPhoneEngine::start(PhoneCredentials credentials,
         if (m_media.media)
             m_webrtc->setSettings(*m_media.media);
         m_webrtc->setSpeakerphoneOn(m_speakerOn);
+        m_videoCalls->setMediaEngine(m_webrtc.get());
     }
     m_webrtc->initialize({{QStringLiteral("networkIgnoreMask"),
                            QStringList{QStringLiteral("adapterTypeLoopback")}}});
@@ -375,6 +376,11 @@ std::optional<QString> TalvenetPhoneEngine::currentCallId() const
     return m_calls.front()->id;
 }
 
+VideoEvents &TalvenetPhoneEngine::videoEvents()
+{
+    return m_videoCalls->events();
+}
+
 QCoro::Task<VideoStartResult> TalvenetPhoneEngine::requestVideo(QString callId)
 {
     auto requesting = m_videoCalls->request(callId);
@@ -387,6 +393,33 @@ QCoro::Task<VideoStartResult> TalvenetPhoneEngine::acceptVideo(QString callId)
     auto accepting = m_videoCalls->accept(callId);
     const VideoStartResult result = co_await std::move(accepting);
     co_return result;
+}
+
+QCoro::Task<void> TalvenetPhoneEngine::endVideo(QString callId)
+{
+    auto ending = m_videoCalls->end(callId);
+    co_await std::move(ending);
+}
+
+std::optional<VideoStreams> TalvenetPhoneEngine::streams(const QString &callId) const
+{
+    return m_videoCalls->streams(callId);
+}
+
+void TalvenetPhoneEngine::sendSignal(const QString &callId, const VideoSignal &signal)
+{
+    m_videoCalls->sendSignal(callId, signal);
+}
+
+QCoro::Task<void> TalvenetPhoneEngine::switchCamera(QString callId)
+{
+    auto switching = m_videoCalls->switchCamera(callId);
+    co_await std::move(switching);
+}
+
+void TalvenetPhoneEngine::setCameraOn(const QString &callId, bool on)
+{
+    m_videoCalls->setCameraOn(callId, on);
 }
 
 void TalvenetPhoneEngine::callStateChanged(const std::shared_ptr<talvenet::Call> &call,

@@ -2,6 +2,7 @@
 
 #include "features/phone/phone_engine.h"
 #include "features/phone/phone_media_setup.h"
+#include "features/phone/video_call_engine.h"
 #include "talvenet/helper/talvenet_helper.h"
 
 #include <QString>
@@ -14,12 +15,14 @@ namespace halvestra {
 
 class SecureKeyValueStorage;
 class SipVideoSessions;
-enum class VideoStartResult;
 
 // The phone engine over the SIP stack's helper facade: one user agent per start, registered
 // over the pinned secure WebSocket; the stack's call, registration and transport reports become
-// engine events, in the stack's order.
-class TalvenetPhoneEngine final : public PhoneEngine, private talvenet::TalvenetHelperListener
+// engine events, in the stack's order. Video inside its calls goes to its SipVideoSessions.
+class TalvenetPhoneEngine final :
+    public PhoneEngine,
+    public VideoCallEngine,
+    private talvenet::TalvenetHelperListener
 {
     Q_OBJECT
 public:
@@ -52,11 +55,18 @@ public:
     std::optional<QString> sipCallId(const QString &callId) const override;
     std::optional<QString> currentCallId() const override;
 
+    // Video.
+    VideoEvents &videoEvents() override;
     // True while the credentials carry no ICE servers (inside the company network).
-    bool onCompanyNetwork() const { return m_onCompanyNetwork; }
+    bool onCompanyNetwork() const override { return m_onCompanyNetwork; }
+    QCoro::Task<VideoStartResult> requestVideo(QString callId) override;
+    QCoro::Task<VideoStartResult> acceptVideo(QString callId) override;
+    QCoro::Task<void> endVideo(QString callId) override;
+    std::optional<VideoStreams> streams(const QString &callId) const override;
+    void sendSignal(const QString &callId, const VideoSignal &signal) override;
+    QCoro::Task<void> switchCamera(QString callId) override;
+    void setCameraOn(const QString &callId, bool on) override;
     SipVideoSessions *videoCalls() const { return m_videoCalls.get(); }
-    QCoro::Task<VideoStartResult> requestVideo(QString callId);
-    QCoro::Task<VideoStartResult> acceptVideo(QString callId);
 
     // The settings of the last start; none before the first.
     const std::optional<talvenet::UaSettings> &uaSettings() const { return m_uaSettings; }

@@ -534,6 +534,13 @@ QString RtpTransceiver::mid() const
     g_object_get(m_gst, "mid", &mid, nullptr);
     QString out = QString::fromUtf8(mid);
     g_free(mid);
+    if (out.isEmpty() && m_pc) {
+        // webrtcbin names a transceiver only once the answer is made; from the remote offer on,
+        // its mid is the one of the offered m-line it serves.
+        const int index = mlineIndex();
+        if (index >= 0 && index < m_pc->m_remoteMedia.size())
+            out = m_pc->m_remoteMedia.at(index).mid;
+    }
     return out;
 }
 

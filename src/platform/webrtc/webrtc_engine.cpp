@@ -177,7 +177,8 @@ MediaStreamTrackPtr WebRtcEngine::openVideo(const QString &deviceId, int width, 
     if (!source && (m_settings.testVideoInput || m_settings.testSourcesWhenNoDevice)) {
         source = gst_element_factory_make("videotestsrc", nullptr);
         if (source)
-            gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+            gst_util_set_object_arg(G_OBJECT(source), "pattern",
+                                    m_settings.testVideoPattern.toUtf8().constData());
         if (source)
             g_object_set(source, "is-live", TRUE, nullptr);
         label = QStringLiteral("Test camera");

@@ -30,10 +30,11 @@ struct MediaSettings
     bool testVideoInput = false;
     bool testSourcesWhenNoDevice = false;
     double testToneHz = 440.0;
-    QString audioInputId;                         // empty: the system default
-    QString videoInputId;                         // empty: the first camera
-    QString audioOutput = QStringLiteral("auto"); // "auto", a device id, "none" or "capture"
-    QString audioCodec = QStringLiteral("opus");  // of offers: "opus", "pcmu" or "pcma"
+    QString testVideoPattern = QStringLiteral("ball"); // a videotestsrc pattern ("red", "snow")
+    QString audioInputId;                              // empty: the system default
+    QString videoInputId;                              // empty: the first camera
+    QString audioOutput = QStringLiteral("auto");      // "auto", a device id, "none" or "capture"
+    QString audioCodec = QStringLiteral("opus");       // of offers: "opus", "pcmu" or "pcma"
     int videoWidth = 640;
     int videoHeight = 480;
     int videoFps = 30;

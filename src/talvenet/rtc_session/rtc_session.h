@@ -175,6 +175,12 @@ public:
     bool hold(ReOfferOptions options = {}, ResponseCallback done = {});
     bool unhold();
     bool renegotiate(ReOfferOptions options = {}, ResponseCallback done = {});
+    // The offer constraints of this side's later offers (hold, resume, refreshes, re-offers
+    // without constraints of their own).
+    void setOfferConstraints(QVariantMap constraints)
+    {
+        _rtcOfferConstraints = std::move(constraints);
+    }
 
     // Queues DTMF tones (0-9, A-D, R, #, * and ',' for a 2 s pause) in the configured DTMF mode;
     // each is sent after the previous one's interval. Throws InvalidStateError outside an

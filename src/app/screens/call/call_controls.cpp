@@ -47,6 +47,15 @@ CallControls::CallControls(const PhoneState &state, PhoneController *phone, Call
                                     setup.openSoundDevices));
     add(CallRoundAction::toggle(call_glyph::keypad, l10n.callKeypad(), QString(), false,
                                 setup.openKeypad));
+    const std::optional<VideoCallState> &video = setup.video;
+    if (video && video->supported && video->callId && !setup.consultation && !setup.adding) {
+        const bool enabled =
+            video->phase == VideoPhase::voice && !video->unavailable && !video->busy;
+        add(CallRoundAction::toggle(call_glyph::video, l10n.callVideo(),
+                                    enabled ? l10n.callAskForVideo() : l10n.callVideoUnavailable(),
+                                    false, enabled ? setup.requestVideo : std::function<void()>()));
+        m_actions.last()->setObjectName(QStringLiteral("call-video"));
+    }
     if (!setup.consultation) {
         add(CallRoundAction::toggle(state.isHeld ? call_glyph::play : call_glyph::pause,
                                     state.isHeld ? l10n.callResume() : l10n.callHold(), QString(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/phone/phone_state.h"
+#include "features/phone/video_call_state.h"
 
 #include <QList>
 #include <QWidget>
@@ -21,10 +22,13 @@ struct CallControlsSetup
     std::function<void()> openKeypad;
     std::function<void()> openSoundDevices; // desktop only
     std::function<void(ConsultationPurpose)> pickTarget;
+    // The Video control is shown only with a video state of a followed call.
+    std::optional<VideoCallState> video;
+    std::function<void()> requestVideo;
 };
 
-// The call's toggles in a centred wrap: Mute, Speaker (phone) or Sound (desktop), Keypad, Hold,
-// Transfer and Add person.
+// The call's toggles in a centred wrap: Mute, Speaker (phone) or Sound (desktop), Keypad, Video,
+// Hold, Transfer and Add person.
 class CallControls : public QWidget
 {
     Q_OBJECT

@@ -12,6 +12,7 @@ inline constexpr char32_t pause = 0xE12E;
 inline constexpr char32_t play = 0xE13C;
 inline constexpr char32_t transfer = 0xE417; // arrow-right-left
 inline constexpr char32_t userPlus = 0xE1A2;
+inline constexpr char32_t video = 0xE1A5;
 inline constexpr char32_t volume = 0xE1AB; // volume-2
 
 } // namespace halvestra::call_glyph

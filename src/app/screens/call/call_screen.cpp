@@ -13,6 +13,8 @@
 #include "app/screens/call/consultation_top.h"
 #include "app/screens/call/keypad.h"
 #include "app/screens/call/transfer_sheet.h"
+#include "app/screens/call/video_call_note.h"
+#include "app/screens/call/video_call_view.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_box.h"
@@ -24,6 +26,7 @@
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_number_format.h"
+#include "features/phone/video_call_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
 #include "runtime/async/unawaited.h"
@@ -271,6 +274,13 @@ CallScreen::CallScreen(ProviderContainer &container, QWidget *parent)
     container.select(
         this, signInStatusProvider, [](const SignInStatus &s) { return s.primaryNumber; },
         [this](const QString &) { rebuild(); });
+    // What the Video control and the choice of the whole view read; the note follows the rest.
+    container.select(
+        this, videoCallControllerProvider,
+        [](const VideoCallState &s) {
+            return std::make_tuple(s.supported, s.callId, s.phase, s.unavailable, s.busy);
+        },
+        [this](const auto &) { rebuild(); });
     rebuild();
 }
 
@@ -286,15 +296,41 @@ void CallScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), gradient);
 }
 
+bool CallScreen::showsVideo(const PhoneState &state) const
+{
+    return state.status == PhoneStatus::inCall && !transferring(state) &&
+           m_container.read(videoCallControllerProvider)->state().phase == VideoPhase::active;
+}
+
 void CallScreen::rebuild()
 {
+    const PhoneState state = m_container.read(phoneControllerProvider)->state();
+    if (showsVideo(state)) {
+        if (!m_video) {
+            m_video = new VideoCallView(m_container, callerLabel(AppLocalizations::of(this), state),
+                                        this);
+            layout()->addWidget(m_video);
+            m_scroll->hide();
+            m_video->show();
+        }
+        return;
+    }
+    if (m_video) {
+        // The view may hold the button whose press led here: it goes after this event.
+        m_video->hide();
+        m_video->deleteLater();
+        m_video = nullptr;
+        m_scroll->show();
+    }
     // The old body may hold the button whose press led here: it goes after this event.
     if (QWidget *old = m_scroll->takeWidget()) {
+        // Until then its views still hear of state changes and find their texts through here.
+        old->setParent(this);
         old->hide();
         old->deleteLater();
     }
     m_digits = nullptr;
-    QWidget *body = buildBody(m_container.read(phoneControllerProvider)->state());
+    QWidget *body = buildBody(state);
     m_scroll->setWidget(body);
     // The scroll area gives its widget the window colour; the gradient shows through instead.
     body->setAutoFillBackground(false);
@@ -380,6 +416,11 @@ void CallScreen::addTopGroup(QWidget *body, QVBoxLayout *column, const PhoneStat
         column->addSpacing(12);
         column->addWidget(brandNotice(l10n.callConferencePinHint()));
     }
+    if (inCall && !transferring(state)) {
+        auto *note = new VideoCallNote(m_container, callerLabel(l10n, state), body);
+        column->addSpacing(12);
+        column->addWidget(note, 0, Qt::AlignHCenter);
+    }
 }
 
 void CallScreen::addActionGroup(QWidget *body, QVBoxLayout *column, const PhoneState &state)
@@ -400,6 +441,12 @@ void CallScreen::addActionGroup(QWidget *body, QVBoxLayout *column, const PhoneS
         };
     setup.pickTarget = [this](ConsultationPurpose purpose) {
         unawaited(pickTarget(purpose), ignoreTaskError);
+    };
+    QPointer<VideoCallController> video(m_container.read(videoCallControllerProvider));
+    setup.video = video->state();
+    setup.requestVideo = [video] {
+        if (video)
+            unawaited(video->request(), ignoreTaskError);
     };
 
     if (m_keypadOpen) {

@@ -13,11 +13,13 @@ namespace halvestra {
 
 class PbxText;
 class ProviderContainer;
+class VideoCallView;
 
 // The full view of the current call: ringing, being placed or answered, connected with its
 // controls, the consultation before an attended transfer, a person being added, and the in-call
-// keypad. It holds no telephony of its own: it shows the phone state and calls the phone
-// controller. The keypad flag and the digits sent through it live as long as the screen.
+// keypad; while the call shows live video, the video view instead. It holds no telephony of its
+// own: it shows the phone and video states and calls their controllers. The keypad flag and the
+// digits sent through it live as long as the screen.
 class CallScreen : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     ~CallScreen() override;
 
     bool keypadOpen() const { return m_keypadOpen; }
+    // The full-screen video view while the call shows live video; null otherwise.
+    VideoCallView *videoView() const { return m_video; }
     const QString &sentDigits() const { return m_sentDigits; }
 
 protected:
@@ -33,6 +37,8 @@ protected:
 
 private:
     void rebuild();
+    // In call, no transfer, video running: the video view takes the whole screen.
+    bool showsVideo(const PhoneState &state) const;
     QWidget *buildBody(const PhoneState &state);
     void addTopGroup(QWidget *body, QVBoxLayout *column, const PhoneState &state);
     void addActionGroup(QWidget *body, QVBoxLayout *column, const PhoneState &state);
@@ -45,6 +51,7 @@ private:
     bool m_keypadOpen = false;
     QString m_sentDigits;
     QScrollArea *m_scroll;
+    VideoCallView *m_video = nullptr;
     PbxText *m_digits = nullptr;
 };
 

@@ -1,0 +1,440 @@
+// Two app stacks registered at Kamailio upgrade a call to video and back: the video controllers
+// over the real phone engines, the re-INVITEs and signal MESSAGEs on the wire, and each video
+// view drawing the other's test picture.
+#include "video_app_fixture.h"
+#include "video_state_stand_in.h"
+
+#include "app/screens/call/video_call_view.h"
+#include "app/screens/call/video_surface.h"
+#include "features/phone/sip_video_sessions.h"
+#include "features/phone/talvenet_phone_engine.h"
+#include "platform/webrtc/peer_connection.h"
+#include "platform/webrtc/webrtc_media_session.h"
+#include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "support/phone_network/phone_network.h"
+#include "support/run_sync.h"
+#include "talvenet/grammar/grammar.h"
+#include "talvenet/incoming_message.h"
+#include "talvenet/rtc_session/rtc_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(30);
+
+// The in-dialog MESSAGEs one stack receives, as the wire has them.
+struct MessageLog final : talvenet::TalvenetHelperListener
+{
+    struct Message
+    {
+        QString contentType;
+        QString body;
+    };
+    QList<Message> messages;
+
+    void callStateChanged(const std::shared_ptr<talvenet::Call> &,
+                          const talvenet::CallState &) override
+    {}
+    void registrationStateChanged(const talvenet::RegistrationState &) override {}
+    void transportStateChanged(const talvenet::TransportState &) override {}
+    void onNewReinvite(const talvenet::EventReInvite &) override {}
+    void onNewMessage(const talvenet::SIPMessageRequest &message) override
+    {
+        if (!message.request)
+            return;
+        messages.append(
+            {QString::fromStdString(message.request->getHeader("content-type").value_or("")),
+             QString::fromStdString(message.request->body.value_or(""))});
+    }
+    bool has(const QString &body) const
+    {
+        for (const Message &m : messages)
+            if (m.body == body)
+                return m.contentType == QLatin1String("text/plain");
+        return false;
+    }
+};
+
+// One app stack: the real phone engine with its own test picture and tone, and a container whose
+// video controller drives it (the phone state is set by the test).
+struct Stack
+{
+    std::shared_ptr<TalvenetPhoneEngine> engine;
+    std::unique_ptr<SignedInApp> app;
+    std::unique_ptr<QWidget> window;
+    MessageLog messages;
+    QList<VideoEngineEvent> events;
+    QString callId;
+
+    VideoCallController *video() const { return app->container->read(videoCallControllerProvider); }
+    VideoPhase phase() const { return video()->state().phase; }
+    std::shared_ptr<talvenet::RTCSession> session() const
+    {
+        const auto *call = engine->sipHelper()->calls().find(callId.toStdString());
+        return call ? (*call)->session() : nullptr;
+    }
+    webrtc::PeerConnection *connection() const
+    {
+        const auto s = session();
+        auto *media =
+            s ? dynamic_cast<webrtc::WebRtcMediaSession *>(s->connection().get()) : nullptr;
+        return media ? media->connection() : nullptr;
+    }
+    QString localSdp() const
+    {
+        const auto d = connection() ? connection()->localDescription() : std::nullopt;
+        return d ? d->sdp : QString();
+    }
+    QString remoteSdp() const
+    {
+        const auto d = connection() ? connection()->remoteDescription() : std::nullopt;
+        return d ? d->sdp : QString();
+    }
+    template<typename E>
+    int count() const
+    {
+        int n = 0;
+        for (const VideoEngineEvent &e : events)
+            n += std::holds_alternative<E>(e) ? 1 : 0;
+        return n;
+    }
+};
+
+// The m=video section of an SDP, up to the next m-line.
+QString videoSection(const QString &sdp)
+{
+    const int at = sdp.indexOf(QStringLiteral("m=video"));
+    if (at < 0)
+        return QString();
+    const int next = sdp.indexOf(QStringLiteral("\nm="), at);
+    return sdp.mid(at, next < 0 ? -1 : next - at);
+}
+
+// The mean colour of the middle of the latest frame.
+QColor middleColour(const QImage &frame)
+{
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = frame.height() / 3; y < 2 * frame.height() / 3; y += 8)
+        for (int x = frame.width() / 3; x < 2 * frame.width() / 3; x += 8) {
+            const QColor c = frame.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool mostly(const QColor &c, int channel)
+{
+    const int values[] = {c.red(), c.green(), c.blue()};
+    for (int i = 0; i < 3; ++i)
+        if (i != channel && values[channel] < values[i] + 80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class VideoCallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        loadPbxFonts();
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+    }
+    void TearDown() override
+    {
+        for (Stack *s : {&a, &b}) {
+            s->window.reset();
+            QCoreApplication::processEvents();
+            s->app.reset();
+            if (s->engine && s->engine->sipHelper())
+                s->engine->sipHelper()->removeTalvenetHelperListener(&s->messages);
+            s->engine.reset();
+        }
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+
+    void makeStack(Stack &s, const QString &aor, const QString &pattern, double tone,
+                   bool withIceServers = false)
+    {
+        PhoneMediaSetup media = PhoneNetwork::engineMedia(tone);
+        media.media->testVideoInput = true;
+        media.media->testVideoPattern = pattern;
+        s.engine = std::make_shared<TalvenetPhoneEngine>(
+            std::make_shared<InMemorySecureKeyValueStorage>(), media);
+        QObject::connect(&s.engine->videoEvents(), &VideoEvents::reported, s.engine.get(),
+                         [&s](const VideoEngineEvent &e) { s.events.append(e); });
+        s.app = std::make_unique<SignedInApp>(std::vector<ProviderOverride>{
+            PhoneStateStandIn::provider(),
+            phoneEngineProvider.overrideWithValue(std::shared_ptr<PhoneEngine>(s.engine)),
+        });
+        s.video(); // follows the engine's calls from now on
+        PhoneCredentials credentials = network->credentials(aor);
+        if (withIceServers)
+            credentials.iceServers = {
+                {{QStringLiteral("urls"), QStringLiteral("stun:127.0.0.1:9")}}};
+        runSync(s.engine->start(credentials, aor, network->socketTls()));
+        ASSERT_TRUE(waitUntil([&] { return s.engine->isRegistered(); }, kWait));
+        s.engine->sipHelper()->addTalvenetHelperListener(&s.messages);
+    }
+
+    // A calls B, B answers; both phones show the call.
+    void connect()
+    {
+        QString incoming;
+        QObject::connect(b.engine.get(), &PhoneEngine::callStarted, b.engine.get(),
+                         [&](const EngineCallStarted &e) { incoming = e.callId; });
+        QString outgoing;
+        QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+                         [&](const EngineCallStarted &e) { outgoing = e.callId; });
+        ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("102"))));
+        ASSERT_TRUE(waitUntil([&] { return !incoming.isEmpty(); }, kWait));
+        b.engine->answer(incoming);
+        a.callId = outgoing;
+        b.callId = incoming;
+        for (Stack *s : {&a, &b}) {
+            ASSERT_TRUE(waitUntil([&] { return s->video()->state().callId == s->callId; }, kWait));
+            PhoneState call;
+            call.status = PhoneStatus::inCall;
+            call.remoteName = s == &a ? QStringLiteral("Bartek Nowak") : QStringLiteral("Anna");
+            call.remoteNumber = s == &a ? QStringLiteral("102") : QStringLiteral("101");
+            static_cast<PhoneStateStandIn *>(s->app->container->read(phoneControllerProvider))
+                ->set(call);
+        }
+    }
+
+    // A asks, B sees and accepts; both run video.
+    void upgrade()
+    {
+        unawaited(a.video()->request(), ignoreTaskError);
+        ASSERT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::incoming; }, kWait));
+        unawaited(b.video()->accept(), ignoreTaskError);
+        ASSERT_TRUE(waitUntil(
+            [&] { return a.phase() == VideoPhase::active && b.phase() == VideoPhase::active; },
+            kWait));
+    }
+
+    VideoCallView *openView(Stack &s, const QString &name)
+    {
+        s.window = std::make_unique<QWidget>();
+        s.window->resize(420, 700);
+        setPbxTheme(s.window.get(), PbxTheme::dark());
+        setLocalizationScope(s.window.get(), lookupAppLocalizations(QStringLiteral("en")));
+        auto *view = new VideoCallView(*s.app->container, name, s.window.get());
+        view->setGeometry(0, 0, 420, 700);
+        s.window->show();
+        return view;
+    }
+
+    // Received frame rates and the CPU both ends took over a few seconds of the running call
+    // (both ends live in this one process), for the benchmark notes.
+    static void reportLoad(const Stack &a, const Stack &b)
+    {
+        const auto frames = [](const Stack &s) -> quint64 {
+            const auto streams = s.engine->streams(s.callId);
+            if (!streams || !streams->remote || streams->remote->videoTracks().empty())
+                return 0;
+            return streams->remote->videoTracks().front()->framesDecoded();
+        };
+        const quint64 aBefore = frames(a);
+        const quint64 bBefore = frames(b);
+        const std::clock_t cpuBefore = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        waitUntil([] { return false; }, 3s);
+        const double seconds = wall.elapsed() / 1000.0;
+        const double cpu = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        std::printf("video load: %.1f fps at A, %.1f fps at B, %.0f%% of a core per end\n",
+                    (frames(a) - aBefore) / seconds, (frames(b) - bBefore) / seconds,
+                    50.0 * cpu / seconds);
+    }
+
+    std::unique_ptr<PhoneNetwork> network;
+    Stack a;
+    Stack b;
+};
+
+TEST_F(VideoCallTest, TwoStacksUpgradeACallToVideoAndBack)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+
+    unawaited(a.video()->request(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::incoming; }, kWait))
+        << "A: phase " << int(a.phase()) << " notice "
+        << int(a.video()->state().notice.value_or(VideoNotice(-1))) << ", B: " << b.events.size()
+        << " events, offer " << b.remoteSdp().toStdString();
+    // A's re-INVITE adds video; B answers it inactive and opens no camera until it accepts.
+    EXPECT_TRUE(SipVideoSessions::offersVideo(b.remoteSdp())) << b.remoteSdp().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !videoSection(b.localSdp()).isEmpty(); }, kWait));
+    EXPECT_TRUE(videoSection(b.localSdp()).contains(QStringLiteral("a=inactive")))
+        << b.localSdp().toStdString();
+    const auto bStreams = b.engine->streams(b.callId);
+    EXPECT_TRUE(!bStreams || !bStreams->local) << "B's camera stays closed";
+    ASSERT_TRUE(
+        waitUntil([&] { return a.messages.has(R"({"halvestraVideo":1,"event":"seen"})"); }, kWait));
+    EXPECT_EQ(a.phase(), VideoPhase::requesting);
+
+    unawaited(b.video()->accept(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil(
+        [&] { return a.messages.has(R"({"halvestraVideo":1,"event":"accepted"})"); }, kWait));
+    ASSERT_TRUE(waitUntil(
+        [&] { return a.phase() == VideoPhase::active && b.phase() == VideoPhase::active; }, kWait));
+
+    // Each view draws the other's picture: A's is red, B's is blue.
+    VideoCallView *aView = openView(a, QStringLiteral("Bartek Nowak"));
+    VideoCallView *bView = openView(b, QStringLiteral("Anna"));
+    const auto showing = [](VideoCallView *view, int channel) {
+        VideoSurface *remote = view->remoteSurface();
+        return remote && !remote->currentFrame().isNull() &&
+               mostly(middleColour(remote->currentFrame()), channel);
+    };
+    EXPECT_TRUE(waitUntil([&] { return showing(aView, 2) && showing(bView, 0); }, kWait))
+        << "A sees "
+        << middleColour(aView->remoteSurface() ? aView->remoteSurface()->currentFrame() : QImage())
+               .name()
+               .toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.count<VideoRemotePicture>() > 0 && b.count<VideoRemotePicture>() > 0; },
+        kWait));
+    EXPECT_FALSE(b.video()->state().weakLink);
+    reportLoad(a, b);
+    const QString folder = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/video");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(a.window->grab().save(folder + QStringLiteral("/video-call-a.png")));
+    EXPECT_TRUE(b.window->grab().save(folder + QStringLiteral("/video-call-b.png")));
+
+    // B turns its camera off: A hears of it.
+    b.video()->toggleCamera();
+    ASSERT_TRUE(waitUntil([&] { return !a.video()->state().remoteCameraOn; }, kWait));
+    EXPECT_TRUE(a.messages.has(R"({"halvestraVideo":1,"event":"camera","on":false})"));
+
+    // A, the requester, goes back to voice: its offer takes video away and B is told so.
+    const int withdrawn = b.count<VideoWithdrawn>();
+    unawaited(a.video()->backToVoice(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return b.count<VideoWithdrawn>() > withdrawn; }, kWait));
+    EXPECT_TRUE(videoSection(b.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")))
+        << b.remoteSdp().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.phase() == VideoPhase::voice && b.phase() == VideoPhase::voice; }, kWait));
+    EXPECT_FALSE(b.messages.has(R"({"halvestraVideo":1,"event":"ended"})"));
+    EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
+}
+
+TEST_F(VideoCallTest, TheSideThatAcceptedLeavesWithEnded)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+    upgrade();
+    unawaited(b.video()->backToVoice(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return a.messages.has(R"({"halvestraVideo":1,"event":"ended"})"); },
+                          kWait));
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.phase() == VideoPhase::voice && b.phase() == VideoPhase::voice; }, kWait));
+    EXPECT_TRUE(a.video()->state().canRequest());
+}
+
+TEST_F(VideoCallTest, APeerOutsideTheCompanyNetworkDeclinesWithOutside)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880, true);
+    connect();
+    EXPECT_EQ(b.video()->state().unavailable, VideoUnavailable::outsideNetwork);
+    unawaited(a.video()->request(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return a.video()->state().notice.has_value(); }, kWait));
+    EXPECT_EQ(a.video()->state().notice, VideoNotice::peerOutsideNetwork);
+    EXPECT_TRUE(a.messages.has(R"({"halvestraVideo":1,"event":"declined","reason":"outside"})"));
+    EXPECT_EQ(b.video()->state().notice, VideoNotice::askedOutsideNetwork);
+    EXPECT_EQ(b.phase(), VideoPhase::voice);
+}
+
+TEST_F(VideoCallTest, GlareLeavesNeitherEndWaiting)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+    unawaited(a.video()->request(), ignoreTaskError);
+    unawaited(b.video()->request(), ignoreTaskError);
+    const auto settled = [&](const Stack &s) {
+        return s.phase() == VideoPhase::active || s.phase() == VideoPhase::voice;
+    };
+    // Each end's own offer goes through after the glare; then the pictures or the not-seen
+    // time decide.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return a.engine->videoCalls()->streams(a.callId).has_value() &&
+                   b.engine->videoCalls()->streams(b.callId).has_value();
+        },
+        kWait));
+    // The app clocks move ten times faster than the wall clock, so the not-seen time runs out
+    // for an end whose request went through unanswered, however slow the machine is.
+    QElapsedTimer wall;
+    wall.start();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (wall.elapsed() >= 100) {
+                wall.restart();
+                a.app->clock->advance(1s);
+                b.app->clock->advance(1s);
+            }
+            return settled(a) && settled(b);
+        },
+        kWait));
+    EXPECT_TRUE(settled(a)) << int(a.phase());
+    EXPECT_TRUE(settled(b)) << int(b.phase());
+    EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call survives the glare";
+    EXPECT_TRUE(b.session() && !b.session()->isEnded());
+}
+
+TEST_F(VideoCallTest, ReOffersAreRetriedWhileTheCallCannotTakeThemAndStopWhenItEnds)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    QString incoming;
+    QObject::connect(b.engine.get(), &PhoneEngine::callStarted, b.engine.get(),
+                     [&](const EngineCallStarted &e) { incoming = e.callId; });
+    QString ringing;
+    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+                     [&](const EngineCallStarted &e) { ringing = e.callId; });
+    ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("102"))));
+    ASSERT_TRUE(waitUntil([&] { return !incoming.isEmpty() && !ringing.isEmpty(); }, kWait));
+    a.callId = ringing;
+    ASSERT_TRUE(waitUntil([&] { return a.connection() != nullptr; }, kWait));
+
+    // A ringing call declines every re-offer: forty attempts, 200 ms apart.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(runSync(a.engine->requestVideo(ringing)), VideoStartResult::failed);
+    EXPECT_GE(clock.elapsed(), 7500);
+    EXPECT_FALSE(a.engine->streams(ringing)) << "the camera is closed again";
+
+    // A call that ends stops the attempts at once.
+    std::optional<VideoStartResult> result;
+    const auto requesting = [&]() -> QCoro::Task<void> {
+        auto task = a.engine->requestVideo(ringing);
+        result = co_await std::move(task);
+    };
+    clock.restart();
+    unawaited(requesting(), ignoreTaskError);
+    b.engine->terminate(incoming, {.busy = true});
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, kWait));
+    EXPECT_EQ(*result, VideoStartResult::failed);
+    EXPECT_LT(clock.elapsed(), 7000);
+}
