@@ -1,5 +1,6 @@
 // The call screens end to end in the app's root view (desktop form) over the real phone engine:
-// provisioned by the fake PBX, registered at Kamailio, talking to colleagues of our own stack.
+// provisioned by the fake PBX, registered at Kamailio, talking to colleagues of our own stack and
+// to sipp.
 #include "call_screens_fixture.h"
 
 #include "app/desktop/desktop_frame.h"
@@ -13,8 +14,10 @@
 #include "app/screens/call/transfer_target_row.h"
 #include "features/phone/phone_media_setup.h"
 #include "l10n/locale_controller.h"
+#include "runtime/async/unawaited.h"
 #include "talvenet/grammar/grammar.h"
 
+#include "support/kamailio/sipp_runner.h"
 #include "support/phone_network/phone_network.h"
 #include "support/run_sync.h"
 
@@ -190,4 +193,28 @@ TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScree
     EXPECT_EQ(phone()->state().transferError, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }, kWait));
     EXPECT_EQ(bartek->call->remote_identity(), "102");
+}
+
+TEST_F(CallScreensEndToEndTest, ABusyNumberIsShownForEightSeconds)
+{
+    // sipp plays bob, busy, registered from a port of its own.
+    const QString port = QString::number(talvenet::testing::freeUdpPort());
+    const auto registered =
+        talvenet::testing::runSipp(talvenet::testing::sippScenario(QStringLiteral("reg.xml")),
+                                   network->kamailio().sipPort(), {"-p", port});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    talvenet::testing::SippProcess bob(
+        talvenet::testing::sippScenario(QStringLiteral("uas_busy.xml")),
+        network->kamailio().sipPort(), {"-p", port});
+
+    unawaited(phone()->call(QStringLiteral("bob")), ignoreTaskError);
+    ASSERT_TRUE(shows(QStringLiteral("The number is busy."))) << texts().join(u'|').toStdString();
+    EXPECT_EQ(bob.finish().exitCode, 0);
+    EXPECT_EQ(frame->callScreen(), nullptr);
+    app->clock->advance(std::chrono::milliseconds(7999));
+    EXPECT_FALSE(waitUntil([&] { return !texts().contains(QStringLiteral("The number is busy.")); },
+                           std::chrono::milliseconds(200)));
+    app->clock->advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(
+        waitUntil([&] { return !texts().contains(QStringLiteral("The number is busy.")); }));
 }
