@@ -58,6 +58,11 @@ class CallScreensTest : public ::testing::Test
 {
 protected:
     halvestra::AppOs os = halvestra::AppOs::macos;
+    // With realPhone: the app's own phone engine instead of the scripted one (the test gives
+    // its media and network).
+    bool realEngine = false;
+    // Runs once the routes exist, before signing in (the phone provisions on sign-in).
+    std::function<void()> beforeSignIn;
     std::shared_ptr<ScriptedPhoneEngine> engine;
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<FakePbxDirectory> directory;
@@ -88,9 +93,9 @@ protected:
             platformCapabilitiesProvider.overrideWith(
                 [this](Ref &) { return PlatformCapabilities{os}; }),
         };
-        if (realPhone)
+        if (realPhone && !realEngine)
             overrides.push_back(phoneEngineProvider.overrideWithValue(engine));
-        else
+        else if (!realPhone)
             overrides.push_back(PhoneStateStandIn::provider());
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         app = std::make_unique<SignedInApp>(std::move(overrides));
@@ -100,6 +105,8 @@ protected:
         phoneRoutes->now = [c = app->clock] { return c->now(); };
         if (realPhone)
             phone();
+        if (beforeSignIn)
+            beforeSignIn();
         app->signIn();
     }
 

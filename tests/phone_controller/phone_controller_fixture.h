@@ -11,10 +11,10 @@
 #include "runtime/platform_capabilities.h"
 
 #include "scripted_call_ui_gateway.h"
-#include "scripted_lifecycle.h"
 #include "support/account_fixture/signed_in_app.h"
 #include "support/clock/manual_clock.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/phone/scripted_lifecycle.h"
 #include "support/phone/scripted_phone_engine.h"
 #include "support/wait_until.h"
 

@@ -504,3 +504,58 @@ TEST_F(PhoneControllerTest, AnAnswerThatArrivesAfterAStopIsDropped)
     advance(10s);
     EXPECT_TRUE(engine->starts.isEmpty());
 }
+
+TEST_F(PhoneControllerTest, ARestartDuringProvisioningHandsTheRequestOnCleanly)
+{
+    routes->sessionAnswer = HttpResponse::ofMode(HttpResponse::Mode::hold);
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return app->pbx.server().heldCount() == 1; }));
+    // The user's Retry after a stop: the first request is superseded, not waited for.
+    phone()->stop();
+    unawaited(phone()->start(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return app->pbx.server().heldCount() == 2; }));
+    // While the newer request runs, nothing starts a third one.
+    Q_EMIT network->changes();
+    advance(1s);
+    EXPECT_EQ(sessionRequests(), 2);
+
+    app->pbx.server().releaseHeld(
+        HttpResponse::error(503, QStringLiteral("PHONE_UNAVAILABLE"), QStringLiteral("x")));
+    ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::error; }));
+    EXPECT_EQ(error(), PhoneError::provisioningFailed);
+    // Both answers are in: neither left a claim behind, so the retry runs and goes online.
+    settle();
+    routes->sessionAnswer.reset();
+    advance(5s);
+    ASSERT_TRUE(waitUntil([&] { return engine->starts.size() == 1; }));
+    engine->sendRegistered();
+    EXPECT_EQ(status(), PhoneStatus::ready);
+    EXPECT_EQ(sessionRequests(), 3);
+}
+
+TEST_F(PhoneControllerTest, ARenewalOvertakenByARestartLeavesTheNewSessionRenewable)
+{
+    routes->expiresInSeconds = 90;
+    goOnline();
+    routes->sessionAnswer = HttpResponse::ofMode(HttpResponse::Mode::hold);
+    advance(60s);
+    ASSERT_TRUE(waitUntil([&] { return app->pbx.server().heldCount() == 1; }));
+    // A restart while the renewal hangs: the new session is provisioned at once.
+    routes->sessionAnswer.reset();
+    phone()->stop();
+    unawaited(phone()->start(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] { return engine->starts.size() == 2; }));
+    engine->sendRegistered();
+    app->pbx.server().releaseHeld(
+        HttpResponse::error(503, QStringLiteral("PHONE_UNAVAILABLE"), QStringLiteral("x")));
+    settle();
+    settle();
+    EXPECT_EQ(status(), PhoneStatus::ready);
+    EXPECT_FALSE(error());
+    // The late renewal answer took nothing from the new session: it renews on time.
+    const int before = sessionRequests();
+    advance(60s);
+    ASSERT_TRUE(waitUntil([&] { return sessionRequests() == before + 1; }));
+    settle();
+    EXPECT_EQ(status(), PhoneStatus::ready);
+}

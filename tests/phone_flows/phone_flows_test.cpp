@@ -1,85 +1,16 @@
 // The phone controller on the real engine, end to end: provisioned by the fake PBX over pinned
 // TLS, registered at Kamailio over the WSS pinned to the PBX's CA, calling and called by peers of
 // our stack, transferring, and coming back after Kamailio restarts.
-#include "support/account_fixture/signed_in_app.h"
-#include "support/fake_pbx/fake_pbx_phone.h"
-#include "support/kamailio/sipp_runner.h"
-#include "support/phone_network/phone_network.h"
-#include "support/run_sync.h"
-#include "support/wait_until.h"
+#include "phone_flow_fixture.h"
 
-#include "features/phone/phone_controller.h"
-#include "features/phone/phone_media_setup.h"
-#include "runtime/async/unawaited.h"
-#include "runtime/platform_capabilities.h"
-#include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/rtc_session/rtc_session.h"
-
-#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace halvestra;
-using talvenet::testing::FacadePhone;
-
-namespace {
-
-constexpr auto kWait = std::chrono::seconds(20);
-
-} // namespace
-
-class PhoneFlowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!PhoneNetwork::available())
-            GTEST_SKIP() << "kamailio or openssl is not installed";
-        talvenet::Grammar::setOutputSink([](std::string_view) {});
-        network = std::make_unique<PhoneNetwork>();
-        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
-        app = std::make_unique<SignedInApp>(std::vector<ProviderOverride>{
-            phoneMediaSetupProvider.overrideWithValue(PhoneNetwork::engineMedia()),
-            platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{AppOs::macos}),
-        });
-        routes = std::make_unique<FakePbxPhone>(app->pbx);
-        routes->now = [clock = app->clock] { return clock->now(); };
-        network->provision(*routes, QStringLiteral("101"));
-    }
-    void TearDown() override
-    {
-        routes.reset();
-        app.reset();
-        talvenet::Grammar::setOutputSink(nullptr);
-    }
-
-    PhoneController *phone() { return app->container->read(phoneControllerProvider); }
-    PhoneStatus status() { return phone()->state().status; }
-    bool reaches(PhoneStatus wanted)
-    {
-        return waitUntil([&] { return status() == wanted; }, kWait);
-    }
-    bool online()
-    {
-        phone();
-        app->signIn();
-        return reaches(PhoneStatus::ready);
-    }
-    std::unique_ptr<FacadePhone> colleague(const std::string &user)
-    {
-        auto peer = network->peer(user, 880);
-        EXPECT_TRUE(network->registered(*peer)) << network->kamailio().log().toStdString();
-        return peer;
-    }
-    void call(const QString &number) { unawaited(phone()->call(number), ignoreTaskError); }
-
-    std::unique_ptr<PhoneNetwork> network;
-    std::unique_ptr<SignedInApp> app;
-    std::unique_ptr<FakePbxPhone> routes;
-};
 
 TEST_F(PhoneFlowTest, SignedInThePhoneIsProvisionedAndRegisters)
 {
@@ -271,11 +202,7 @@ TEST_F(PhoneFlowTest, BusyConsultedPartyGivesTheFirstCallBack)
 {
     ASSERT_TRUE(online());
     auto alice = colleague("alice");
-    const QString port = QString::number(talvenet::testing::freeUdpPort());
-    const auto registered =
-        talvenet::testing::runSipp(talvenet::testing::sippScenario(QStringLiteral("reg.xml")),
-                                   network->kamailio().sipPort(), {"-p", port});
-    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    const QString port = registerSippAsBob();
     talvenet::testing::SippProcess bob(
         talvenet::testing::sippScenario(QStringLiteral("uas_busy.xml")),
         network->kamailio().sipPort(), {"-p", port});

@@ -285,7 +285,8 @@ TEST_F(SippCallTest, AckThatNeverComesEndsTheCallAfterTheRepeats)
 
 TEST_F(SippCallTest, CancelAnsweredElsewhereEndsTheRingingWithItsReason)
 {
-    SippProcess carol(sippScenario("uac_cancel_elsewhere.xml"), kamailio->sipPort());
+    SippProcess carol(sippScenario("uac_cancel_elsewhere.xml"), kamailio->sipPort(),
+                      {"-s", "alice"});
     expectPlayed(carol);
     ASSERT_TRUE(waitUntil([&] { return ended(); }));
     EXPECT_EQ(alice->endCause,

@@ -141,6 +141,9 @@ void PhoneController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // Requests still under way drop their results instead of starting an engine nobody owns.
+    (void)nextRequest();
+    m_provisioning.reset();
     for (QObject *source :
          {static_cast<QObject *>(m_deps.engine.get()), static_cast<QObject *>(m_deps.callUi.get()),
           static_cast<QObject *>(m_deps.wake.get()), static_cast<QObject *>(m_deps.network.get()),
@@ -205,12 +208,13 @@ QCoro::Task<void> PhoneController::start(std::optional<PhoneError> showing)
         setError(showing);
 
     const AliveGuard g = guard();
-    m_provisioning = true;
+    m_provisioning = g.generation();
     QCoro::Task<Provisioning> request = provision(client);
     const Provisioning answer = co_await std::move(request);
+    if (g.ownerExists())
+        endProvisioning(g);
     if (!g)
-        co_return; // stopped meanwhile: that stop already cleared the flag
-    m_provisioning = false;
+        co_return;
     if (answer.apiStatus) {
         const int status = *answer.apiStatus;
         fail(status == 0 ? PhoneError::pbxUnreachable : PhoneError::provisioningFailed,
@@ -258,7 +262,7 @@ void PhoneController::stop(PhoneStatus next)
 {
     dropQueuedDial();
     (void)nextRequest();
-    m_provisioning = false;
+    m_provisioning.reset();
     m_sessionActive = false;
     m_sessionUrl.reset();
     m_sessionAddress.reset();
@@ -318,12 +322,13 @@ QCoro::Task<void> PhoneController::renew()
     if (!client)
         co_return;
     const AliveGuard g = guard();
-    m_provisioning = true;
+    m_provisioning = g.generation();
     QCoro::Task<Provisioning> request = provision(client);
     const Provisioning answer = co_await std::move(request);
+    if (g.ownerExists())
+        endProvisioning(g);
     if (!g)
         co_return;
-    m_provisioning = false;
     if (answer.apiStatus && (*answer.apiStatus == 401 || *answer.apiStatus == 403)) {
         expire();
         co_return;
@@ -350,6 +355,12 @@ QCoro::Task<void> PhoneController::renew()
         report(PhoneError::registrationFailed);
         retryRenewal();
     }
+}
+
+void PhoneController::endProvisioning(const AliveGuard &request)
+{
+    if (m_provisioning == request.generation())
+        m_provisioning.reset();
 }
 
 void PhoneController::retryRenewal()

@@ -96,6 +96,9 @@ private:
     void scheduleExpiry(const PhoneCredentials &credentials);
     void clearTimers();
     QCoro::Task<void> renew();
+    // The phone-session request of `request` is over, whatever its outcome: its claim on
+    // provisioning goes, unless a newer request has taken it since.
+    void endProvisioning(const AliveGuard &request);
     void retryRenewal();
     void expire();
     void report(PhoneError error);
@@ -143,6 +146,9 @@ private:
     bool mergeStillWanted(const QString &callId) const;
     void onMergeFailed(const QString &mainCallId, const QString &addedCallId);
     void clearTransferFields(std::optional<TransferError> error);
+    // The second leg is done with here: hangs up `hangUp` when given and forgets the leg, whose
+    // own end then changes nothing.
+    void settleSecondLeg(std::optional<QString> hangUp);
     void onSecondLegConfirmed();
     void onSecondLegEnded(const EngineCallEnded &event);
 
@@ -151,7 +157,8 @@ private:
     bool m_disposed = false;
 
     // Session lifecycle.
-    bool m_provisioning = false;
+    // The generation of the phone-session request (start or renewal) in flight.
+    std::optional<quint64> m_provisioning;
     bool m_sessionActive = false;
     std::optional<QString> m_sessionUrl;
     std::optional<QString> m_sessionAddress;

@@ -49,6 +49,16 @@ void PhoneController::clearTransferFields(std::optional<TransferError> error)
     setState(std::move(next));
 }
 
+void PhoneController::settleSecondLeg(std::optional<QString> hangUp)
+{
+    m_secondLegSettled = true;
+    if (hangUp)
+        m_deps.engine->terminate(*hangUp);
+    m_secondLegId.reset();
+    m_awaitingSecondLeg = false;
+    m_secondLegNumber.clear();
+}
+
 void PhoneController::transferNow(const QString &number)
 {
     const QString target = number.trimmed();
@@ -177,12 +187,7 @@ void PhoneController::recoverOriginal(bool failure)
         m_secondLegSettled = false;
         return;
     }
-    m_secondLegSettled = true;
-    if (m_secondLegId)
-        m_deps.engine->terminate(*m_secondLegId);
-    m_secondLegId.reset();
-    m_awaitingSecondLeg = false;
-    m_secondLegNumber.clear();
+    settleSecondLeg(m_secondLegId);
     const bool conference = adding();
     if (!conference)
         resumeOriginal();
@@ -224,10 +229,8 @@ void PhoneController::completeConsultation()
         [self, mainId, legId, stillCurrent] {
             if (!stillCurrent())
                 return;
-            self->m_secondLegSettled = true;
             self->m_endingLocally = true;
-            self->m_secondLegId.reset();
-            self->m_secondLegNumber.clear();
+            self->settleSecondLeg(std::nullopt);
             self->m_deps.engine->terminate(legId);
             self->m_deps.engine->terminate(mainId);
         },
@@ -242,12 +245,7 @@ void PhoneController::cancelConsultation()
 {
     if (adding() && state().transferStatus == TransferStatus::completing)
         return; // the merge request is out: its answer decides
-    m_secondLegSettled = true;
-    if (m_secondLegId)
-        m_deps.engine->terminate(*m_secondLegId);
-    m_secondLegId.reset();
-    m_awaitingSecondLeg = false;
-    m_secondLegNumber.clear();
+    settleSecondLeg(m_secondLegId);
     if (!adding())
         resumeOriginal();
     clearTransferFields(std::nullopt);
@@ -331,13 +329,9 @@ QCoro::Task<void> PhoneController::mergeAdded(QString addedCallId)
         m_mergingLegId.reset();
     if (!mergeStillWanted(mainCallId))
         co_return; // the call ended, or this side began ending it, while the PBX merged
-    m_secondLegSettled = true;
     // The PBX has bridged the added party into the room; its leg here is no longer needed.
-    if (!m_mergingLegGone)
-        m_deps.engine->terminate(addedCallId);
-    m_mergingLegGone = false;
-    m_secondLegId.reset();
-    m_secondLegNumber.clear();
+    const bool legGone = std::exchange(m_mergingLegGone, false);
+    settleSecondLeg(legGone ? std::nullopt : std::optional<QString>(addedCallId));
     m_deps.haptics->play(CallHaptic::changed);
     if (result->adHocCode) {
         const QString number = adHocConferenceNumber(*result->adHocCode);

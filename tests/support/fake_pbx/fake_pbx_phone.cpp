@@ -29,6 +29,11 @@ HttpResponse FakePbxPhone::phoneSession()
 {
     if (sessionAnswer)
         return *sessionAnswer;
+    return account();
+}
+
+HttpResponse FakePbxPhone::account()
+{
     ++sessionsIssued;
     const QDateTime expiresAt = now().addSecs(expiresInSeconds);
     return HttpResponse::json(QJsonObject{

@@ -37,6 +37,10 @@ public:
     QJsonValue mergeCode = QStringLiteral("123456");
     std::optional<HttpResponse> mergeAnswer;
 
+    // The account answer as a phone session hands it out now (counted as issued); tests that
+    // hold a request answer it with this.
+    HttpResponse account();
+
 private:
     HttpResponse phoneSession();
     HttpResponse merge();

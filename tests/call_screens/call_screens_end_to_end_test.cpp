@@ -1,0 +1,220 @@
+// The call screens end to end in the app's root view (desktop form) over the real phone engine:
+// provisioned by the fake PBX, registered at Kamailio, talking to colleagues of our own stack and
+// to sipp.
+#include "call_screens_fixture.h"
+
+#include "app/desktop/desktop_frame.h"
+#include "app/halvestra_app.h"
+#include "app/router/app_router.h"
+#include "app/screens/call/call_screen.h"
+#include "app/screens/call/dialer_button.h"
+#include "app/screens/call/dialer_screen.h"
+#include "app/screens/call/keypad.h"
+#include "app/screens/call/transfer_screen.h"
+#include "app/screens/call/transfer_target_row.h"
+#include "features/phone/phone_media_setup.h"
+#include "l10n/locale_controller.h"
+#include "runtime/async/unawaited.h"
+#include "talvenet/grammar/grammar.h"
+
+#include "support/kamailio/sipp_runner.h"
+#include "support/phone_network/phone_network.h"
+#include "support/run_sync.h"
+
+using namespace halvestra;
+using talvenet::testing::FacadePhone;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(20);
+
+} // namespace
+
+class CallScreensEndToEndTest : public CallScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        CallScreensTest::SetUp();
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+        realEngine = true;
+        beforeSignIn = [this] { network->provision(*phoneRoutes, QStringLiteral("101")); };
+        makeApp(true, defaultTeam(),
+                {phoneMediaSetupProvider.overrideWithValue(PhoneNetwork::engineMedia())});
+        ASSERT_TRUE(waitUntil([&] { return waitForTeam(); }, kWait));
+        runSync(container().read(localeControllerProvider)->select(QStringLiteral("en")));
+        root = open<HalvestraApp>([&](QWidget *w) { return new HalvestraApp(container(), w); },
+                                  "en", QSize(1000, 760));
+        frame = qobject_cast<DesktopFrame *>(root->frame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::ready; }, kWait))
+            << network->kamailio().log().toStdString();
+    }
+    void TearDown() override
+    {
+        CallScreensTest::TearDown();
+        network.reset();
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+
+    PhoneStatus status() const { return phone()->state().status; }
+    Router *router() { return container().read(appRouterProvider)->router(); }
+    // A colleague of our stack at that extension, answering every call.
+    std::unique_ptr<FacadePhone> colleague(const std::string &extension)
+    {
+        auto peer = network->peer(extension, 880);
+        EXPECT_TRUE(network->registered(*peer)) << network->kamailio().log().toStdString();
+        return peer;
+    }
+    bool shows(const QString &text, std::chrono::milliseconds wait = kWait)
+    {
+        return waitUntil([&] { return texts().contains(text); }, wait);
+    }
+    bool clickWhenShown(const QString &label)
+    {
+        CallRoundAction *shown = nullptr;
+        if (!waitUntil([&] { return (shown = action(label)) != nullptr; }, kWait))
+            return false;
+        shown->click();
+        return true;
+    }
+    QList<int> telephoneEvents(const FacadePhone &peer) const
+    {
+        QList<int> events;
+        for (const auto &e : peer.telephoneEvents)
+            events.append(e.event);
+        return events;
+    }
+
+    std::unique_ptr<PhoneNetwork> network;
+    HalvestraApp *root = nullptr;
+    DesktopFrame *frame = nullptr;
+};
+
+TEST_F(CallScreensEndToEndTest, APeerCallsAndIsAnsweredOnTheCallScreen)
+{
+    auto bartek = colleague("202");
+    EXPECT_TRUE(runSync(bartek->helper->call("101", true)));
+    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() != nullptr; }, kWait));
+    ASSERT_TRUE(waitUntil(
+        [&] { return texts().filter(QStringLiteral("Incoming call to number")).size() == 1; },
+        kWait))
+        << texts().join(u'|').toStdString();
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Answer")));
+    ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:CONFIRMED"); }, kWait));
+    ASSERT_TRUE(shows(QStringLiteral("Connected, 00:00"))) << texts().join(u'|').toStdString();
+    app->clock->advance(std::chrono::seconds(3));
+    EXPECT_TRUE(shows(QStringLiteral("Connected, 00:03")));
+
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("End call")));
+    ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:ENDED"); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }, kWait));
+    EXPECT_EQ(status(), PhoneStatus::ready);
+}
+
+TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScreens)
+{
+    auto ola = colleague("102");
+    auto bartek = colleague("202");
+
+    // The dialer: 102 and Call.
+    router()->go(QStringLiteral("/dialer"));
+    DialerScreen *dialer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialer = window->findChild<DialerScreen *>();
+        return dialer && dialer->isVisible();
+    }));
+    for (const QString &key : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")})
+        dialer->keypad()->key(key)->click();
+    EXPECT_EQ(dialer->number(), QStringLiteral("102"));
+    dialer->callButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return ola->hears("call:CONFIRMED"); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() != nullptr; }, kWait));
+    ASSERT_TRUE(shows(QStringLiteral("Connected, 00:00"))) << texts().join(u'|').toStdString();
+
+    // Mute, hold and resume.
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Mute")));
+    ASSERT_TRUE(waitUntil([&] { return phone()->state().isMuted; }));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Muted")));
+    ASSERT_TRUE(waitUntil([&] { return !phone()->state().isMuted; }));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Hold")));
+    ASSERT_TRUE(waitUntil([&] { return ola->hears("call:HOLD"); }, kWait));
+    ASSERT_TRUE(shows(QStringLiteral("Call on hold")));
+    // Resume is refused while the hold's re-INVITE is still under way; a user presses again.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (CallRoundAction *resume = action(QStringLiteral("Resume")))
+                resume->click();
+            return ola->hears("call:UNHOLD");
+        },
+        kWait));
+    EXPECT_FALSE(phone()->state().isHeld);
+
+    // Keys reach the peer as RFC 4733 events: 1, 5 and # (event 11).
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Keypad")));
+    Keypad *keypad = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        // The call screen's own keypad, not the dialer's under it.
+        const QList<Keypad *> shown = visible<Keypad>();
+        keypad = shown.isEmpty() ? nullptr : shown.last();
+        return keypad && keypad->window()->isVisible() && frame->callScreen()->isAncestorOf(keypad);
+    }));
+    for (const QString &key : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("#")})
+        keypad->key(key)->click();
+    ASSERT_TRUE(waitUntil([&] { return telephoneEvents(*ola).size() >= 3; }, kWait));
+    EXPECT_EQ(telephoneEvents(*ola), (QList<int>{1, 5, 11}));
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Hide keypad")) != nullptr; }));
+    button(QStringLiteral("Hide keypad"))->click();
+
+    // Transfer: the page, Bartek from the team list, Transfer now.
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("Transfer")));
+    ASSERT_TRUE(waitUntil([&] { return router()->visibleLocation() == u"/call/transfer"; }));
+    TransferTargetRow *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = nullptr;
+        for (TransferTargetRow *r : visible<TransferTargetRow>()) {
+            if (r->accessibleName().contains(QStringLiteral("Bartek Nowak")))
+                row = r;
+        }
+        return row != nullptr;
+    }));
+    row->click();
+    PbxButton *now = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (now = named<PbxButton>("transfer-now")) != nullptr; }));
+    now->click();
+
+    // Ola follows the REFER to Bartek; this side's call ends on her report of success.
+    ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:CONFIRMED"); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::ready; }, kWait));
+    EXPECT_EQ(phone()->state().transferError, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }, kWait));
+    EXPECT_EQ(bartek->call->remote_identity(), "102");
+}
+
+TEST_F(CallScreensEndToEndTest, ABusyNumberIsShownForEightSeconds)
+{
+    // sipp plays bob, busy, registered from a port of its own.
+    const QString port = QString::number(talvenet::testing::freeUdpPort());
+    const auto registered =
+        talvenet::testing::runSipp(talvenet::testing::sippScenario(QStringLiteral("reg.xml")),
+                                   network->kamailio().sipPort(), {"-p", port});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    talvenet::testing::SippProcess bob(
+        talvenet::testing::sippScenario(QStringLiteral("uas_busy.xml")),
+        network->kamailio().sipPort(), {"-p", port});
+
+    unawaited(phone()->call(QStringLiteral("bob")), ignoreTaskError);
+    ASSERT_TRUE(shows(QStringLiteral("The number is busy."))) << texts().join(u'|').toStdString();
+    EXPECT_EQ(bob.finish().exitCode, 0);
+    EXPECT_EQ(frame->callScreen(), nullptr);
+    app->clock->advance(std::chrono::milliseconds(7999));
+    EXPECT_FALSE(waitUntil([&] { return !texts().contains(QStringLiteral("The number is busy.")); },
+                           std::chrono::milliseconds(200)));
+    app->clock->advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(
+        waitUntil([&] { return !texts().contains(QStringLiteral("The number is busy.")); }));
+}

@@ -1,0 +1,168 @@
+// The real halvestra executable on the test display, signed in to the fake PBX: it provisions its
+// phone, registers at Kamailio, and a colleague's call brings up the incoming call screen, which
+// is photographed through the X server.
+#include "design/pbx_theme.h"
+#include "platform/api/pbx_tls.h"
+#include "platform/keychain/platform_secure_key_value_storage.h"
+#include "platform/session/secure_session_store.h"
+
+#include "support/app_process/app_process.h"
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/phone_network/phone_network.h"
+#include "support/run_sync.h"
+#include "support/wait_until.h"
+
+#include "talvenet/grammar/grammar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString artefact(const QString &name)
+{
+    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/calls");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+// The share of the picture in the call screen's colours (its gradient from brand to brandDeep).
+double callScreenShare(const QImage &shot)
+{
+    const PbxColors &colors = PbxTheme::light().colors;
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <=
+               60;
+    };
+    qint64 matching = 0;
+    for (int y = 0; y < shot.height(); y += 4) {
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            if (near(c, colors.brand) || near(c, colors.brandDeep))
+                ++matching;
+        }
+    }
+    const qint64 all = qint64((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
+    return all ? double(matching) / double(all) : 0;
+}
+
+// Not a test of its own: the helper the process test runs to photograph a window.
+TEST(CallGrab, Grab)
+{
+    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
+    if (window.isEmpty())
+        GTEST_SKIP() << "helper for the incoming call process test";
+    bool ok = false;
+    const WId id = window.toULongLong(&ok, 16);
+    ASSERT_TRUE(ok);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
+    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+}
+
+} // namespace
+
+class IncomingCallProcess : public AppProcessTest
+{
+protected:
+    FakePbx pbx;
+    std::unique_ptr<FakePbxPhone> routes;
+    std::unique_ptr<PhoneNetwork> network;
+
+    void SetUp() override
+    {
+        if (!requireDisplay(true))
+            return;
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+        routes = std::make_unique<FakePbxPhone>(pbx);
+        network->provision(*routes, QStringLiteral("101"));
+        storeSession();
+    }
+    void TearDown() override
+    {
+        stop();
+        clearSession();
+        routes.reset();
+        network.reset();
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+
+    // A session the fake PBX knows, pinned to its CA, as a earlier sign-in left it.
+    void storeSession()
+    {
+        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
+        PlatformSecureKeyValueStorage storage;
+        SecureSessionStore store(
+            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
+    }
+    static void clearSession()
+    {
+        PlatformSecureKeyValueStorage storage;
+        SecureSessionStore store(
+            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+        runSync(store.clear());
+        runSync(store.clearTrust());
+        runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
+    }
+
+    QImage photograph(const QString &window, const QString &name) const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HALVESTRA_GRAB_WINDOW", window);
+        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
+        QFile::remove(artefact(name));
+        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=CallGrab.Grab"}, env);
+        return QImage(artefact(name));
+    }
+};
+
+TEST_F(IncomingCallProcess, AColleaguesCallShowsTheIncomingCallScreen)
+{
+    start();
+    QString window;
+    ASSERT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, 20s));
+    // The app provisions its phone and registers with the account the PBX handed out.
+    ASSERT_TRUE(waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s))
+        << network->kamailio().log().toStdString();
+    const QImage before = photograph(window, QStringLiteral("process-before-call.png"));
+    ASSERT_FALSE(before.isNull());
+    EXPECT_LT(callScreenShare(before), 0.25);
+
+    auto alice = network->peer("alice", 880);
+    alice->autoAnswer = false;
+    ASSERT_TRUE(network->registered(*alice)) << network->kamailio().log().toStdString();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:PROGRESS"); }, 20s))
+        << "the app rings: " << network->kamailio().log().toStdString();
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = photograph(window, QStringLiteral("process-incoming-call.png"));
+            return !shot.isNull() && callScreenShare(shot) > 0.25;
+        },
+        20s));
+    // alice gives up: the app's ringing ends with her CANCEL.
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:FAILED"); }, 20s));
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
