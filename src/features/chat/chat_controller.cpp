@@ -39,9 +39,13 @@ std::optional<qint64> parsedSeq(const std::optional<QString> &text)
 
 QList<Conversation> sortedByUpdate(QList<Conversation> conversations)
 {
-    std::stable_sort(
-        conversations.begin(), conversations.end(),
-        [](const Conversation &a, const Conversation &b) { return a.updatedAt > b.updatedAt; });
+    const auto newer = [](const Conversation &a, const Conversation &b) {
+        return a.updatedAt > b.updatedAt;
+    };
+    // The common case of a live message: its conversation moves to the front it is already at.
+    if (std::is_sorted(conversations.cbegin(), conversations.cend(), newer))
+        return conversations;
+    std::stable_sort(conversations.begin(), conversations.end(), newer);
     return conversations;
 }
 

@@ -14,10 +14,12 @@
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/completion.h"
+#include "runtime/async/sleep.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 
 #include <stdexcept>
@@ -45,6 +47,24 @@ QCoro::Task<void> nothing()
 {
     co_return;
 }
+
+// Applying awaits cache writes that may finish at once, so a long run of events would hold the
+// event loop: after a few milliseconds of work the run lets a frame paint.
+class ApplyBudget
+{
+public:
+    ApplyBudget() { m_clock.start(); }
+    bool spent()
+    {
+        if (m_clock.elapsed() < 8)
+            return false;
+        m_clock.restart();
+        return true;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -180,6 +200,8 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
     qint64 last = 0;
+    ApplyBudget budget;
+    QCoro::Task<bool> pausing;
     std::optional<qint64> resetTo;
     bool full = true;
     while (full) {
@@ -198,6 +220,10 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
         }
         last = position;
         for (qsizetype i = 0; i < page.items.size(); ++i) {
+            if (budget.spent()) {
+                pausing = sleepFor(std::chrono::milliseconds(1));
+                co_await std::move(pausing);
+            }
             if (stale())
                 co_return;
             step = apply(page.items.at(i), false);
@@ -346,8 +372,13 @@ void ChatController::received(const SseFrame &frame, quint64 loop)
     }
     m_attempt = 0;
     m_applyQueue.append(QueuedFrame{data.data, m_applyEpoch, loop});
-    if (!m_applying)
-        unawaited(applyQueued(), ignoreTaskError);
+    if (m_applying)
+        return;
+    // Applying starts after the frames of this chunk are queued, so that one run with one time
+    // budget takes them all.
+    m_applying = true;
+    QMetaObject::invokeMethod(
+        this, [this] { unawaited(applyQueued(), ignoreTaskError); }, Qt::QueuedConnection);
 }
 
 // Live chat events apply strictly one after another in arrival order, each awaiting its cache
@@ -360,7 +391,16 @@ QCoro::Task<void> ChatController::applyQueued()
     QueuedFrame next;
     std::exception_ptr failure;
     QCoro::Task<void> applying;
+    ApplyBudget budget;
+    QCoro::Task<bool> pausing;
     while (!m_applyQueue.isEmpty()) {
+        if (budget.spent()) {
+            pausing = sleepFor(std::chrono::milliseconds(1));
+            co_await std::move(pausing);
+            if (!g)
+                co_return;
+            continue;
+        }
         next = m_applyQueue.takeFirst();
         if (next.epoch != m_applyEpoch)
             continue;
