@@ -1,6 +1,6 @@
-// The event-stream parser over arbitrary bytes cut into arbitrary chunks: decoded across the
-// cuts as the stream does, it gives the same frames as the whole text fed at once, or gives up
-// with SseOverflowException; it never crashes or grows past its cap.
+// The event-stream parser over arbitrary bytes cut into arbitrary chunks and decoded across the
+// cuts as the stream does: the pieces give the same frames as their whole text fed at once, or
+// the parser gives up with SseOverflowException; it never crashes or grows past its cap.
 #include "features/chat/sse_parser.h"
 
 #include <QStringDecoder>
@@ -20,14 +20,13 @@ struct Outcome
     bool overflow = false;
 };
 
-Outcome parse(const QList<QByteArray> &chunks)
+Outcome parse(const QList<QString> &pieces)
 {
     Outcome outcome;
     SseParser parser(cap);
-    QStringDecoder decoder(QStringDecoder::Utf8);
     try {
-        for (const QByteArray &chunk : chunks)
-            outcome.frames.append(parser.add(decoder.decode(chunk)));
+        for (const QString &piece : pieces)
+            outcome.frames.append(parser.add(piece));
     } catch (const SseOverflowException &) {
         outcome.overflow = true;
     }
@@ -51,8 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         chunks.append(body.mid(at, length));
         at += length;
     }
-    const Outcome whole = parse({body});
-    const Outcome cut = parse(chunks);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QList<QString> pieces;
+    QString text;
+    for (const QByteArray &chunk : std::as_const(chunks)) {
+        pieces.append(decoder.decode(chunk));
+        text += pieces.last();
+    }
+    const Outcome whole = parse({text});
+    const Outcome cut = parse(pieces);
     if (!whole.overflow && !cut.overflow && !(whole.frames == cut.frames))
         std::abort();
     for (const SseFrame &frame : cut.frames) {

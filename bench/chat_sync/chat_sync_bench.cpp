@@ -42,9 +42,8 @@ public:
         // Not 0: the GLib dispatcher runs zero timers only when nothing else is pending.
         m_timer.setInterval(1);
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
     void start()
     {
@@ -114,7 +113,8 @@ int main(int argc, char **argv)
         },
         30s);
     if (!waitUntil(live, 30s)) {
-        std::fprintf(stderr, "chat_sync_bench: the chat did not go live (%d streams, %d requests)\n",
+        std::fprintf(stderr,
+                     "chat_sync_bench: the chat did not go live (%d streams, %d requests)\n",
                      stream.openStreams(), stream.requests());
         return 1;
     }
