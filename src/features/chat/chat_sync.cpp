@@ -1,6 +1,5 @@
 #include "features/chat/chat_controller.h"
 
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_backoff.h"
 #include "features/chat/chat_event.h"
