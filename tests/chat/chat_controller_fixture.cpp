@@ -60,6 +60,8 @@ void ChatControllerTest::ready()
 
 void ChatControllerTest::signedIn()
 {
+    // The status and the link are fetched in the foreground only.
+    app.lifecycle->set(AppLifecycleState::resumed);
     app.container().read(collaborationProvider);
     app.signIn(pbx.apiUrl(), token);
     ASSERT_TRUE(waitUntil([&] {
@@ -70,6 +72,8 @@ void ChatControllerTest::signedIn()
 
 void ChatControllerTest::startChat()
 {
+    // In the background the sync engine's loop stays off: these tests drive the operations alone.
+    app.lifecycle->set(AppLifecycleState::hidden);
     // The chat starts once it is used, here with everything it needs: one build, one start.
     controller();
     // The start step restores the cache after the build.

@@ -1,7 +1,9 @@
 #include "features/chat/chat_controller.h"
 
+#include "features/chat/app_foreground.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
+#include "features/chat/chat_event_source.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
@@ -9,6 +11,7 @@
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/files/transfer_controller.h"
+#include "features/phone/network_watch.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
 
@@ -36,9 +39,13 @@ std::optional<qint64> parsedSeq(const std::optional<QString> &text)
 
 QList<Conversation> sortedByUpdate(QList<Conversation> conversations)
 {
-    std::stable_sort(
-        conversations.begin(), conversations.end(),
-        [](const Conversation &a, const Conversation &b) { return a.updatedAt > b.updatedAt; });
+    const auto newer = [](const Conversation &a, const Conversation &b) {
+        return a.updatedAt > b.updatedAt;
+    };
+    // The common case of a live message: its conversation moves to the front it is already at.
+    if (std::is_sorted(conversations.cbegin(), conversations.cend(), newer))
+        return conversations;
+    std::stable_sort(conversations.begin(), conversations.end(), newer);
     return conversations;
 }
 
@@ -57,6 +64,8 @@ void ChatController::begin()
 
 void ChatController::end()
 {
+    m_ended = true;
+    pause();
     m_retryTimer.cancel();
 }
 
@@ -74,6 +83,8 @@ QCoro::Task<void> ChatController::start()
     co_await std::move(restoring);
     if (!g)
         co_return;
+    if (m_container.read(appForegroundProvider)->state())
+        resume();
     // A failed pass is retried by the next trigger.
     unawaited(drain(), ignoreTaskError);
 }
@@ -599,6 +610,16 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
         if (built && built->isAlive())
             built->transfersChanged();
     });
+    ref.listen(appForegroundProvider, [built](bool, bool foreground) {
+        if (!built || !built->isAlive())
+            return;
+        if (foreground)
+            built->resume();
+        else
+            built->pause();
+    });
+    QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes, controller.get(),
+                     &ChatController::skipBackoff);
     ref.onDispose([built] {
         if (built)
             built->end();

@@ -4,6 +4,7 @@
 #include "features/chat/chat_state.h"
 #include "features/chat/message.h"
 #include "features/chat/outbox_entry.h"
+#include "features/chat/sse_frame.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -20,8 +22,11 @@ namespace halvestra {
 
 class ApiException;
 class ChatApi;
+class ChatEventStream;
 class CollabStore;
+class Completion;
 class TransferController;
+struct ChatEvent;
 struct ForwardResult;
 
 // What a message to send holds besides its conversation and attachments.
@@ -101,6 +106,13 @@ public:
     // The last chat sequence number applied, as restored from the cache.
     std::optional<qint64> appliedSeq() const { return m_appliedSeq; }
 
+    // The sync engine (chat_sync.cpp): catch up, follow the event stream, back off, again, while
+    // the app is in front.
+    void resume();
+    void pause();
+    // A network return: a pending back-off wait ends now.
+    void skipBackoff();
+
 private:
     enum class PostOutcome { next, blockConversation, endPass };
 
@@ -128,11 +140,48 @@ private:
     QCoro::Task<void> sent(OutboxEntry entry, Message message);
     QCoro::Task<void> dropOutbox(QString clientMessageId);
 
+    // Sync engine steps. A loop is stale once its generation is superseded or the build ended.
+    struct QueuedFrame
+    {
+        QString data;
+        quint64 epoch = 0;
+        quint64 loop = 0;
+    };
+    bool staleLoop(quint64 loop) const;
+    QCoro::Task<void> runLoop(quint64 loop);
+    // True when the loop goes on to its back-off.
+    bool survives(std::exception_ptr failure, quint64 loop);
+    QCoro::Task<void> catchUp(quint64 loop);
+    QCoro::Task<std::optional<qint64>> head(ChatApi api, quint64 loop);
+    QCoro::Task<void> listen(quint64 loop);
+    void received(const SseFrame &frame, quint64 loop);
+    QCoro::Task<void> applyQueued();
+    QCoro::Task<void> applyFrame(QString data);
+    QCoro::Task<void> apply(ChatEvent event, bool live);
+    QCoro::Task<void> readUpdated(ChatEvent event);
+    QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
+    QCoro::Task<void> resetChat(std::optional<qint64> lastSeq);
+    QCoro::Task<void> backoff();
+    void closeStream();
+    void refreshStatus();
+
     ProviderContainer &m_container;
     std::optional<qint64> m_appliedSeq;
     bool m_draining = false;
     bool m_drainAgain = false;
     AppTimer m_retryTimer;
+
+    quint64 m_loopGeneration = 0;
+    int m_attempt = 0;
+    bool m_running = false;
+    bool m_ended = false;
+    std::unique_ptr<ChatEventStream> m_stream;
+    std::shared_ptr<Completion> m_listenDone;
+    std::shared_ptr<Completion> m_backoffDone;
+    AppTimer m_backoffTimer;
+    QList<QueuedFrame> m_applyQueue;
+    bool m_applying = false;
+    quint64 m_applyEpoch = 0;
 };
 
 // Newest update first.

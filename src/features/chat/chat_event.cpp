@@ -26,7 +26,8 @@ ChatSyncPage ChatSyncPage::fromJson(const QJsonValue &json)
 {
     const QJsonObject object = objectOf(json);
     return {listOf(requiredArray(object, "items"), &ChatEvent::fromJson),
-            intOr(object, "lastSeq", 0), boolOr(object, "resetRequired", false)};
+            intOr(object, "lastSeq", 0), boolOr(object, "resetRequired", false),
+            object.value(QLatin1String("lastSeq")).isDouble()};
 }
 
 } // namespace halvestra

@@ -38,6 +38,8 @@ struct ChatSyncPage
     qint64 lastSeq = 0;
     // The PBX cannot replay from the asked position: drop the cached chat, go on from lastSeq.
     bool resetRequired = false;
+    // Whether the page named lastSeq: a reset without it leaves no number to go on from.
+    bool hasLastSeq = false;
 
     static ChatSyncPage fromJson(const QJsonValue &json);
     bool operator==(const ChatSyncPage &) const = default;

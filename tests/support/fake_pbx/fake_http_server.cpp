@@ -318,6 +318,8 @@ void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
             socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
         if (!response.keepOpen)
             socket->write("0\r\n\r\n");
+        else if (response.opened)
+            response.opened(socket);
         return;
     }
     if (response.status != 304 && response.status != 204)

@@ -53,6 +53,9 @@ struct HttpResponse
     Mode mode = Mode::normal;
     QList<QByteArray> chunks;
     bool keepOpen = false;
+    // For a chunked answer kept open: the socket, once the head and chunks are written, so the
+    // test can write more chunks later.
+    std::function<void(QTcpSocket *)> opened;
 
     static HttpResponse json(int status, const QByteArray &body);
     static HttpResponse json(const QJsonValue &value, int status = 200);

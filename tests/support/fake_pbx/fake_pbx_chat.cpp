@@ -344,6 +344,8 @@ void FakePbxChat::record(const QString &type, QJsonObject fields)
     fields.insert(QStringLiteral("seq"), m_feedStart + m_feed.size());
     fields.insert(QStringLiteral("type"), type);
     m_feed.append(fields);
+    if (recorded)
+        recorded(fields);
 }
 
 QJsonObject FakePbxChat::events(qint64 after, int limit) const

@@ -40,6 +40,8 @@ public:
     // What the app told the PBX without a lasting effect.
     QList<QJsonObject> typingPosts; // {"conversationId", "body"}
     QList<QJsonObject> pushRegistrations;
+    // Hears every event as it is recorded in the feed.
+    std::function<void(const QJsonObject &event)> recorded;
 
     // A person object, added to the people list; its id is returned.
     QString addPerson(const QString &displayName, const QString &numberLabel,

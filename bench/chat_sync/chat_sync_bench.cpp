@@ -1,0 +1,168 @@
+// The chat sync engine's apply rate: 10,000 "message.created" events over 100 conversations
+// from the fake PBX into a real cache file, once by catch-up (pages of 200) and once as live
+// frames of the event stream. Prints events per second for both and the longest time the event
+// loop was held at once (one page, or one burst of frames).
+
+#include "chat/chat_test_app.h"
+
+#include "features/chat/chat_controller.h"
+#include "features/chat/chat_message_listener.h"
+#include "features/chat/collaboration_controller.h"
+#include "features/chat/collaboration_link_controller.h"
+#include "features/files/transfer_controller.h"
+
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_chat.h"
+#include "support/fake_pbx/fake_pbx_chat_stream.h"
+#include "support/transfers/scripted_transfers.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+const int eventCount = qEnvironmentVariableIsSet("HALVESTRA_BENCH_EVENTS")
+                           ? qEnvironmentVariableIntValue("HALVESTRA_BENCH_EVENTS")
+                           : 10000;
+constexpr int conversationCount = 100;
+
+// The longest gap between two turns of the event loop while it runs.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        // Not 0: the GLib dispatcher runs zero timers only when nothing else is pending.
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+struct Figure
+{
+    double perSecond = 0;
+    qint64 longestBlockMs = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    FakePbx pbx;
+    FakePbxChat chat(pbx);
+    FakePbxChatStream stream(pbx, chat);
+    chat.status = QJsonObject{
+        {QStringLiteral("chatEnabled"), true},
+        {QStringLiteral("actor"), chat.me},
+        {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
+        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
+                                               {QStringLiteral("maxFileBytes"), 1000},
+                                               {QStringLiteral("remoteMaxFileBytes"), 1000},
+                                               {QStringLiteral("maxGroupMembers"), 10},
+                                               {QStringLiteral("chunkBytes"), 100}}}};
+    // The whole list fits the first page, as the app shows it.
+    chat.conversationPageSize = conversationCount;
+    QStringList people;
+    QStringList conversations;
+    for (int i = 0; i < conversationCount; ++i) {
+        people.append(chat.addPerson(QStringLiteral("Person %1").arg(i), QString::number(200 + i)));
+        conversations.append(chat.addConversation(QStringLiteral("direct"), {people.last()}));
+    }
+    ChatTestApp app(pbx, {transferControllerProvider.overrideWith(
+                             [](Ref &) -> std::unique_ptr<TransferController> {
+                                 return std::make_unique<ScriptedTransfers>();
+                             })});
+    app.container().read(collaborationProvider);
+    app.signIn(pbx.apiUrl(), QStringLiteral("bench-token"));
+    const auto live = [&] {
+        const bool linked =
+            app.container().read(chatControllerProvider)->state().link == ChatLink::live;
+        return linked && stream.openStreams() == 1;
+    };
+    // The chat is built once the link and the status are known, as the screens first use it.
+    waitUntil(
+        [&] {
+            return app.container().read(collaborationClientProvider) != nullptr &&
+                   app.container().read(collaborationProvider)->state().status;
+        },
+        30s);
+    if (!waitUntil(live, 30s)) {
+        std::fprintf(stderr,
+                     "chat_sync_bench: the chat did not go live (%d streams, %d requests)\n",
+                     stream.openStreams(), stream.requests());
+        return 1;
+    }
+    ChatController *controller = app.container().read(chatControllerProvider);
+    const auto addMessages = [&] {
+        for (int i = 0; i < eventCount; ++i) {
+            const int where = i % conversationCount;
+            chat.addMessage(conversations.at(where), people.at(where),
+                            QStringLiteral("message %1 with a line of ordinary text").arg(i));
+        }
+    };
+    const auto measure = [&](const std::function<void()> &start) {
+        LoopWatch watch;
+        QElapsedTimer elapsed;
+        watch.start();
+        elapsed.start();
+        start();
+        waitUntil([&] { return controller->appliedSeq() == chat.headSeq(); }, 600s);
+        Figure figure;
+        figure.perSecond = eventCount * 1000.0 / std::max<qint64>(1, elapsed.elapsed());
+        figure.longestBlockMs = watch.stop();
+        return figure;
+    };
+
+    // Catch-up: the events pile up while the app is in the background.
+    app.lifecycle->set(AppLifecycleState::paused);
+    waitUntil([&] { return stream.openStreams() == 0; });
+    addMessages();
+    const Figure catchUp = measure([&] { app.lifecycle->set(AppLifecycleState::resumed); });
+    waitUntil(live, 30s);
+
+    // Live: the same number of frames written to the open stream in bursts of 64 KiB.
+    stream.pushEvents = false;
+    const qsizetype first = chat.feed().size();
+    addMessages();
+    QByteArray frames;
+    for (qsizetype i = first; i < chat.feed().size(); ++i)
+        frames += FakePbxChatStream::frameOf(chat.feed().at(i));
+    const Figure frameRate = measure([&] {
+        for (qsizetype at = 0; at < frames.size(); at += 64 * 1024)
+            stream.write(frames.mid(at, 64 * 1024));
+    });
+
+    std::printf("chat sync, %d message.created events over %d conversations:\n", eventCount,
+                conversationCount);
+    std::printf("  catch-up (pages of 200): %.0f events/s, event loop held at most %lld ms\n",
+                catchUp.perSecond, static_cast<long long>(catchUp.longestBlockMs));
+    std::printf("  live frames:             %.0f events/s, event loop held at most %lld ms\n",
+                frameRate.perSecond, static_cast<long long>(frameRate.longestBlockMs));
+    return controller->appliedSeq() == chat.headSeq() ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "chat/chat_test_app.h"
+
+#include "features/chat/chat_controller.h"
+#include "features/chat/chat_message_listener.h"
+#include "features/chat/collab_store.h"
+
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_chat.h"
+#include "support/fake_pbx/fake_pbx_chat_stream.h"
+
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// Counts the notices the chat raises, per message id.
+class CountingListener final : public halvestra::ChatMessageListener
+{
+public:
+    void onIncomingMessage(const halvestra::Message &message,
+                           const std::optional<halvestra::Conversation> &) override
+    {
+        ++notices[message.id];
+        ++total;
+    }
+    QHash<QString, int> notices;
+    int total = 0;
+};
+
+// The cache file, with message writes that fail while the test says so.
+class FailingStore final : public halvestra::CollabStore
+{
+public:
+    explicit FailingStore(std::shared_ptr<halvestra::CollabStore> inner)
+        : m_inner(std::move(inner))
+    {}
+    bool failMessages = false;
+
+    QCoro::Task<void> saveConversations(QList<halvestra::Conversation> conversations) override;
+    QCoro::Task<void> deleteConversation(QString id) override;
+    QCoro::Task<void> saveMessages(QList<halvestra::Message> messages) override;
+    QCoro::Task<QList<halvestra::Message>> messages(QString conversationId, int limit,
+                                                    std::optional<qint64> beforeSeq) override;
+    QCoro::Task<void> pruneMessages(QString conversationId, qint64 firstSeq, QSet<QString> keepIds,
+                                    qint64 lastSeq) override;
+    QCoro::Task<void> saveOutbox(halvestra::OutboxEntry entry) override;
+    QCoro::Task<void> removeOutbox(QString clientMessageId) override;
+    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
+    QCoro::Task<void> removeTransfer(QString id) override;
+    QCoro::Task<void> write(QString key, std::optional<QString> value) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<QList<halvestra::Conversation>> conversations() override;
+    QCoro::Task<QList<halvestra::OutboxEntry>> outbox() override;
+    QCoro::Task<QList<QJsonObject>> transfers() override;
+    QCoro::Task<void> clearChatCache() override;
+    QCoro::Task<void> wipe() override;
+
+private:
+    std::shared_ptr<halvestra::CollabStore> m_inner;
+};
+
+// The chat sync engine of a signed-in user with chat enabled, against the fake PBX's chat and
+// its live event stream over pinned loopback TLS, a real cache file and the manual clock. Two
+// conversations exist on the PBX: x (with Anna) and y (with Ben).
+class ChatSyncTest : public ::testing::Test
+{
+protected:
+    explicit ChatSyncTest(std::vector<halvestra::ProviderOverride> extra = {});
+    ~ChatSyncTest() override;
+
+    // Signs in and waits until the status is known and the link ready.
+    void signIn();
+    // Builds the chat and waits until its stream is open and live.
+    void startLive();
+    halvestra::ChatController *controller();
+    halvestra::ChatState state() { return controller()->state(); }
+    std::optional<halvestra::Conversation> conversation(const QString &id)
+    {
+        return state().byId(id);
+    }
+    void setForeground(bool foreground);
+    // Ends the open stream normally and waits until the engine waits to reconnect.
+    void endStreamAndWaitForBackoff();
+    int statusRequests();
+    // Requests to the sync feed so far.
+    int syncRequests();
+    QList<QString> syncQueries();
+    // The stored "chat.lastSeq".
+    std::optional<QString> storedSeq();
+    // Cached messages of a conversation (newest first).
+    QList<halvestra::Message> cachedMessages(const QString &conversationId);
+    // A message by Anna in x, as the PBX records it; the event pushed live when streams are open.
+    QJsonObject fromAnna(const QString &text);
+
+    FakePbx pbx;
+    FakePbxChat chat{pbx};
+    FakePbxChatStream stream{pbx, chat};
+    std::shared_ptr<CountingListener> listener = std::make_shared<CountingListener>();
+    QTemporaryDir cacheDir;
+    std::shared_ptr<FailingStore> cache;
+    ChatTestApp app;
+    QString anna;
+    QString ben;
+    QString x;
+    QString y;
+};
