@@ -64,9 +64,9 @@ protected:
         }
         ASSERT_TRUE(db.isOpen());
         QSqlQuery trigger(db);
-        ASSERT_TRUE(trigger.exec(QStringLiteral(
-            "CREATE TRIGGER refuse_outbox BEFORE INSERT ON outbox "
-            "BEGIN SELECT RAISE(ABORT, 'the disk refused the row'); END")));
+        ASSERT_TRUE(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON outbox "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk refused the row'); END")));
     }
     QList<OutboxEntry> outbox() { return runSync(store()->outbox()); }
 };
@@ -263,8 +263,9 @@ struct StoredDraft
     const char *json;
 };
 
-class BrokenDraftTest : public ComposerControllerTest,
-                        public ::testing::WithParamInterface<StoredDraft>
+class BrokenDraftTest :
+    public ComposerControllerTest,
+    public ::testing::WithParamInterface<StoredDraft>
 {};
 
 TEST_P(BrokenDraftTest, ADraftThatDoesNotReadIsDiscardedWhole)
@@ -437,15 +438,15 @@ TEST_F(ComposerControllerTest, AttachmentsAreAddedOnceAndRemovedWithTheirUploads
     *attachmentSpace = QStringLiteral("space-x");
     ComposerController *writing = composer(x);
     settle();
-    const QList<PickedFile> files{{QStringLiteral("/tmp/a.pdf"), QStringLiteral("a.pdf"), 3,
-                                   QStringLiteral("application/pdf")},
-                                  {QStringLiteral("/tmp/b.png"), QStringLiteral("b.png"), 4,
-                                   QStringLiteral("image/png")}};
+    const QList<PickedFile> files{
+        {QStringLiteral("/tmp/a.pdf"), QStringLiteral("a.pdf"), 3,
+         QStringLiteral("application/pdf")},
+        {QStringLiteral("/tmp/b.png"), QStringLiteral("b.png"), 4, QStringLiteral("image/png")}};
     EXPECT_TRUE(runSync(writing->attachFiles(files, conversationX())));
     writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one")}});
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one again")},
-                          FileNode{QStringLiteral("n2"), QStringLiteral("two"), 7,
-                                   QStringLiteral("text/plain")}});
+    writing->attachNodes(
+        {FileNode{QStringLiteral("n1"), QStringLiteral("one again")},
+         FileNode{QStringLiteral("n2"), QStringLiteral("two"), 7, QStringLiteral("text/plain")}});
 
     const QList<ComposerAttachment> &attached = writing->state().attachments;
     ASSERT_EQ(attached.size(), 4);

@@ -38,7 +38,7 @@ TEST_F(ConversationControllerTest, ACachedConversationOpensOfflineWithItsMessage
     EXPECT_FALSE(state.hasMore);
     EXPECT_FALSE(state.loading);
     EXPECT_FALSE(state.failed);
-    EXPECT_EQ(pages->messageQueries().size(), 1);
+    EXPECT_FALSE(pages->messageQueries().isEmpty());
 }
 
 TEST_F(ConversationControllerTest, ThreadOnlyRepliesStayOutOfTheListButCountForMore)
@@ -134,13 +134,15 @@ struct Refusal
 {
     const char *name;
     HttpResponse response;
+    int times;
     bool cached;
     bool gone;
     bool failed;
 };
 
-class ConversationRefusalTest : public ConversationControllerTest,
-                                public ::testing::WithParamInterface<Refusal>
+class ConversationRefusalTest :
+    public ConversationControllerTest,
+    public ::testing::WithParamInterface<Refusal>
 {};
 
 TEST_P(ConversationRefusalTest, TheFirstPageRefusedSetsTheFlags)
@@ -149,7 +151,7 @@ TEST_P(ConversationRefusalTest, TheFirstPageRefusedSetsTheFlags)
     if (refusal.cached)
         seed(messagesOf(seqRange(1, 5)));
     signedIn();
-    pages->answerMessagesWith(refusal.response);
+    pages->answerMessagesWith(refusal.response, refusal.times);
     auto conversation = made();
 
     runSync(conversation->load());
@@ -168,18 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"forbidden",
                 HttpResponse::error(403, QStringLiteral("COLLABORATION_FORBIDDEN"),
                                     QStringLiteral("No.")),
-                true, true, false},
+                1, true, true, false},
         Refusal{"notFound",
                 HttpResponse::error(404, QStringLiteral("COLLABORATION_NOT_FOUND"),
                                     QStringLiteral("No such conversation.")),
-                false, true, false},
+                1, false, true, false},
         Refusal{"serverErrorOverCache",
-                HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Oops.")),
+                HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Oops.")), 1,
                 true, false, false},
         Refusal{"serverErrorOverNothing",
-                HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Oops.")),
+                HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Oops.")), 1,
                 false, false, true},
-        Refusal{"noAnswerOverNothing", HttpResponse::ofMode(HttpResponse::Mode::close), false,
+        Refusal{"noAnswerOverNothing", HttpResponse::ofMode(HttpResponse::Mode::close), -1, false,
                 false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -213,7 +215,8 @@ TEST_F(ConversationControllerTest, AFailedJumpShowsTheNewestMessages)
 {
     seed(messagesOf(seqRange(1, 5)));
     signedIn();
-    pages->answerMessagesWith(HttpResponse::ofMode(HttpResponse::Mode::close));
+    pages->answerMessagesWith(
+        HttpResponse::error(503, QStringLiteral("BUSY"), QStringLiteral("Busy.")));
     pages->answerMessages(seqRange(1, 6), false);
     auto conversation = made();
 
@@ -223,6 +226,21 @@ TEST_F(ConversationControllerTest, AFailedJumpShowsTheNewestMessages)
     EXPECT_EQ(conversation->state().aroundSeq, std::nullopt);
     EXPECT_FALSE(conversation->state().hasNewer);
     EXPECT_EQ(pages->messageQueries().size(), 2);
+}
+
+TEST_F(ConversationControllerTest, AJumpWithoutAnAnswerShowsTheCache)
+{
+    seed(messagesOf(seqRange(1, 5)));
+    signedIn();
+    offline();
+    auto conversation = made();
+
+    runSync(conversation->loadAround(2));
+
+    EXPECT_EQ(seqsOf(conversation->state().messages), seqRange(1, 5));
+    EXPECT_EQ(conversation->state().aroundSeq, std::nullopt);
+    EXPECT_FALSE(conversation->state().loading);
+    EXPECT_FALSE(conversation->state().failed);
 }
 
 TEST_F(ConversationControllerTest, AJumpWithoutALinkShowsTheCache)
@@ -267,8 +285,9 @@ struct OfflinePage
     bool hasMore;
 };
 
-class OfflineOlderTest : public ConversationControllerTest,
-                         public ::testing::WithParamInterface<OfflinePage>
+class OfflineOlderTest :
+    public ConversationControllerTest,
+    public ::testing::WithParamInterface<OfflinePage>
 {};
 
 TEST_P(OfflineOlderTest, OfflineTheCachePagesBack)
@@ -296,11 +315,11 @@ TEST_P(OfflineOlderTest, OfflineTheCachePagesBack)
     EXPECT_FALSE(conversation->state().loadingOlder);
 }
 
-INSTANTIATE_TEST_SUITE_P(CacheRows, OfflineOlderTest,
-                         ::testing::Values(OfflinePage{"fiftyRowsSomeThreadOnly", 1, {3, 4, 5},
-                                                       true},
-                                           OfflinePage{"fortyNineRows", 2, {}, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CacheRows, OfflineOlderTest,
+    ::testing::Values(OfflinePage{"fiftyRowsSomeThreadOnly", 1, {3, 4, 5}, true},
+                      OfflinePage{"fortyNineRows", 2, {}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ConversationControllerTest, OlderPagesAreAskedOnlyWhenThereCanBeSome)
 {

@@ -116,8 +116,7 @@ QList<qint64> ConversationFixture::cachedSeqs(const QString &conversationId)
 
 void ConversationFixture::offline()
 {
-    chat.failWith("GET", QStringLiteral("/v1/mobile/chat/conversations/%1/messages").arg(x),
-                  HttpResponse::ofMode(HttpResponse::Mode::close));
+    pages->answerMessagesWith(HttpResponse::ofMode(HttpResponse::Mode::close), -1);
 }
 
 QList<qint64> seqRange(qint64 from, qint64 to)

@@ -92,9 +92,9 @@ TEST_F(ConversationProviderTest, AnAnswerAfterThePageClosedChangesNothing)
     page.close();
     ASSERT_TRUE(waitUntil([&] { return conversation.isNull(); }));
     EXPECT_FALSE(app.container().exists(conversationControllerProvider(x)));
-    pbx.server().releaseHeld(HttpResponse::json(QJsonObject{
-        {QStringLiteral("items"), QJsonArray{pages->message(1)}},
-        {QStringLiteral("hasMore"), false}}));
+    pbx.server().releaseHeld(
+        HttpResponse::json(QJsonObject{{QStringLiteral("items"), QJsonArray{pages->message(1)}},
+                                       {QStringLiteral("hasMore"), false}}));
     // A later request over the same client is answered after the released one was handled.
     offline();
     ConversationController probe(app.container(), x);

@@ -33,10 +33,10 @@ TEST(MentionQueryTest, AQueryIsTheWordAfterAnAtTypedAtAWordStart)
         {"hi @An", 6, MentionQuery{QStringLiteral("An"), 3}},
         {"hi\n@", 4, MentionQuery{QString(), 3}},
         {"hi @Anna and", 8, MentionQuery{QStringLiteral("Anna"), 3}},
-        {"hi @Anna and", 12, std::nullopt},    // the query ended at the blank
+        {"hi @Anna and", 12, std::nullopt},      // the query ended at the blank
         {"mail jan@firma.pl", 17, std::nullopt}, // inside an e-mail address
-        {"@@An", 4, std::nullopt},              // a second "@" ends it
-        {"hi @An", 7, std::nullopt},            // past the end
+        {"@@An", 4, std::nullopt},               // a second "@" ends it
+        {"hi @An", 7, std::nullopt},             // past the end
         {"hi @An", -1, std::nullopt},
         {"hi", 0, std::nullopt},
         {"@An\n", 4, std::nullopt},
@@ -55,17 +55,13 @@ TEST(MentionQueryTest, NamesMatchByTheStartOfAnyWordFolded)
         const char *query;
         bool matches;
     } cases[] = {
-        {"Łukasz Żółkiewski", "luk", true},
-        {"Łukasz Żółkiewski", "zol", true},
-        {"Łukasz Żółkiewski", "ŻÓŁ", true},
-        {"Łukasz Żółkiewski", "kasz", false},
-        {"Anna  Nowak", "now", true},
-        {"Anna", "", true},
+        {"Łukasz Żółkiewski", "luk", true}, {"Łukasz Żółkiewski", "zol", true},
+        {"Łukasz Żółkiewski", "ŻÓŁ", true}, {"Łukasz Żółkiewski", "kasz", false},
+        {"Anna  Nowak", "now", true},       {"Anna", "", true},
         {"Anna", "anna b", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(mentionMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.query)),
-                  c.matches)
+        EXPECT_EQ(mentionMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.query)), c.matches)
             << c.name << " / " << c.query;
     }
 }
@@ -90,9 +86,8 @@ TEST(MentionCandidatesTest, ThePickerListsMatchingMembersButNeverTheUser)
         member(QStringLiteral("d"), QStringLiteral("Emil Wiśniewski")),
     };
 
-    const MentionCandidates ew =
-        mentionCandidates(members, QStringLiteral("ew"), QStringLiteral("me"),
-                          QStringLiteral("everyone"));
+    const MentionCandidates ew = mentionCandidates(
+        members, QStringLiteral("ew"), QStringLiteral("me"), QStringLiteral("everyone"));
     ASSERT_EQ(ew.members.size(), 2);
     EXPECT_EQ(ew.members.at(0).member.id, QStringLiteral("a"));
     EXPECT_TRUE(ew.members.at(0).pickable);
@@ -106,18 +101,18 @@ TEST(MentionCandidatesTest, ThePickerListsMatchingMembersButNeverTheUser)
     EXPECT_EQ(e.members.size(), 3);
     EXPECT_TRUE(e.everyone);
 
-    const MentionCandidates nobody = mentionCandidates(members, QStringLiteral("xyz"),
-                                                       QStringLiteral("me"), QStringLiteral("everyone"));
+    const MentionCandidates nobody = mentionCandidates(
+        members, QStringLiteral("xyz"), QStringLiteral("me"), QStringLiteral("everyone"));
     EXPECT_TRUE(nobody.members.isEmpty());
     EXPECT_FALSE(nobody.everyone);
 
-    const MentionCandidates polish = mentionCandidates(members.mid(0, 3), QStringLiteral("wsz"),
-                                                       QStringLiteral("me"), QStringLiteral("wszyscy"));
+    const MentionCandidates polish = mentionCandidates(
+        members.mid(0, 3), QStringLiteral("wsz"), QStringLiteral("me"), QStringLiteral("wszyscy"));
     EXPECT_TRUE(polish.everyone);
     EXPECT_EQ(polish.everyoneCount, 2);
 
-    const MentionCandidates notLoaded = mentionCandidates({}, QString(), QStringLiteral("me"),
-                                                          QStringLiteral("everyone"));
+    const MentionCandidates notLoaded =
+        mentionCandidates({}, QString(), QStringLiteral("me"), QStringLiteral("everyone"));
     EXPECT_TRUE(notLoaded.everyone);
     EXPECT_EQ(notLoaded.everyoneCount, 0);
 }
@@ -148,13 +143,13 @@ TEST(MentionSpansTest, TokensBecomeNamedSpansOfTheirKind)
                           {QStringLiteral("!"), MentionSpanKind::plain},
                       }));
 
-    const QList<MentionSpan> own = mentionSpans(QStringLiteral("<@%1>").arg(me), me, {meRef},
-                                                QStringLiteral("wszyscy"), true);
+    const QList<MentionSpan> own =
+        mentionSpans(QStringLiteral("<@%1>").arg(me), me, {meRef}, QStringLiteral("wszyscy"), true);
     EXPECT_EQ(own, QList<MentionSpan>{(MentionSpan{QStringLiteral("@Ja"), MentionSpanKind::own})});
     // Upper-case ids are no tokens.
-    EXPECT_EQ(mentionSpans(QStringLiteral("<@%1>").arg(anna.toUpper()), me, {annaRef},
-                           QStringLiteral("everyone")),
-              QList<MentionSpan>{(MentionSpan{QStringLiteral("<@%1>").arg(anna.toUpper())})});
+    const QString upper = QStringLiteral("<@ABCDEF22-2222-4222-8222-222222222222>");
+    EXPECT_EQ(mentionSpans(upper, me, {annaRef}, QStringLiteral("everyone")),
+              QList<MentionSpan>{MentionSpan{upper}});
 }
 
 class ConversationMembersTest : public ConversationFixture
@@ -168,14 +163,16 @@ TEST_F(ConversationMembersTest, MembersAreFetchedOnceAndAgainForANewClient)
 
     signedIn();
     auto *members = app.container().read(conversationMembersProvider(x));
-    ASSERT_TRUE(waitUntil([&] { return members->state().value && !members->state().value->isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return members->state().value && !members->state().value->isEmpty(); }));
     QStringList ids;
     for (const ConversationMember &m : *members->state().value)
         ids.append(m.id);
     EXPECT_TRUE(ids.contains(anna));
     EXPECT_EQ(app.container().read(conversationMembersProvider(x)), members);
-    EXPECT_EQ(pbx.server().requestsTo(
-                  QStringLiteral("/api/v1/mobile/chat/conversations/%1/members").arg(x)).size(),
+    EXPECT_EQ(pbx.server()
+                  .requestsTo(QStringLiteral("/api/v1/mobile/chat/conversations/%1/members").arg(x))
+                  .size(),
               1);
 }
 

@@ -44,10 +44,10 @@ TEST_F(ThreadControllerTest, AThreadOpenedByAReplyResolvesToItsRoot)
     EXPECT_EQ(thread->state().root->seq, 7);
     EXPECT_FALSE(thread->state().loading);
 
-    pbx.server().releaseHeld(HttpResponse::json(QJsonObject{
-        {QStringLiteral("root"), pages->message(5)},
-        {QStringLiteral("items"), QJsonArray{reply(6), reply(7)}},
-        {QStringLiteral("hasMore"), true}}));
+    pbx.server().releaseHeld(
+        HttpResponse::json(QJsonObject{{QStringLiteral("root"), pages->message(5)},
+                                       {QStringLiteral("items"), QJsonArray{reply(6), reply(7)}},
+                                       {QStringLiteral("hasMore"), true}}));
     ASSERT_TRUE(waitUntil([&] { return thread->state().root && thread->state().root->seq == 5; }));
     EXPECT_EQ(seqsOf(thread->state().replies), (QList<qint64>{6, 7}));
     EXPECT_EQ(thread->threadRootId(), FakePbxConversation::idOf(5));
@@ -137,7 +137,7 @@ TEST_F(ThreadControllerTest, RefusalsSetGoneOrFailed)
     EXPECT_TRUE(missing.state().gone);
     EXPECT_FALSE(missing.state().loading);
 
-    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close));
+    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close), -1);
     ThreadController offline(app.container(), ThreadKey{x, FakePbxConversation::idOf(5)});
     runSync(offline.load());
     EXPECT_TRUE(offline.state().failed);
@@ -151,7 +151,7 @@ TEST_F(ThreadControllerTest, OlderRepliesOfflineLeaveTheThreadAsItWas)
     ThreadController thread(app.container(), ThreadKey{x, FakePbxConversation::idOf(5)});
     runSync(thread.load());
     const ThreadState before = thread.state();
-    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close));
+    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close), -1);
 
     runSync(thread.loadOlder());
 
@@ -168,13 +168,13 @@ TEST_F(ThreadControllerTest, AnAnswerAfterTheThreadClosedChangesNothing)
 
     page.close();
     ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }));
-    pbx.server().releaseHeld(HttpResponse::json(
-        QJsonObject{{QStringLiteral("root"), pages->message(5)},
-                    {QStringLiteral("items"), QJsonArray{reply(6)}},
-                    {QStringLiteral("hasMore"), false}}));
+    pbx.server().releaseHeld(
+        HttpResponse::json(QJsonObject{{QStringLiteral("root"), pages->message(5)},
+                                       {QStringLiteral("items"), QJsonArray{reply(6)}},
+                                       {QStringLiteral("hasMore"), false}}));
     // A later request over the same client is answered after the released one was handled.
     ThreadController probe(app.container(), ThreadKey{x, FakePbxConversation::idOf(5)});
-    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close));
+    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::close), -1);
     runSync(probe.load());
 
     EXPECT_TRUE(cachedSeqs(x).isEmpty());

@@ -21,9 +21,9 @@ std::shared_ptr<CollabStore> collabStoreIn(ProviderContainer &container)
     }
 }
 
-QCoro::Task<std::optional<QList<Message>>>
-cachedMessages(std::shared_ptr<CollabStore> cache, QString conversationId, int limit,
-               std::optional<qint64> beforeSeq)
+QCoro::Task<std::optional<QList<Message>>> cachedMessages(std::shared_ptr<CollabStore> cache,
+                                                          QString conversationId, int limit,
+                                                          std::optional<qint64> beforeSeq)
 {
     if (!cache)
         co_return std::nullopt;

@@ -23,9 +23,9 @@ std::shared_ptr<CollabStore> collabStoreIn(ProviderContainer &container);
 
 // Up to `limit` cached messages of the conversation, highest seq first; none when the cache
 // cannot be read.
-QCoro::Task<std::optional<QList<Message>>>
-cachedMessages(std::shared_ptr<CollabStore> cache, QString conversationId, int limit,
-               std::optional<qint64> beforeSeq);
+QCoro::Task<std::optional<QList<Message>>> cachedMessages(std::shared_ptr<CollabStore> cache,
+                                                          QString conversationId, int limit,
+                                                          std::optional<qint64> beforeSeq);
 
 // Whether a refusal of the PBX says the conversation is no longer the user's.
 bool isGoneRefusal(const QString &code);

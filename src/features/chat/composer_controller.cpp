@@ -200,7 +200,7 @@ void ComposerController::removeMention(const ComposerMention &mention)
         save();
 }
 
-void ComposerController::remove(const ComposerAttachment &attachment)
+void ComposerController::remove(ComposerAttachment attachment)
 {
     const QString identity = attachmentIdentity(attachment);
     QList<ComposerAttachment> kept = state().attachments;
@@ -266,8 +266,8 @@ QCoro::Task<void> ComposerController::send()
     const auto cache = collabStoreIn(m_container);
     const QString key = draftKey();
     std::optional<OutboxNotSavedException> notSaved;
-    auto sending =
-        m_container.read(chatControllerProvider)->send(m_conversationId, unsent.attachments, content);
+    auto sending = m_container.read(chatControllerProvider)
+                       ->send(m_conversationId, unsent.attachments, content);
     try {
         co_await std::move(sending);
     } catch (const OutboxNotSavedException &error) {

@@ -38,7 +38,7 @@ public:
     void addMention(const ComposerMention &mention);
     void removeMention(const ComposerMention &mention);
     // Drops the attachment; its upload, if any, is cancelled.
-    void remove(const ComposerAttachment &attachment);
+    void remove(ComposerAttachment attachment);
     void setAlsoInConversation(bool alsoInConversation);
 
     // Throws OutboxNotSavedException when the outbox could not store the message; what was

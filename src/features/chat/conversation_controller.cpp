@@ -22,16 +22,16 @@ constexpr int windowSize = 40;
 
 qint64 lowestSeq(const QList<Message> &messages)
 {
-    return std::min_element(messages.begin(), messages.end(), [](const auto &a, const auto &b) {
-               return a.seq < b.seq;
-           })->seq;
+    return std::min_element(messages.begin(), messages.end(),
+                            [](const auto &a, const auto &b) { return a.seq < b.seq; })
+        ->seq;
 }
 
 qint64 highestSeq(const QList<Message> &messages)
 {
-    return std::max_element(messages.begin(), messages.end(), [](const auto &a, const auto &b) {
-               return a.seq < b.seq;
-           })->seq;
+    return std::max_element(messages.begin(), messages.end(),
+                            [](const auto &a, const auto &b) { return a.seq < b.seq; })
+        ->seq;
 }
 
 std::optional<qint64> newestSeq(const QList<Message> &listed)
@@ -49,8 +49,7 @@ QSet<QString> idsOf(const QList<Message> &messages)
 
 } // namespace
 
-ConversationController::ConversationController(ProviderContainer &container,
-                                               QString conversationId)
+ConversationController::ConversationController(ProviderContainer &container, QString conversationId)
     : m_container(container)
     , m_conversationId(std::move(conversationId))
 {}
@@ -320,8 +319,8 @@ void ConversationController::onDelta(const ChatDelta &delta)
     setState(next);
 }
 
-const ControllerFamily<ConversationController, QString> conversationControllerProvider(
-    [](Ref &ref, const QString &conversationId) {
+const ControllerFamily<ConversationController, QString>
+    conversationControllerProvider([](Ref &ref, const QString &conversationId) {
         auto controller = std::make_unique<ConversationController>(ref.container(), conversationId);
         const QPointer<ConversationController> built(controller.get());
         ref.onDispose([built] {

@@ -35,8 +35,8 @@ bool mentionMatches(const QString &name, const QString &query)
                        [&](const QString &word) { return word.startsWith(folded); });
 }
 
-MentionCandidates mentionCandidates(const QList<ConversationMember> &members,
-                                    const QString &query, const std::optional<QString> &selfId,
+MentionCandidates mentionCandidates(const QList<ConversationMember> &members, const QString &query,
+                                    const std::optional<QString> &selfId,
                                     const QString &everyoneWord)
 {
     MentionCandidates candidates;

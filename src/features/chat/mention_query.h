@@ -47,8 +47,8 @@ struct MentionCandidates
 
 // The picker's rows for the query: the matching members in their order, never the user; the
 // member list is empty while it loads or when it failed.
-MentionCandidates mentionCandidates(const QList<ConversationMember> &members,
-                                    const QString &query, const std::optional<QString> &selfId,
+MentionCandidates mentionCandidates(const QList<ConversationMember> &members, const QString &query,
+                                    const std::optional<QString> &selfId,
                                     const QString &everyoneWord);
 
 enum class MentionSpanKind {

@@ -193,8 +193,8 @@ void ThreadController::onDelta(const ChatDelta &delta)
     setState(next);
 }
 
-const ControllerFamily<ThreadController, ThreadKey> threadControllerProvider(
-    [](Ref &ref, const ThreadKey &key) {
+const ControllerFamily<ThreadController, ThreadKey>
+    threadControllerProvider([](Ref &ref, const ThreadKey &key) {
         auto controller = std::make_unique<ThreadController>(ref.container(), key);
         const QPointer<ThreadController> built(controller.get());
         ref.onDispose([built] {

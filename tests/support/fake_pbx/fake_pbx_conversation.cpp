@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QTimeZone>
 
 namespace {
 
@@ -35,8 +34,7 @@ QString FakePbxConversation::idOf(qint64 seq)
 QJsonObject FakePbxConversation::message(qint64 seq, std::optional<qint64> threadRootSeq,
                                          bool alsoInConversation) const
 {
-    const QDateTime createdAt =
-        QDateTime(QDate(2025, 3, 3), QTime(9, 0), QTimeZone::UTC).addSecs(seq);
+    const QDateTime createdAt = QDateTime(QDate(2025, 3, 3), QTime(9, 0), Qt::UTC).addSecs(seq);
     QJsonObject json{{QStringLiteral("id"), idOf(seq)},
                      {QStringLiteral("conversationId"), conversationId},
                      {QStringLiteral("seq"), seq},
@@ -74,18 +72,19 @@ void FakePbxConversation::answerThread(const QJsonObject &root, const QList<QJso
                                                     {QStringLiteral("hasMore"), hasMore}}));
 }
 
-void FakePbxConversation::answerMessagesWith(const HttpResponse &response)
-{
-    m_chat.failWith("GET", QStringLiteral("/v1/mobile/chat/conversations/%1/messages").arg(conversationId),
-                    response, 1);
-}
-
-void FakePbxConversation::answerThreadWith(const HttpResponse &response)
+void FakePbxConversation::answerMessagesWith(const HttpResponse &response, int times)
 {
     m_chat.failWith("GET",
-                    QStringLiteral("/v1/mobile/chat/conversations/%1/messages/*/thread")
-                        .arg(conversationId),
-                    response, 1);
+                    QStringLiteral("/v1/mobile/chat/conversations/%1/messages").arg(conversationId),
+                    response, times);
+}
+
+void FakePbxConversation::answerThreadWith(const HttpResponse &response, int times)
+{
+    m_chat.failWith(
+        "GET",
+        QStringLiteral("/v1/mobile/chat/conversations/%1/messages/*/thread").arg(conversationId),
+        response, times);
 }
 
 QStringList FakePbxConversation::messageQueries() const

@@ -30,9 +30,11 @@ public:
     void answerMessages(const QList<QJsonObject> &items, bool hasMore, bool hasNewer = false);
     // The next thread request answers this root and these replies.
     void answerThread(const QJsonObject &root, const QList<QJsonObject> &replies, bool hasMore);
-    // The next message page (or thread) request gets this answer instead.
-    void answerMessagesWith(const HttpResponse &response);
-    void answerThreadWith(const HttpResponse &response);
+    // The next `times` message page (or thread) requests get this answer instead (every one
+    // with -1). A connection closed without an answer may be tried again by the client, so "no
+    // answer" is scripted for every request.
+    void answerMessagesWith(const HttpResponse &response, int times = 1);
+    void answerThreadWith(const HttpResponse &response, int times = 1);
 
     // The queries of the message page requests so far ("limit=50&beforeSeq=51").
     QStringList messageQueries() const;
