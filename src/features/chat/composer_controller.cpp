@@ -291,11 +291,13 @@ QCoro::Task<bool> ComposerController::sendVoice(RecordedVoice voice, Conversatio
 {
     const AliveGuard g = guard();
     const AttachmentSpaceFinder findSpace = m_container.read(attachmentSpaceProvider);
+    const auto clock = m_container.read(appClockProvider);
+    // Controllers are read once the guard holds: the chat's is rebuilt with the session.
     auto finding = findSpace(conversation.spaceId);
     const std::optional<QString> space = co_await std::move(finding);
     if (!space || !g)
         co_return false;
-    const QDateTime now = m_container.read(appClockProvider)->now().toLocalTime();
+    const QDateTime now = clock->now().toLocalTime();
     PickedFile file;
     file.path = voice.path;
     file.name = QStringLiteral("nagranie-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +

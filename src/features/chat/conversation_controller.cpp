@@ -95,6 +95,7 @@ QCoro::Task<void> ConversationController::load()
     setState(next);
 
     const auto cache = collabStoreIn(m_container);
+    const auto chat = chatApiIn(m_container);
     auto reading = cachedMessages(cache, m_conversationId, pageSize, std::nullopt);
     const std::optional<QList<Message>> cached = co_await std::move(reading);
     if (!g)
@@ -109,7 +110,6 @@ QCoro::Task<void> ConversationController::load()
         setState(next);
     }
 
-    const auto chat = chatApiIn(m_container);
     if (!chat)
         co_return;
     const std::optional<qint64> newestListed = newestSeq(state().messages);
@@ -153,6 +153,7 @@ QCoro::Task<void> ConversationController::loadAround(qint64 seq)
 {
     const AliveGuard g = guard();
     const auto chat = chatApiIn(m_container);
+    const auto cache = collabStoreIn(m_container);
     QCoro::Task<void> fallback;
     if (!chat) {
         fallback = load();
@@ -183,7 +184,6 @@ QCoro::Task<void> ConversationController::loadAround(qint64 seq)
     window.loading = false;
     window.aroundSeq = seq;
     setState(window);
-    const auto cache = collabStoreIn(m_container);
     if (!cache)
         co_return;
     auto saving = cache->saveMessages(page.items);
@@ -207,6 +207,7 @@ QCoro::Task<void> ConversationController::loadOlder()
     if (!chat)
         co_return;
     const AliveGuard g = guard();
+    const auto cache = collabStoreIn(m_container);
     ConversationState next = state();
     next.loadingOlder = true;
     setState(next);
@@ -221,7 +222,6 @@ QCoro::Task<void> ConversationController::loadOlder()
     }
     if (!g)
         co_return;
-    const auto cache = collabStoreIn(m_container);
     if (refused) {
         // Offline the cache pages back instead.
         auto reading = cachedMessages(cache, m_conversationId, pageSize, beforeSeq);

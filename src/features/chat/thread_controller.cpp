@@ -55,6 +55,8 @@ QCoro::Task<void> ThreadController::load()
     if (!isAlive())
         co_return;
     const AliveGuard g = guard();
+    const auto chat = chatApiIn(m_container);
+    const auto cache = collabStoreIn(m_container);
     ThreadState next = state();
     next.loading = !next.root;
     next.failed = false;
@@ -62,7 +64,6 @@ QCoro::Task<void> ThreadController::load()
 
     auto reading = fromCache();
     co_await std::move(reading);
-    const auto chat = chatApiIn(m_container);
     if (!chat || !g)
         co_return;
     ThreadPage page;
@@ -96,7 +97,6 @@ QCoro::Task<void> ThreadController::load()
     next.loading = false;
     next.failed = false;
     setState(next);
-    const auto cache = collabStoreIn(m_container);
     if (!cache)
         co_return;
     QList<Message> stored = page.items;
@@ -143,6 +143,7 @@ QCoro::Task<void> ThreadController::loadOlder()
     if (!chat)
         co_return;
     const AliveGuard g = guard();
+    const auto cache = collabStoreIn(m_container);
     ThreadState next = state();
     next.loadingOlder = true;
     setState(next);
@@ -163,7 +164,6 @@ QCoro::Task<void> ThreadController::loadOlder()
         next.hasMore = page.hasMore;
     }
     setState(next);
-    const auto cache = collabStoreIn(m_container);
     if (refused || !cache)
         co_return;
     unawaited(cache->saveMessages(page.items), ignoreTaskError);
