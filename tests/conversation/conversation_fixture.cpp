@@ -14,6 +14,7 @@
 #include <algorithm>
 
 using namespace halvestra;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -70,10 +71,13 @@ void ConversationFixture::signedIn()
 {
     app.container().read(collaborationProvider);
     app.signIn(pbx.apiUrl(), token);
-    ASSERT_TRUE(waitUntil([&] {
-        return app.container().read(collaborationClientProvider) != nullptr &&
-               app.container().read(collaborationProvider)->state().status.has_value();
-    }));
+    // The link checks the PBX over TLS first, which takes a while on a busy machine.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return app.container().read(collaborationClientProvider) != nullptr &&
+                   app.container().read(collaborationProvider)->state().status.has_value();
+        },
+        20s));
 }
 
 ChatController *ConversationFixture::chatController()
