@@ -252,6 +252,8 @@ public:
     QString chatErrorNotAuthor() const;
     QString chatErrorReadOnly() const;
     QString chatErrorFallback() const;
+    // The word of the mention that notifies everyone in a conversation.
+    QString chatMentionEveryone() const;
 
     // Shared files (texts/files_texts.cpp).
 

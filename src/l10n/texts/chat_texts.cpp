@@ -89,4 +89,9 @@ QString AppLocalizations::chatErrorFallback() const
                  .pl = u"Nie udało się tego zrobić. Spróbuj ponownie za chwilę."});
 }
 
+QString AppLocalizations::chatMentionEveryone() const
+{
+    return text({.en = u"everyone", .pl = u"wszyscy"});
+}
+
 } // namespace halvestra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "runtime/providers/provider_container.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace halvestra {
+
+// Finds the file space that a conversation's attachments are uploaded into: the conversation's
+// own space (its id given), else the first personal space, else the first shared-number space;
+// none when there is no space at all.
+using AttachmentSpaceFinder =
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> conversationSpaceId)>;
+
+// Until the file spaces are known here no space exists, so nothing can be attached.
+extern const Provider<AttachmentSpaceFinder> attachmentSpaceProvider;
+
+} // namespace halvestra
