@@ -1,0 +1,43 @@
+#include "app/desktop_shell/desktop_dock_slot.h"
+
+#include "app/desktop_shell/desktop_call_line.h"
+#include "features/phone/phone_controller.h"
+
+#include <QVBoxLayout>
+
+namespace halvestra {
+
+DesktopDockSlot::DesktopDockSlot(ProviderContainer &container, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_child(child)
+{
+    setObjectName(QStringLiteral("desktop-dock-slot"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    child->setParent(this);
+    column->addWidget(child);
+    container.select(
+        this, phoneControllerProvider, [](const PhoneState &s) { return s.showsCallScreen(); },
+        [this](bool on) { follow(on); });
+    follow(container.read(phoneControllerProvider)->state().showsCallScreen());
+}
+
+void DesktopDockSlot::follow(bool callOnScreen)
+{
+    if (callOnScreen == (m_callDock != nullptr))
+        return;
+    if (callOnScreen) {
+        m_callDock = new DesktopCallLine(m_container, this);
+        layout()->addWidget(m_callDock);
+        m_child->hide();
+        return;
+    }
+    m_callDock->hide();
+    m_callDock->deleteLater();
+    m_callDock = nullptr;
+    m_child->show();
+}
+
+} // namespace halvestra
