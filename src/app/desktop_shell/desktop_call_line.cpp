@@ -1,5 +1,6 @@
 #include "app/desktop_shell/desktop_call_line.h"
 
+#include "app/desktop/desktop_chrome.h"
 #include "app/router/app_router.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/pbx_theme.h"
@@ -20,7 +21,7 @@ DesktopCallLine::DesktopCallLine(ProviderContainer &container, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(m_banner);
     // The line is one target: presses on the banner's text reach this widget.
     m_banner->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,7 +51,11 @@ void DesktopCallLine::keyPressEvent(QKeyEvent *event)
 void DesktopCallLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), pbxColorsOf(this).primarySoft);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = desktopControlRadius(this);
+    painter.setPen(hasFocus() ? QPen(pbxColorsOf(this).focus, 2) : Qt::NoPen);
+    painter.setBrush(pbxColorsOf(this).primarySoft);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
 }
 
 } // namespace halvestra

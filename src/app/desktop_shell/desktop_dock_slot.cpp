@@ -3,6 +3,9 @@
 #include "app/desktop_shell/desktop_call_line.h"
 #include "features/phone/phone_controller.h"
 
+#include "design/pbx_theme.h"
+
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -14,7 +17,8 @@ DesktopDockSlot::DesktopDockSlot(ProviderContainer &container, QWidget *child, Q
 {
     setObjectName(QStringLiteral("desktop-dock-slot"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The dock's panel: a border line on top, then 12 px above and 16 px around.
+    column->setContentsMargins(16, 13, 16, 16);
     column->setSpacing(0);
     child->setParent(this);
     column->addWidget(child);
@@ -22,6 +26,11 @@ DesktopDockSlot::DesktopDockSlot(ProviderContainer &container, QWidget *child, Q
         this, phoneControllerProvider, [](const PhoneState &s) { return s.showsCallScreen(); },
         [this](bool on) { follow(on); });
     follow(container.read(phoneControllerProvider)->state().showsCallScreen());
+}
+
+void DesktopDockSlot::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(QRect(0, 0, width(), 1), pbxColorsOf(this).border);
 }
 
 void DesktopDockSlot::follow(bool callOnScreen)

@@ -19,6 +19,9 @@ public:
     // The call's dock, or null while no call is on screen.
     QWidget *callDock() const { return m_callDock; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void follow(bool callOnScreen);
 

@@ -26,11 +26,7 @@ DesktopSectionArea::DesktopSectionArea(ProviderContainer &container,
 
 void DesktopSectionArea::paintEvent(QPaintEvent *)
 {
-    const PbxColors &c = pbxColorsOf(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), c.surface);
-    if (m_dockSlot->isVisible())
-        painter.fillRect(QRect(0, m_dockSlot->y() - 1, width(), 1), c.border);
+    QPainter(this).fillRect(rect(), pbxColorsOf(this).surface);
 }
 
 } // namespace halvestra
