@@ -87,6 +87,7 @@ PbxTheme PbxTheme::lerp(const PbxTheme &a, const PbxTheme &b, double t)
         return b;
     PbxTheme result = build(t < 0.5 ? a.brightness : b.brightness, a.colors.lerp(&b.colors, t),
                             a.shadows.lerp(&b.shadows, t));
+    result.platform = b.platform;
     return result;
 }
 

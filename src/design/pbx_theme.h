@@ -39,12 +39,17 @@ struct PbxTextTheme
     bool operator==(const PbxTextTheme &) const = default;
 };
 
+// The platform whose look and keys the views follow: the real host (Linux) unless a test sets
+// another.
+enum class PbxTargetPlatform { host, macos, windows };
+
 struct PbxTheme
 {
     PbxBrightness brightness = PbxBrightness::light;
     PbxColors colors;
     PbxShadows shadows;
     PbxTextTheme text;
+    PbxTargetPlatform platform = PbxTargetPlatform::host;
 
     bool isDark() const { return brightness == PbxBrightness::dark; }
     // The label style of buttons.

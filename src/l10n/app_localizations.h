@@ -613,6 +613,20 @@ public:
     QString scanStarting() const;
 
     // Desktop shell and settings (texts/desktop_shell_texts.cpp).
+    QString desktopConversations() const;
+    QString desktopSettings() const;
+    QString desktopMainNavigation() const;
+    QString desktopChooseConversation() const;
+    QString desktopChooseConversationBody() const;
+    // "Search  (Ctrl K)": two spaces, then the key cap of the primary modifier and K.
+    QString desktopSearchOpener(const QString &keyCap) const;
+    QString desktopSearchOpenerLabel() const;
+    QString desktopPaneBack() const;
+    QString desktopTitleMinimize() const;
+    QString desktopTitleMaximize() const;
+    QString desktopTitleClose() const;
+    QString desktopTitleCall() const;
+    QString desktopTitleConsultation() const;
 
     // Desktop feature views (texts/desktop_views_texts.cpp).
 

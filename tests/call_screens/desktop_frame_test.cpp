@@ -1,5 +1,5 @@
-// The desktop form: the frame shows the call screen only while a call is on screen, Sound
-// opens the sound dialog, and Transfer opens the transfer page inside the frame.
+// The desktop form: the call section shows the call screen, Sound opens the sound dialog, and
+// Transfer opens the transfer page in the call section.
 #include "call_screens_fixture.h"
 
 #include "app/desktop/desktop_frame.h"
@@ -28,24 +28,29 @@ PhoneState inCall()
 
 } // namespace
 
-TEST_F(CallScreensTest, DesktopFrameShowsTheCallScreenOnlyDuringACall)
+TEST_F(CallScreensTest, DesktopCallSectionShowsTheCallScreenAndTheTransferPage)
 {
     makeApp();
     setPhone(PhoneState::withoutCall(PhoneStatus::ready));
     runSync(container().read(localeControllerProvider)->select(QStringLiteral("en")));
     auto *root = open<HalvestraApp>([&](QWidget *w) { return new HalvestraApp(container(), w); },
                                     "en", QSize(1000, 760));
-    auto *frame = qobject_cast<DesktopFrame *>(root->frame());
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(qobject_cast<DesktopFrame *>(root->frame()), nullptr);
     Router *router = container().read(appRouterProvider)->router();
     router->go(QStringLiteral("/history"));
     settle();
-    EXPECT_EQ(frame->callScreen(), nullptr);
+    EXPECT_TRUE(visible<CallScreen>().isEmpty());
 
+    // A call does not move the desktop: the dock's call line opens the call section.
     setPhone(inCall());
-    ASSERT_NE(frame->callScreen(), nullptr);
-    EXPECT_TRUE(frame->callScreen()->isVisible());
-    EXPECT_EQ(router->location(), QStringLiteral("/history")); // the desktop is not redirected
+    settle();
+    EXPECT_EQ(router->location(), QStringLiteral("/history"));
+    EXPECT_TRUE(visible<CallScreen>().isEmpty());
+    QWidget *line = named("desktop-call-line");
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visible<CallScreen>().size() == 1; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/call"));
     EXPECT_TRUE(roundActions().contains(QStringLiteral("Sound")));
     EXPECT_FALSE(roundActions().contains(QStringLiteral("Speaker")));
     EXPECT_EQ(named("call-minimise"), nullptr);
@@ -57,22 +62,25 @@ TEST_F(CallScreensTest, DesktopFrameShowsTheCallScreenOnlyDuringACall)
     button("Close")->click();
     ASSERT_TRUE(waitUntil([&] { return named("sound-devices") == nullptr; }));
 
-    // Transfer shows the page form inside the frame.
+    // Transfer shows the page form in the call section.
     action("Transfer")->click();
     ASSERT_TRUE(waitUntil([&] { return router->visibleLocation() == u"/call/transfer"; }));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }));
     TransferScreen *page = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        page = window->findChild<TransferScreen *>();
-        return page && page->isVisible();
+        const QList<TransferScreen *> shown = visible<TransferScreen>();
+        page = shown.isEmpty() ? nullptr : shown.first();
+        return page != nullptr;
     }));
+    EXPECT_TRUE(visible<CallScreen>().isEmpty());
     EXPECT_FALSE(page->asSheet());
     EXPECT_EQ(page->purpose(), ConsultationPurpose::transfer);
     shoot("transfer-page-desktop");
     named<PbxButton>("transfer-close")->click();
-    ASSERT_TRUE(waitUntil([&] { return router->visibleLocation() == u"/history"; }));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return router->visibleLocation() == u"/call"; }));
+    ASSERT_TRUE(waitUntil([&] { return visible<CallScreen>().size() == 1; }));
 
+    // After the call the call section gives way.
     setPhone(PhoneState::withoutCall(PhoneStatus::ready));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/history"; }));
+    EXPECT_TRUE(visible<CallScreen>().isEmpty());
 }

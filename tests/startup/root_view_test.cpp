@@ -1,5 +1,6 @@
 #include "app/app_inputs.h"
 #include "app/desktop/desktop_frame.h"
+#include "app/desktop_shell/desktop_shell.h"
 #include "app/halvestra_app.h"
 #include "app/pages/splash_screen.h"
 #include "app/router/app_router.h"
@@ -132,9 +133,10 @@ TEST_F(RootView, StoredSessionRestoresIntoHistoryAndSignOutReturnsToConnect)
     ASSERT_TRUE(waitUntil([&] { return visibleLocation(*container) == u"/history"; }));
     // The session was checked with the PBX, not only read from storage.
     ASSERT_EQ(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/session")).size(), 1);
-    auto *shell = qobject_cast<AppShell *>(app->routerView()->visibleShell());
+    // The desktop's own shell lays the history out.
+    auto *shell = qobject_cast<DesktopShell *>(app->routerView()->visibleShell());
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(qobject_cast<HistoryScreen *>(shell->page()), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return shell->findChild<HistoryScreen *>() != nullptr; }));
     EXPECT_EQ(container->read(signInStatusProvider)->state().primaryNumber,
               pbx.subscriber.primaryNumber);
     EXPECT_TRUE(app->grab().toImage().save(artefact(QStringLiteral("history.png"))));

@@ -135,12 +135,12 @@ TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
     start();
     window = waitForWindow();
     ASSERT_FALSE(window.isEmpty());
-    // The shell: the page colour at the top, the tab bar along the bottom.
+    // The desktop shell: the rail in the brand colour down the left edge, the page beside it.
     ASSERT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-history.png"));
-            return !shot.isNull() && near(shot.pixelColor(10, 10), colors.background) &&
-                   !near(shot.pixelColor(shot.width() / 2, shot.height() - 5), colors.background);
+            return !shot.isNull() && near(shot.pixelColor(10, shot.height() / 2), colors.brand) &&
+                   !near(shot.pixelColor(shot.width() / 2, shot.height() / 2), colors.brand);
         },
         std::chrono::seconds(20)));
     // Signed in because the PBX accepted the session over the pinned connection.

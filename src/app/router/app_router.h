@@ -40,7 +40,8 @@ private:
 
 // The route table of the platform: the desktop table on macOS and Windows, else the mobile one.
 RouteTable mobileRoutes(ProviderContainer &container);
-// The desktop's sign-in pages inside the sign-in frame, the rest as on the phone for now.
+// The desktop table: the sign-in pages inside the sign-in frame and one shell route whose empty
+// pages give every layout of the desktop shell a path.
 RouteTable desktopRoutes(ProviderContainer &container);
 RouteTable appRoutes(ProviderContainer &container, bool desktop);
 

@@ -1,3 +1,4 @@
+#include "app/desktop_shell/desktop_shell.h"
 #include "app/router/app_router.h"
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/desktop_first_run_screen.h"
@@ -18,6 +19,16 @@ const QSet<QString> &framedPaths()
     return paths;
 }
 
+// The top-level pages the desktop keeps from the phone's table: the sign-in pages and the call
+// detail the history screen opens until the desktop history has its own.
+const QSet<QString> &keptPaths()
+{
+    static const QSet<QString> paths{"/splash",       "/offline",         "/connect",
+                                     "/connect/scan", "/connect/confirm", "/connect/address",
+                                     "/pair-link",    "/login",           "/history/call"};
+    return paths;
+}
+
 GoRoute framed(ProviderContainer &container, GoRoute route)
 {
     route.build = [&container, inner = route.build](const RouteMatch &match,
@@ -28,16 +39,46 @@ GoRoute framed(ProviderContainer &container, GoRoute route)
     return route;
 }
 
+// The one page of every shell path: empty and hidden, shown and removed without a transition.
+// Each distinct location is a page of its own; what the user sees is the shell's layout.
+GoRoute pane(const QString &path)
+{
+    GoRoute route;
+    route.path = path;
+    route.noTransition = true;
+    route.build = [](const RouteMatch &, QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("shell-pane"));
+        page->setFixedSize(0, 0);
+        return page;
+    };
+    route.pageKey = [](const RouteMatch &match) { return match.location; };
+    return route;
+}
+
+ShellRoute shellRoute(ProviderContainer &container)
+{
+    ShellRoute shell;
+    shell.build = [&container](QWidget *parent) -> ShellView * {
+        return new DesktopShell(container, parent);
+    };
+    for (const char *path :
+         {"/chat", "/chat/new-group", "/chat/search", "/chat/c/:id", "/chat/c/:id/details",
+          "/chat/c/:id/thread/:rootId", "/files", "/files/space/:spaceId",
+          "/files/space/:spaceId/trash", "/history", "/contacts", "/conferences", "/voicemail",
+          "/queues", "/dialer", "/account", "/call", "/call/transfer", "/call/add"})
+        shell.routes.push_back(pane(QString::fromLatin1(path)));
+    return shell;
+}
+
 } // namespace
 
 RouteTable desktopRoutes(ProviderContainer &container)
 {
-    // The sign-in half is the desktop's own; the signed-in half stays the phone's shell until
-    // the desktop shell arrives.
-    RouteTable table = mobileRoutes(container);
-    for (RouteEntry &entry : table) {
+    RouteTable table;
+    for (RouteEntry &entry : mobileRoutes(container)) {
         auto *route = std::get_if<GoRoute>(&entry);
-        if (!route)
+        if (!route || !keptPaths().contains(route->path))
             continue;
         if (route->path == u"/connect") {
             route->build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
@@ -56,7 +97,9 @@ RouteTable desktopRoutes(ProviderContainer &container)
         }
         if (framedPaths().contains(route->path))
             *route = framed(container, std::move(*route));
+        table.push_back(std::move(*route));
     }
+    table.push_back(shellRoute(container));
     return table;
 }
 

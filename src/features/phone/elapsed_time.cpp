@@ -4,12 +4,26 @@
 
 namespace halvestra {
 
-QString formatElapsed(const QDateTime &start, const QDateTime &now)
+namespace {
+
+QString minutesAndSeconds(qint64 seconds)
 {
-    const qint64 seconds = std::max<qint64>(0, start.secsTo(now));
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString formatElapsed(const QDateTime &start, const QDateTime &now)
+{
+    return minutesAndSeconds(std::max<qint64>(0, start.secsTo(now)));
+}
+
+QString desktopElapsed(const QDateTime &start, const QDateTime &now)
+{
+    constexpr qint64 longest = 359'999;
+    return minutesAndSeconds(std::clamp<qint64>(start.secsTo(now), 0, longest));
 }
 
 } // namespace halvestra

@@ -1,0 +1,119 @@
+#include "app/desktop_shell/desktop_chat_area.h"
+
+#include "app/app_inputs.h"
+#include "app/desktop/desktop_icon_button.h"
+#include "app/desktop_shell/desktop_detail.h"
+#include "app/desktop_shell/desktop_empty_pane.h"
+#include "app/desktop_shell/desktop_list_column.h"
+#include "app/desktop_shell/pane_scope.h"
+#include "app/pages/placeholder_page.h"
+#include "app/router/app_redirect.h"
+#include "app/router/app_router.h"
+#include "app/shell/phone_status_banner.h"
+#include "design/pbx_icon.h"
+#include "design/pbx_theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+
+namespace halvestra {
+
+namespace {
+
+std::function<void()> goTo(ProviderContainer &container, QString location)
+{
+    return [at = QPointer<ProviderContainer>(&container), location = std::move(location)] {
+        if (at)
+            at->read(appRouterProvider)->router()->go(location);
+    };
+}
+
+// A 1-px line in the border colour.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), pbxColorsOf(this).border);
+    }
+};
+
+} // namespace
+
+DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLocation &l,
+                                 int shellWidth, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chat-area"));
+    const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    if (l.search) {
+        row->addWidget(new PaneScope(desktopDetailFor(l, nullptr), false,
+                                     goTo(container, QStringLiteral("/chat")), this));
+        return;
+    }
+
+    const bool threadOrDetails = l.threadRootId || l.details;
+    const bool roomForSide = shellWidth >= sidePaneWidth;
+
+    const CollaborationSummary chat = container.read(collaborationSummaryProvider)->state();
+    QList<QWidget *> actions;
+    if (chat.chatUsable()) {
+        // The new-conversation panel arrives with the chat screens.
+        auto *create = new DesktopIconButton(
+            lucide::penSquare, l10n.shellNewConversation(), [] {}, 20, this);
+        create->setObjectName(QStringLiteral("new-conversation"));
+        actions.append(create);
+    }
+    DesktopListColumn::Parts parts;
+    parts.title = l10n.desktopConversations();
+    parts.body =
+        new PlaceholderPage(QStringLiteral("ChatListScreen"), QStringLiteral("/chat"), this);
+    parts.actions = actions;
+    parts.width = 320;
+    parts.searchOpener = true;
+    parts.dock = new PhoneStatusBanner(container, this);
+    row->addWidget(new DesktopListColumn(container, std::move(parts), this));
+
+    QWidget *main = nullptr;
+    if (l.newGroup) {
+        main = new PaneScope(desktopDetailFor(l, nullptr), true, {}, this);
+    } else if (!l.conversationId) {
+        main = new DesktopEmptyPane(lucide::messageSquare, l10n.desktopChooseConversation(),
+                                    l10n.desktopChooseConversationBody(), this);
+    } else if (!threadOrDetails || roomForSide) {
+        DesktopLocation conversation;
+        conversation.section = DesktopSection::chat;
+        conversation.conversationId = l.conversationId;
+        main = new PaneScope(desktopDetailFor(conversation, nullptr), true, {}, this);
+    } else {
+        main = new PaneScope(desktopDetailFor(l, nullptr), false, goTo(container, l.listRoute()),
+                             this);
+    }
+    main->setObjectName(QStringLiteral("chat-main-pane"));
+    row->addWidget(main, 1);
+
+    if (threadOrDetails && l.conversationId && roomForSide) {
+        row->addWidget(new Divider(this));
+        auto *side =
+            new PaneScope(desktopDetailFor(l, nullptr), false,
+                          goTo(container, AppRoutes::conversation(*l.conversationId)), this);
+        side->setObjectName(QStringLiteral("chat-side-pane"));
+        side->setFixedWidth(400);
+        row->addWidget(side);
+    }
+}
+
+} // namespace halvestra

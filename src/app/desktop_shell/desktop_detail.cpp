@@ -1,0 +1,64 @@
+#include "app/desktop_shell/desktop_detail.h"
+
+#include "app/desktop_shell/desktop_location.h"
+#include "app/pages/placeholder_page.h"
+#include "app/router/app_redirect.h"
+
+#include <QVariant>
+
+namespace halvestra {
+
+namespace {
+
+constexpr char keyProperty[] = "desktopScreenKey";
+// Folder keys join the space and the folder; the top folder has no id of its own.
+const QString topFolder = QStringLiteral("top");
+
+// The chat and files screens arrive with their own features; until then each is a placeholder
+// page with the key its screen will carry.
+QWidget *screen(const QString &name, const QString &key, const QString &location, QWidget *parent)
+{
+    auto *page = new PlaceholderPage(name, location, parent);
+    page->setProperty(keyProperty, key);
+    return page;
+}
+
+} // namespace
+
+QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
+{
+    if (!l.conversationId) {
+        if (l.newGroup)
+            return screen(QStringLiteral("NewGroupScreen"), {}, QStringLiteral("/chat/new-group"),
+                          parent);
+        if (l.search)
+            return screen(QStringLiteral("ChatSearchScreen"), {}, QStringLiteral("/chat/search"),
+                          parent);
+        if (!l.spaceId)
+            return nullptr;
+    }
+    if (l.spaceId) {
+        if (l.trash)
+            return screen(QStringLiteral("TrashScreen"), *l.spaceId, AppRoutes::trash(*l.spaceId),
+                          parent);
+        return screen(QStringLiteral("FolderScreen"),
+                      *l.spaceId + u'/' + l.folder.value_or(topFolder),
+                      AppRoutes::folder(*l.spaceId, l.folder), parent);
+    }
+    const QString &id = *l.conversationId;
+    if (l.details)
+        return screen(QStringLiteral("ConversationDetailsScreen"), id,
+                      AppRoutes::conversationDetails(id), parent);
+    if (!l.threadRootId)
+        return screen(QStringLiteral("ConversationScreen"), id, AppRoutes::conversation(id),
+                      parent);
+    return screen(QStringLiteral("ThreadScreen"), *l.threadRootId,
+                  AppRoutes::thread(id, *l.threadRootId), parent);
+}
+
+QString desktopScreenKey(const QWidget *screen)
+{
+    return screen ? screen->property(keyProperty).toString() : QString();
+}
+
+} // namespace halvestra

@@ -1,0 +1,39 @@
+#include "app/desktop_shell/desktop_list_column.h"
+
+#include "app/desktop_shell/desktop_dock_slot.h"
+#include "app/desktop_shell/desktop_pane_title.h"
+#include "app/desktop_shell/desktop_search_opener.h"
+#include "design/pbx_theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace halvestra {
+
+DesktopListColumn::DesktopListColumn(ProviderContainer &container, Parts parts, QWidget *parent)
+    : QWidget(parent)
+    , m_dockSlot(new DesktopDockSlot(container, parts.dock, this))
+{
+    setObjectName(QStringLiteral("list-column"));
+    setFixedWidth(parts.width);
+    auto *column = new QVBoxLayout(this);
+    // The right edge keeps its border line.
+    column->setContentsMargins(0, 0, 1, 0);
+    column->setSpacing(0);
+    column->addWidget(new DesktopPaneTitle(parts.title, parts.actions, this));
+    if (parts.searchOpener)
+        column->addWidget(new DesktopSearchOpener(this));
+    parts.body->setParent(this);
+    column->addWidget(parts.body, 1);
+    column->addWidget(m_dockSlot);
+}
+
+void DesktopListColumn::paintEvent(QPaintEvent *)
+{
+    const PbxColors &c = pbxColorsOf(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), c.surface);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), c.border);
+}
+
+} // namespace halvestra
