@@ -9,7 +9,6 @@
 #include "l10n/app_localizations.h"
 #include "runtime/providers/provider_container.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -154,15 +153,3 @@ void BM_TeamViewPerPresenceEvent(benchmark::State &state)
 BENCHMARK(BM_TeamViewPerPresenceEvent)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The widgets need an application, which must outlive every view and go before the fonts do.
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

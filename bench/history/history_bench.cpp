@@ -9,7 +9,6 @@
 #include "l10n/app_localizations.h"
 #include "runtime/providers/provider_container.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -99,14 +98,3 @@ void BM_HistoryReloadUnchanged(benchmark::State &state)
 BENCHMARK(BM_HistoryReloadUnchanged)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

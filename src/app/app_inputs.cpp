@@ -1,6 +1,7 @@
 #include "app/app_inputs.h"
 
 #include "features/account/account_models.h"
+#include "features/chat/chat_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/phone/phone_controller.h"
 #include "features/voicemail/voicemail_controller.h"
@@ -72,16 +73,47 @@ const Provider<std::shared_ptr<PhoneCalls>> phoneCallsProvider([](Ref &ref) {
     return std::make_shared<PhoneCalls>(&ref.container());
 });
 
-const ControllerProvider<ChatPeopleController> chatPeopleProvider([](Ref &) {
-    return std::make_unique<ChatPeopleController>(QList<ChatPerson>{});
-});
+QList<ChatPerson> chatPeopleOf(const ChatPeople &people)
+{
+    QList<ChatPerson> listed;
+    listed.reserve(people.size());
+    for (const Person &person : people)
+        listed.append(ChatPerson{person.id, person.subscriberNumber});
+    return listed;
+}
 
-const Provider<OpenDirectChat> openDirectChatProvider([](Ref &) -> OpenDirectChat {
-    return [](QString) -> QCoro::Task<QString> {
+const ControllerProvider<ChatPeopleController> chatPeopleProvider(
+    [](Ref &ref) {
+        ProviderContainer &container = ref.container();
+        auto controller = std::make_unique<ChatPeopleController>(
+            chatPeopleOf(container.read(chatPresenceProvider)->state()));
+        ChatPeopleController *people = controller.get();
+        container.watch(people, chatPresenceProvider,
+                        [people](const ChatPeople &next) { people->set(chatPeopleOf(next)); });
+        return controller;
+    },
+    ProviderOptions{true, "chatPeopleProvider"});
+
+namespace {
+
+QCoro::Task<QString> openDirectChat(QPointer<ProviderContainer> container, QString actorId)
+{
+    // The chat controller has no client to ask without a ready collaboration link.
+    if (!container || !container->read(collaborationClientProvider))
         throw ApiException::unavailable();
-        co_return QString();
+    auto opening = container->read(chatControllerProvider)->openDirect(std::move(actorId));
+    const Conversation conversation = co_await std::move(opening);
+    co_return conversation.id;
+}
+
+} // namespace
+
+const Provider<OpenDirectChat> openDirectChatProvider([](Ref &ref) -> OpenDirectChat {
+    return [container = QPointer<ProviderContainer>(&ref.container())](QString actorId) {
+        return openDirectChat(container, std::move(actorId));
     };
 });
+
 CollaborationSummary summaryOf(const CollaborationState &state, const CollaborationLink &link)
 {
     CollaborationSummary summary;

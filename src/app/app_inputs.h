@@ -6,6 +6,7 @@
 
 #include "app/router/app_redirect.h"
 #include "features/auth/auth_controller.h"
+#include "features/chat/chat_presence_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link.h"
 #include "features/phone/call_conference.h"
@@ -103,11 +104,14 @@ struct ChatPerson
     std::optional<QString> subscriberNumber;
     bool operator==(const ChatPerson &) const = default;
 };
-// The chat people in the chat core's order; none until the chat core provides them.
+// The chat core's people (`chatPresenceProvider`) in its order, by actor id. Freed when nobody
+// watches it, so the people load only while a view that may offer "Message" is shown.
 using ChatPeopleController = ValueController<QList<ChatPerson>>;
+QList<ChatPerson> chatPeopleOf(const ChatPeople &people);
 extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
-// Opens (or creates) the direct conversation with an actor and gives its id; failures are
-// ApiExceptions. Until the chat core provides it, it fails as if the PBX did not answer.
+// Opens (or creates) the direct conversation with an actor through the chat controller and
+// gives its id; failures are ApiExceptions, and without a collaboration link it fails as if
+// the PBX did not answer.
 using OpenDirectChat = std::function<QCoro::Task<QString>(QString actorId)>;
 extern const Provider<OpenDirectChat> openDirectChatProvider;
 

@@ -26,15 +26,7 @@ class ChatOutboxCrashTest : public ::testing::Test
 protected:
     ChatOutboxCrashTest()
     {
-        chat.status = QJsonObject{
-            {QStringLiteral("chatEnabled"), true},
-            {QStringLiteral("actor"), chat.me},
-            {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
-            {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
-                                                   {QStringLiteral("maxFileBytes"), 1000},
-                                                   {QStringLiteral("remoteMaxFileBytes"), 1000},
-                                                   {QStringLiteral("maxGroupMembers"), 10},
-                                                   {QStringLiteral("chunkBytes"), 100}}}};
+        chat.status = chat.chatOnStatus();
         pbx.sessions.insert(token, QStringLiteral("dev-1"));
         x = chat.addConversation(QStringLiteral("direct"),
                                  {chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"))});

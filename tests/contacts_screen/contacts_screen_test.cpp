@@ -1,5 +1,8 @@
 #include "contacts_screen_fixture.h"
 
+#include "app/router/app_redirect.h"
+#include "app/router/app_router.h"
+#include "app/router/router.h"
 #include "app/screens/contacts/clients_list_view.h"
 #include "app/screens/contacts/team_list_view.h"
 #include "app/screens/contacts/team_member_summary.h"
@@ -15,6 +18,8 @@
 #include "features/contacts/colleague_presence_controller.h"
 #include "features/contacts/directory_lists.h"
 #include "platform/api/api_exception.h"
+
+#include "support/account_fixture/usable_chat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,27 +189,25 @@ TEST_F(TeamViewTest, CallButtonsFollowThePhoneAndSkipTheOwnRow)
 
 TEST_F(TeamViewTest, MessageButtonsOnlyWithUsableChat)
 {
-    struct Opened
-    {
-        QStringList actors;
-        std::optional<ApiException> refusal;
-    };
-    auto opened = std::make_shared<Opened>();
-    makeApp(
-        {openDirectChatProvider.overrideWithValue([opened](QString actor) -> QCoro::Task<QString> {
-            opened->actors << actor;
-            if (opened->refusal)
-                throw *opened->refusal;
-            co_return QStringLiteral("conv-") + actor;
-        })});
+    UsableChat chat(*app);
+    const QString jan = chat.chat.addPerson("Jan Kowalski", "102");
+    const QString existing = chat.chat.addConversation("direct", {jan});
     directory->team = threeColleagues();
     app->signIn();
-    app->container->read(chatPeopleProvider)
-        ->set({{"a-1", QString("101")}, {"a-2", QString("102")}, {"a-9", QString("102")}});
+    ASSERT_TRUE(chat.ready());
+    Router *router = app->container->read(appRouterProvider)->router();
+    router->start();
     open();
     ASSERT_TRUE(waitUntil([&] { return visible<TeamMemberSummary>().size() == 3; }));
+    // The chat people come from the PBX once chat is usable.
+    ASSERT_TRUE(waitUntil([&] { return buttonNamed("Message Jan Kowalski") != nullptr; }));
+    EXPECT_EQ(buttonNamed("Message Anna Nowak"), nullptr);     // the user's own row
+    EXPECT_EQ(buttonNamed("Message Ewa Wiśniewska"), nullptr); // no chat person
+    shoot("team_chat_en");
+
     auto *collaboration = app->container->read(collaborationSummaryProvider);
-    const CollaborationSummary usable{true, true, false, false, true, false};
+    const CollaborationSummary usable = collaboration->state();
+    ASSERT_TRUE(usable.chatUsable());
     const std::vector<std::pair<const char *, CollaborationSummary>> unusable{
         {"chat off", {true, false, false, false, true, false}},
         {"no actor", {true, true, false, false, false, false}},
@@ -216,17 +219,19 @@ TEST_F(TeamViewTest, MessageButtonsOnlyWithUsableChat)
         EXPECT_EQ(buttonNamed("Message Jan Kowalski"), nullptr) << what;
     }
     collaboration->set(usable);
-    ASSERT_NE(buttonNamed("Message Jan Kowalski"), nullptr);
-    EXPECT_EQ(buttonNamed("Message Anna Nowak"), nullptr);     // the user's own row
-    EXPECT_EQ(buttonNamed("Message Ewa Wiśniewska"), nullptr); // no chat person
-    shoot("team_chat_en");
+    ASSERT_TRUE(waitUntil([&] { return buttonNamed("Message Jan Kowalski") != nullptr; }));
 
-    opened->refusal = ApiException(403, "COLLABORATION_FORBIDDEN", "No.");
+    // The direct conversation the PBX already has is opened.
+    buttonNamed("Message Jan Kowalski")->click();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == AppRoutes::conversation(existing); }))
+        << router->location().toStdString();
+
+    chat.chat.failWith("POST", "/v1/mobile/chat/conversations",
+                       HttpResponse::error(403, "COLLABORATION_FORBIDDEN", "No."), 1);
     buttonNamed("Message Jan Kowalski")->click();
     ASSERT_TRUE(waitUntil([&] { return !window->findChildren<PbxSnack *>().isEmpty(); }));
     EXPECT_EQ(window->findChildren<PbxSnack *>().last()->text(),
               "You do not have permission for this. Ask your administrator if you need it.");
-    EXPECT_EQ(opened->actors, QStringList{"a-2"}); // the first person with that number
 }
 
 TEST_F(TeamViewTest, NoConnectionShowsItsSentenceAndTheListComesBackBySelf)

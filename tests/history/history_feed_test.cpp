@@ -1,8 +1,11 @@
+#include "features/auth/auth_controller.h"
 #include "features/history/history_feed.h"
+#include "runtime/async/unawaited.h"
 
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_history.h"
 #include "support/run_sync.h"
+#include "support/wait_until.h"
 
 #include <QUrlQuery>
 
@@ -77,4 +80,28 @@ TEST_F(HistoryFeedTest, AFailureKeepsTheCallsAndThePageCount)
     history->callsFault.reset();
     runSync(feed.load());
     EXPECT_FALSE(feed.state().failed);
+}
+
+TEST_F(HistoryFeedTest, ALoadStillWaitingEndsWithItsFeed)
+{
+    history->callsFault = HttpResponse::ofMode(HttpResponse::Mode::silent);
+    auto feed = std::make_unique<HistoryFeed>(*app.container);
+    bool ended = false;
+    auto loading = [](HistoryFeed *f, bool *done) -> QCoro::Task<void> {
+        auto load = f->load(2);
+        co_await std::move(load);
+        *done = true;
+    };
+    unawaited(loading(feed.get(), &ended), ignoreTaskError);
+    ASSERT_TRUE(waitUntil([&] {
+        return app.pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/calls")).size() == 2;
+    }));
+    const std::weak_ptr<ApiClient> client = app.container->read(authenticatedClientProvider);
+    EXPECT_FALSE(ended);
+
+    // Both requests are aborted: the load ends without a state and lets go of the client.
+    feed.reset();
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+    app.container.reset();
+    EXPECT_TRUE(client.expired());
 }

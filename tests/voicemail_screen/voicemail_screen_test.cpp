@@ -1,5 +1,7 @@
 #include "voicemail_screen_fixture.h"
 
+#include "app/router/app_router.h"
+#include "app/router/router.h"
 #include "app/screens/voicemail/voicemail_actions.h"
 #include "design/pbx_quiet_filter.h"
 #include "design/pbx_snack.h"
@@ -10,6 +12,9 @@
 #include "l10n/device_copy.h"
 #include "platform/api/api_exception.h"
 
+#include "support/account_fixture/usable_chat.h"
+
+#include <QJsonDocument>
 #include <QSlider>
 
 using namespace halvestra;
@@ -138,23 +143,41 @@ TEST_F(VoicemailScreenTest, OfflineKeepsTheListAndDisablesPlaybackMarkAndDelete)
 
 TEST_F(VoicemailScreenTest, MessageButtonOnlyForAColleagueWhileChatIsUsable)
 {
+    UsableChat chat(*app);
+    const QString jan = chat.chat.addPerson("Jan Kowalski", "102");
+    chat.chat.addPerson("Outside", "600100200");
     app->signIn();
+    Router *router = app->container->read(appRouterProvider)->router();
+    router->start();
     openLoaded();
     VoicemailPlayerPanel *panel = expand("Jan Kowalski");
     EXPECT_FALSE(panel->writeButton()); // chat not usable yet
-    app->container->read(chatPeopleProvider)->set({{"actor-7", QString("102")}});
-    app->container->read(collaborationSummaryProvider)->set({true, true, true, false, true, false});
+    ASSERT_TRUE(chat.ready());
+    // Usable now: the chat people load and the colleague's message gets the button.
     ASSERT_TRUE(waitUntil([&] { return screen->panel() && screen->panel()->writeButton(); }));
     EXPECT_EQ(screen->panel()->writeButton()->text(), "Message");
 
-    // Writing opens the conversation; until the chat core answers it fails as no connection.
+    // Writing opens (here: creates) the direct conversation and goes to it.
+    tap(screen->panel()->writeButton());
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith("/chat/c/"); }))
+        << router->location().toStdString();
+    const QString opened = router->location().mid(QStringLiteral("/chat/c/").size());
+    EXPECT_EQ(chat.chat.conversationJson(opened).value("kind").toString(), "direct");
+    EXPECT_TRUE(QJsonDocument(chat.chat.conversationJson(opened)).toJson().contains(jan.toUtf8()));
+
+    // A refusal of the PBX is said in a snack.
+    chat.chat.failWith("POST", "/v1/mobile/chat/conversations",
+                       HttpResponse::error(403, "COLLABORATION_FORBIDDEN", "No."), 1);
     tap(screen->panel()->writeButton());
     ASSERT_TRUE(waitUntil([&] {
         auto *layer = PbxOverlayLayer::of(window.get());
         return layer->snack() != nullptr;
     }));
+    EXPECT_EQ(PbxOverlayLayer::of(window.get())->snack()->text(),
+              "You do not have permission for this. Ask your administrator if you need it.");
 
-    // A message from an outside number has no chat person.
+    // A message from an outside number has no chat person, even when one has that number.
+    EXPECT_FALSE(expand("600 100 200")->writeButton());
     VoicemailMessage outside;
     outside.callerNumber = QString("600100200");
     bool asked = false;

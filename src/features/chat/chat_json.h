@@ -61,6 +61,13 @@ auto listOf(const QJsonArray &array, Read read)
     return items;
 }
 
+// The same for a list that may be absent (or null): then no items.
+template<typename Read>
+auto optionalListOf(const QJsonObject &object, const char *key, Read read)
+{
+    return listOf(optionalArray(object, key).value_or(QJsonArray()), read);
+}
+
 // Writing: optional members are left out when absent.
 void insertIfPresent(OrderedJsonObject &object, const QString &key,
                      const std::optional<QString> &value);

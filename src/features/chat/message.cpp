@@ -120,13 +120,11 @@ Message Message::fromJson(const QJsonObject &json)
     message.seq = requiredInt(json, "seq");
     message.author = ActorRef::fromJson(requiredObject(json, "author"));
     message.text = optionalString(json, "text");
-    message.attachments =
-        listOf(optionalArray(json, "attachments").value_or(QJsonArray()), &NodeRef::fromJson);
+    message.attachments = optionalListOf(json, "attachments", &NodeRef::fromJson);
     message.createdAt = requiredTime(json, "createdAt");
     message.deletedAt = strictOptionalTime(json, "deletedAt");
     message.clientMessageId = optionalString(json, "clientMessageId");
-    for (const auto &reaction :
-         listOf(optionalArray(json, "reactions").value_or(QJsonArray()), &Reaction::fromJson)) {
+    for (const auto &reaction : optionalListOf(json, "reactions", &Reaction::fromJson)) {
         if (reaction)
             message.reactions.append(*reaction);
     }
@@ -136,8 +134,7 @@ Message Message::fromJson(const QJsonObject &json)
         message.thread = ThreadSummary::fromJson(*thread);
     if (const auto voice = optionalObject(json, "voice"))
         message.voice = VoiceNote::fromJson(*voice);
-    message.mentions =
-        listOf(optionalArray(json, "mentions").value_or(QJsonArray()), &ActorRef::fromJson);
+    message.mentions = optionalListOf(json, "mentions", &ActorRef::fromJson);
     message.editedAt = lenientTime(json, "editedAt");
     message.version = intOr(json, "version", 1);
     if (const auto forwarded = optionalObject(json, "forwardedFrom"))

@@ -34,8 +34,7 @@ OutboxEntry OutboxEntry::fromJson(const QJsonObject &json)
     entry.clientMessageId = requiredString(json, "clientMessageId");
     entry.conversationId = requiredString(json, "conversationId");
     entry.text = optionalString(json, "text");
-    entry.attachments = listOf(optionalArray(json, "attachments").value_or(QJsonArray()),
-                               &OutboxAttachment::fromJson);
+    entry.attachments = optionalListOf(json, "attachments", &OutboxAttachment::fromJson);
     entry.createdAt = requiredTime(json, "createdAt");
     entry.failed = boolOr(json, "failed", false);
     entry.failureCode = optionalString(json, "failureCode");
@@ -44,8 +43,7 @@ OutboxEntry OutboxEntry::fromJson(const QJsonObject &json)
     entry.alsoInConversation = boolOr(json, "alsoInConversation", false);
     if (const auto voice = optionalObject(json, "voice"))
         entry.voice = VoiceNote::fromJson(*voice);
-    entry.mentions =
-        listOf(optionalArray(json, "mentions").value_or(QJsonArray()), &ActorRef::fromJson);
+    entry.mentions = optionalListOf(json, "mentions", &ActorRef::fromJson);
     return entry;
 }
 

@@ -33,8 +33,7 @@ SearchHit SearchHit::fromJson(const QJsonObject &json)
     hit.author = ActorRef::fromJson(requiredObject(json, "author"));
     hit.sentAt = requiredTime(json, "sentAt");
     hit.snippet = stringOr(json, "snippet", QString());
-    hit.highlights =
-        listOf(optionalArray(json, "highlights").value_or(QJsonArray()), &HitRange::fromJson);
+    hit.highlights = optionalListOf(json, "highlights", &HitRange::fromJson);
     if (const auto file = optionalObject(json, "file"))
         hit.file = SearchFile::fromJson(*file);
     return hit;

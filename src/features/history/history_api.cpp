@@ -4,8 +4,9 @@
 
 namespace halvestra {
 
-HistoryApi::HistoryApi(std::shared_ptr<ApiClient> client)
+HistoryApi::HistoryApi(std::shared_ptr<ApiClient> client, std::optional<CancelToken> cancelToken)
     : m_client(std::move(client))
+    , m_cancelToken(std::move(cancelToken))
 {}
 
 QueryMap HistoryApi::pageQuery(int number)
@@ -37,7 +38,7 @@ QCoro::Task<HistoryPage> HistoryApi::query(QueryMap parameters) const
 {
     const std::shared_ptr<ApiClient> client = m_client;
     auto request = client->get(QStringLiteral("/v1/mobile/calls"), &HistoryPage::fromJson,
-                               std::move(parameters));
+                               std::move(parameters), m_cancelToken);
     co_return co_await std::move(request);
 }
 

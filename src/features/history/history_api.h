@@ -3,6 +3,7 @@
 #include "features/chat/chat_time.h"
 #include "features/history/history_call.h"
 #include "platform/api/query_map.h"
+#include "runtime/async/cancel_token.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -21,7 +22,9 @@ class HistoryApi
 public:
     static constexpr int pageSize = 25;
 
-    explicit HistoryApi(std::shared_ptr<ApiClient> client);
+    // Requests still running when the token is cancelled are aborted (ApiException::canceled).
+    explicit HistoryApi(std::shared_ptr<ApiClient> client,
+                        std::optional<CancelToken> cancelToken = std::nullopt);
 
     // Page `number` (from 1) of the whole history.
     QCoro::Task<HistoryPage> page(int number) const;
@@ -37,6 +40,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> m_client;
+    std::optional<CancelToken> m_cancelToken;
 };
 
 } // namespace halvestra

@@ -16,6 +16,11 @@ HistoryFeed::HistoryFeed(ProviderContainer &container, QObject *parent)
     , m_container(container)
 {}
 
+HistoryFeed::~HistoryFeed()
+{
+    m_cancel.cancel();
+}
+
 void HistoryFeed::reload(std::optional<int> pageCount)
 {
     unawaited(load(pageCount), ignoreTaskError);
@@ -28,7 +33,7 @@ QCoro::Task<void> HistoryFeed::load(std::optional<int> pageCount)
         co_return;
     const AliveGuard g = guard();
     const int count = pageCount.value_or(state().pages);
-    const HistoryApi api(client);
+    const HistoryApi api(client, m_cancel);
 
     // Every page is requested before the first answer is awaited, so they travel together.
     std::vector<QCoro::Task<HistoryPage>> requests;

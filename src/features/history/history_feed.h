@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/history/history_call.h"
+#include "runtime/async/cancel_token.h"
 #include "runtime/providers/controller.h"
 
 #include <QCoroTask>
@@ -29,12 +30,14 @@ struct HistoryFeedState
 
 // Loads the first pages of the history, all at once, over the signed-in client. Each load
 // replaces the whole list when every page arrived; loads are not cancelled by later ones, so
-// a reload running beside "Show more" cannot drop the extra page.
+// a reload running beside "Show more" cannot drop the extra page. Loads still running when the
+// feed goes are aborted, so none waits on the PBX for a list nobody shows.
 class HistoryFeed : public StateController<HistoryFeedState>
 {
     Q_OBJECT
 public:
     explicit HistoryFeed(ProviderContainer &container, QObject *parent = nullptr);
+    ~HistoryFeed() override;
 
     // Pages 1 to pageCount (default: the pages loaded now); nothing while signed out.
     QCoro::Task<void> load(std::optional<int> pageCount = std::nullopt);
@@ -46,6 +49,7 @@ public:
 
 private:
     ProviderContainer &m_container;
+    CancelToken m_cancel;
 };
 
 } // namespace halvestra

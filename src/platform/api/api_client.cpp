@@ -170,7 +170,8 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
 }
 
 QCoro::Task<ApiJsonResponse> ApiClient::sendJson(QByteArray method, QString path, QueryMap query,
-                                                 std::optional<OrderedJsonObject> body)
+                                                 std::optional<OrderedJsonObject> body,
+                                                 std::optional<CancelToken> cancelToken)
 {
     std::optional<QByteArray> bytes;
     HeaderMap headers;
@@ -178,8 +179,9 @@ QCoro::Task<ApiJsonResponse> ApiClient::sendJson(QByteArray method, QString path
         bytes = body->toJson();
         headers.insert("content-type", "application/json");
     }
-    auto transfer = co_await perform(method, std::move(path), std::move(query), bytes, headers,
-                                     std::nullopt, {}, false);
+    auto performing = perform(method, std::move(path), std::move(query), bytes, headers,
+                              std::move(cancelToken), {}, false);
+    auto transfer = co_await std::move(performing);
     if (transfer->canceled || transfer->error() != QNetworkReply::NoError ||
         !transfer->hasStatus() || !isSuccess(transfer->statusCode()))
         throw report(mapTransportFailure(*transfer, false));

@@ -93,10 +93,14 @@ public:
     template<typename Parse>
     using ParseResult = std::invoke_result_t<Parse, const QJsonValue &>;
 
+    // A cancelled token aborts the request, which then fails as ApiException::canceled().
     template<typename Parse>
-    QCoro::Task<ParseResult<Parse>> get(QString path, Parse parse, QueryMap query = {})
+    QCoro::Task<ParseResult<Parse>> get(QString path, Parse parse, QueryMap query = {},
+                                        std::optional<CancelToken> cancelToken = std::nullopt)
     {
-        auto response = co_await sendJson("GET", std::move(path), std::move(query), std::nullopt);
+        auto sending = sendJson("GET", std::move(path), std::move(query), std::nullopt,
+                                std::move(cancelToken));
+        auto response = co_await std::move(sending);
         co_return parseBody(response, parse);
     }
     template<typename Parse>
@@ -149,7 +153,8 @@ public:
 
     // Raw request used by the JSON verbs; failures already mapped and reported.
     QCoro::Task<ApiJsonResponse> sendJson(QByteArray method, QString path, QueryMap query,
-                                          std::optional<OrderedJsonObject> body);
+                                          std::optional<OrderedJsonObject> body,
+                                          std::optional<CancelToken> cancelToken = std::nullopt);
 
 private:
     template<typename Parse>

@@ -96,6 +96,19 @@ QString FakePbxChat::addPerson(const QString &displayName, const QString &number
     return id;
 }
 
+QJsonObject FakePbxChat::chatOnStatus() const
+{
+    return QJsonObject{
+        {QStringLiteral("chatEnabled"), true},
+        {QStringLiteral("actor"), me},
+        {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
+        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
+                                               {QStringLiteral("maxFileBytes"), 1000},
+                                               {QStringLiteral("remoteMaxFileBytes"), 1000},
+                                               {QStringLiteral("maxGroupMembers"), 10},
+                                               {QStringLiteral("chunkBytes"), 100}}}};
+}
+
 QJsonObject FakePbxChat::personById(const QString &id) const
 {
     for (const QJsonValue &person : people) {

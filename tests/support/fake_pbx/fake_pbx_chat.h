@@ -47,6 +47,8 @@ public:
     QString addPerson(const QString &displayName, const QString &numberLabel,
                       const QString &presence = QStringLiteral("available"));
     QJsonObject personById(const QString &id) const;
+    // A status with chat on for the user's own actor, notice version 1 and small limits.
+    QJsonObject chatOnStatus() const;
     // A conversation of the user with the given other members, recorded as created.
     QString addConversation(const QString &kind, const QStringList &otherMemberIds,
                             const std::optional<QString> &title = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "app/router/app_router.h"
 #include "app/router/router.h"
+#include "app/screens/connect/sign_in_page_parts.h"
 #include "design/language_menu.h"
 #include "design/notice.h"
 #include "design/pbx_box.h"
@@ -11,14 +12,11 @@
 #include "design/pbx_row_divider.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
-#include "features/auth/auth_controller.h"
 #include "l10n/app_localizations.h"
-#include "l10n/device_copy.h"
 #include "l10n/locale_controller.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -67,7 +65,7 @@ ConnectScreen::ConnectScreen(ProviderContainer &container, QWidget *parent)
     lead->setStyleFn([](const PbxTheme &t) { return t.text.lead(); });
     column->addWidget(title);
     column->addWidget(lead);
-    m_sessionEnded = new Notice(DeviceCopy(l10n, false).sessionEnded(), true);
+    m_sessionEnded = makeSessionEndedNotice(container, this, false);
     column->addWidget(m_sessionEnded);
     column->addSpacing(8);
     m_scan = new PbxButton(PbxButtonKind::filled, l10n.connectScanQr());
@@ -97,16 +95,9 @@ ConnectScreen::ConnectScreen(ProviderContainer &container, QWidget *parent)
     help->addLayout(helpTexts, 1);
     column->addLayout(help);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(scroll);
+    panelLayout->addWidget(signInScrollArea(content));
     page->addWidget(panel, 1);
 
     connect(m_scan, &PbxButton::clicked, this, [this] {
@@ -115,20 +106,11 @@ ConnectScreen::ConnectScreen(ProviderContainer &container, QWidget *parent)
     connect(m_address, &PbxButton::clicked, this, [this] {
         m_container.read(appRouterProvider)->router()->push(QStringLiteral("/connect/address"));
     });
-    container.watch(this, authControllerProvider,
-                    [this](const AuthState &) { syncSessionNotice(); });
-    syncSessionNotice();
 }
 
 Notice *ConnectScreen::sessionEndedNotice() const
 {
     return m_sessionEnded->isHidden() ? nullptr : m_sessionEnded;
-}
-
-void ConnectScreen::syncSessionNotice()
-{
-    const AuthState &auth = m_container.read(authControllerProvider)->state();
-    m_sessionEnded->setVisible(auth.kind == AuthKind::signedOut && auth.sessionEnded);
 }
 
 void ConnectScreen::paintEvent(QPaintEvent *)

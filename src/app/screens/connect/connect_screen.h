@@ -24,8 +24,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void syncSessionNotice();
-
     ProviderContainer &m_container;
     Notice *m_sessionEnded;
     PbxButton *m_scan;

@@ -1,8 +1,7 @@
 #include "app/screens/connect/desktop_first_run_screen.h"
 
 #include "app/router/app_router.h"
-#include "app/screens/connect/desktop_auth_frame.h"
-#include "design/language_menu.h"
+#include "app/screens/connect/sign_in_page_parts.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
@@ -10,12 +9,9 @@
 #include "design/pbx_row_divider.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
-#include "features/auth/auth_controller.h"
 #include "features/connect/pairing_code_refusal.h"
 #include "features/connect/pairing_payload.h"
 #include "l10n/app_localizations.h"
-#include "l10n/device_copy.h"
-#include "l10n/locale_controller.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +19,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -83,36 +78,20 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    // The narrow window's top bar carries the language menu; the wide frame's brand panel does.
-    m_topBar = new QWidget;
-    m_topBar->setFixedHeight(56);
-    auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(0, 0, 8, 0);
-    bar->addStretch(1);
-    m_language = new LanguageMenu(container.read(localeControllerProvider), false);
-    bar->addWidget(m_language);
+    m_topBar = new DesktopSignInTopBar(container);
     page->addWidget(m_topBar);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(40, 40, 40, 32);
     column->setSpacing(0);
-    auto *stepLabel = new PbxText(l10n.firstRunStep());
-    stepLabel->setStyleFn(
-        [](const PbxTheme &t) { return t.text.labelMedium.withColor(t.colors.primary); });
-    column->addWidget(stepLabel);
-    column->addSpacing(8);
-    auto *title = new PbxText(l10n.firstRunTitle());
-    title->setStyleFn(
-        [](const PbxTheme &t) { return t.text.headlineSmall.withColor(t.colors.text); });
-    column->addWidget(title);
+    addDesktopStepHeading(column, l10n.firstRunStep(), l10n.firstRunTitle());
     column->addSpacing(8);
     auto *lead = new PbxText(l10n.firstRunLead());
     lead->setStyleFn([](const PbxTheme &t) { return t.text.lead(); });
     column->addWidget(lead);
     column->addSpacing(20);
-    m_sessionEnded = new Notice(DeviceCopy(l10n, true).sessionEnded(), true);
-    column->addWidget(m_sessionEnded);
+    column->addWidget(makeSessionEndedNotice(container, this, true));
 
     m_field = new QPlainTextEdit;
     m_field->setPlaceholderText(l10n.firstRunCodeHint());
@@ -167,35 +146,18 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
         m_container.read(appRouterProvider)->router()->push(QStringLiteral("/connect/address"));
     });
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    page->addWidget(scroll, 1);
-
-    container.watch(this, authControllerProvider,
-                    [this](const AuthState &) { syncSessionNotice(); });
-    syncSessionNotice();
+    page->addWidget(signInScrollArea(content), 1);
 }
 
 QWidget *DesktopFirstRunScreen::topBarLanguageMenu() const
 {
-    return m_topBar->isHidden() ? nullptr : m_language;
+    return m_topBar->languageMenu();
 }
 
 void DesktopFirstRunScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_topBar->setVisible(window()->width() < DesktopAuthFrame::wideFrom);
-}
-
-void DesktopFirstRunScreen::syncSessionNotice()
-{
-    const AuthState &auth = m_container.read(authControllerProvider)->state();
-    m_sessionEnded->setVisible(auth.kind == AuthKind::signedOut && auth.sessionEnded);
+    m_topBar->followWindowWidth(window()->width());
 }
 
 void DesktopFirstRunScreen::setError(std::optional<QString> error)

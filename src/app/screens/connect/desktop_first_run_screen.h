@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace halvestra {
 
-class Notice;
+class DesktopSignInTopBar;
 class PbxButton;
 class PbxText;
 class ProviderContainer;
@@ -40,12 +40,9 @@ protected:
 
 private:
     void setError(std::optional<QString> error);
-    void syncSessionNotice();
 
     ProviderContainer &m_container;
-    QWidget *m_topBar;
-    QWidget *m_language;
-    Notice *m_sessionEnded;
+    DesktopSignInTopBar *m_topBar;
     QPlainTextEdit *m_field;
     PbxText *m_errorView;
     PbxButton *m_check;

@@ -4,22 +4,18 @@
 #include "app/router/router.h"
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/login_form.h"
-#include "design/language_menu.h"
+#include "app/screens/connect/sign_in_page_parts.h"
 #include "design/pbx_button.h"
 #include "design/pbx_row_divider.h"
-#include "design/pbx_text.h"
 #include "design/pbx_text_field.h"
-#include "design/pbx_theme.h"
 #include "features/desktop/desktop_system.h"
 #include "l10n/app_localizations.h"
-#include "l10n/locale_controller.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -34,30 +30,14 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    // The narrow window's top bar carries the language menu; the wide frame's brand panel does.
-    m_topBar = new QWidget;
-    m_topBar->setFixedHeight(56);
-    auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(0, 0, 8, 0);
-    bar->addStretch(1);
-    m_language = new LanguageMenu(container.read(localeControllerProvider), false);
-    bar->addWidget(m_language);
+    m_topBar = new DesktopSignInTopBar(container);
     page->addWidget(m_topBar);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(40, 40, 40, 24);
     column->setSpacing(0);
-    auto *step = new PbxText(l10n.loginStep());
-    step->setStyleFn(
-        [](const PbxTheme &t) { return t.text.labelMedium.withColor(t.colors.primary); });
-    column->addWidget(step);
-    column->addSpacing(8);
-    auto *title = new PbxText(l10n.loginTitle());
-    title->setAccessibleDescription(QStringLiteral("heading"));
-    title->setStyleFn(
-        [](const PbxTheme &t) { return t.text.headlineSmall.withColor(t.colors.text); });
-    column->addWidget(title);
+    addDesktopStepHeading(column, l10n.loginStep(), l10n.loginTitle());
     column->addSpacing(20);
     m_form = new LoginForm(container, link, this);
     const bool macos = container.read(platformCapabilitiesProvider).os == AppOs::macos;
@@ -68,14 +48,7 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     m_form->addExtraRow(m_launch);
     column->addWidget(m_form);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    page->addWidget(scroll, 1);
+    page->addWidget(signInScrollArea(content), 1);
 
     page->addWidget(new PbxRowDivider(0));
     auto *buttons = new QHBoxLayout;
@@ -104,7 +77,7 @@ DesktopLoginScreen::~DesktopLoginScreen() = default;
 
 QWidget *DesktopLoginScreen::topBarLanguageMenu() const
 {
-    return m_topBar->isHidden() ? nullptr : m_language;
+    return m_topBar->languageMenu();
 }
 
 void DesktopLoginScreen::syncBusy(bool busy)
@@ -120,9 +93,8 @@ void DesktopLoginScreen::syncBusy(bool busy)
 void DesktopLoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = window()->width() >= DesktopAuthFrame::wideFrom;
-    m_topBar->setVisible(!wide);
-    m_form->setFieldsSideBySide(wide);
+    m_topBar->followWindowWidth(window()->width());
+    m_form->setFieldsSideBySide(window()->width() >= DesktopAuthFrame::wideFrom);
 }
 
 void DesktopLoginScreen::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@ class QCheckBox;
 
 namespace halvestra {
 
+class DesktopSignInTopBar;
 class LoginForm;
 class PbxButton;
 class ProviderContainer;
@@ -39,8 +40,7 @@ private:
     void syncBusy(bool busy);
 
     ProviderContainer &m_container;
-    QWidget *m_topBar;
-    QWidget *m_language;
+    DesktopSignInTopBar *m_topBar;
     LoginForm *m_form;
     QCheckBox *m_launch;
     PbxButton *m_back;

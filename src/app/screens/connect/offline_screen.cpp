@@ -1,5 +1,6 @@
 #include "app/screens/connect/offline_screen.h"
 
+#include "app/screens/connect/sign_in_page_parts.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
@@ -15,7 +16,6 @@
 #include "runtime/platform_capabilities.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -66,14 +66,7 @@ OfflineScreen::OfflineScreen(ProviderContainer &container, QWidget *parent)
     auto *scrolled = new QWidget;
     m_column = new QVBoxLayout(scrolled);
     m_column->setContentsMargins(24, 48, 24, 24);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(scrolled);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scrolled->setAutoFillBackground(false);
-    page->addWidget(scroll, 1);
+    page->addWidget(signInScrollArea(scrolled), 1);
 
     auto *actions = new QVBoxLayout;
     actions->setContentsMargins(24, 8, 24, 24);
