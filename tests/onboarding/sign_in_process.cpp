@@ -179,6 +179,8 @@ bool SignInProcess::showsError(const QImage &shot)
 
 bool SignInProcess::showsBrandPanel(const QImage &shot)
 {
+    // Looked for in the panel's right margin, past the signed-in shell's 84-px rail, which shares
+    // the brand colour.
     return !shot.isNull() &&
-           near(shot.pixelColor(10, shot.height() / 2), halvestra::PbxTheme::light().colors.brand);
+           near(shot.pixelColor(360, shot.height() / 2), halvestra::PbxTheme::light().colors.brand);
 }
