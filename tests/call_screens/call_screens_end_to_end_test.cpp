@@ -49,8 +49,7 @@ protected:
         runSync(container().read(localeControllerProvider)->select(QStringLiteral("en")));
         root = open<HalvestraApp>([&](QWidget *w) { return new HalvestraApp(container(), w); },
                                   "en", QSize(1000, 760));
-        frame = qobject_cast<DesktopFrame *>(root->frame());
-        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(qobject_cast<DesktopFrame *>(root->frame()), nullptr);
         ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::ready; }, kWait))
             << network->kamailio().log().toStdString();
     }
@@ -62,6 +61,24 @@ protected:
     }
 
     PhoneStatus status() const { return phone()->state().status; }
+    CallScreen *shownCallScreen()
+    {
+        const QList<CallScreen *> shown = visible<CallScreen>();
+        return shown.isEmpty() ? nullptr : shown.first();
+    }
+    // A call leaves the desktop's area in place; the dock's call line opens the call screen.
+    bool openCallScreen()
+    {
+        return waitUntil(
+            [&] {
+                if (shownCallScreen())
+                    return true;
+                if (QWidget *line = named("desktop-call-line"))
+                    QTest::mouseClick(line, Qt::LeftButton);
+                return false;
+            },
+            kWait);
+    }
     Router *router() { return container().read(appRouterProvider)->router(); }
     // A colleague of our stack at that extension, answering every call.
     std::unique_ptr<FacadePhone> colleague(const std::string &extension)
@@ -92,14 +109,13 @@ protected:
 
     std::unique_ptr<PhoneNetwork> network;
     HalvestraApp *root = nullptr;
-    DesktopFrame *frame = nullptr;
 };
 
 TEST_F(CallScreensEndToEndTest, APeerCallsAndIsAnsweredOnTheCallScreen)
 {
     auto bartek = colleague("202");
     EXPECT_TRUE(runSync(bartek->helper->call("101", true)));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() != nullptr; }, kWait));
+    ASSERT_TRUE(openCallScreen());
     ASSERT_TRUE(waitUntil(
         [&] { return texts().filter(QStringLiteral("Incoming call to number")).size() == 1; },
         kWait))
@@ -112,7 +128,7 @@ TEST_F(CallScreensEndToEndTest, APeerCallsAndIsAnsweredOnTheCallScreen)
 
     ASSERT_TRUE(clickWhenShown(QStringLiteral("End call")));
     ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:ENDED"); }, kWait));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return shownCallScreen() == nullptr; }, kWait));
     EXPECT_EQ(status(), PhoneStatus::ready);
 }
 
@@ -133,7 +149,7 @@ TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScree
     EXPECT_EQ(dialer->number(), QStringLiteral("102"));
     dialer->callButton()->click();
     ASSERT_TRUE(waitUntil([&] { return ola->hears("call:CONFIRMED"); }, kWait));
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() != nullptr; }, kWait));
+    ASSERT_TRUE(openCallScreen());
     ASSERT_TRUE(shows(QStringLiteral("Connected, 00:00"))) << texts().join(u'|').toStdString();
 
     // Mute, hold and resume.
@@ -161,7 +177,8 @@ TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScree
         // The call screen's own keypad, not the dialer's under it.
         const QList<Keypad *> shown = visible<Keypad>();
         keypad = shown.isEmpty() ? nullptr : shown.last();
-        return keypad && keypad->window()->isVisible() && frame->callScreen()->isAncestorOf(keypad);
+        CallScreen *screen = shownCallScreen();
+        return keypad && screen && keypad->window()->isVisible() && screen->isAncestorOf(keypad);
     }));
     for (const QString &key : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("#")})
         keypad->key(key)->click();
@@ -191,7 +208,7 @@ TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScree
     ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:CONFIRMED"); }, kWait));
     ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::ready; }, kWait));
     EXPECT_EQ(phone()->state().transferError, std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return frame->callScreen() == nullptr; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return shownCallScreen() == nullptr; }, kWait));
     EXPECT_EQ(bartek->call->remote_identity(), "102");
 }
 
@@ -210,7 +227,7 @@ TEST_F(CallScreensEndToEndTest, ABusyNumberIsShownForEightSeconds)
     unawaited(phone()->call(QStringLiteral("bob")), ignoreTaskError);
     ASSERT_TRUE(shows(QStringLiteral("The number is busy."))) << texts().join(u'|').toStdString();
     EXPECT_EQ(bob.finish().exitCode, 0);
-    EXPECT_EQ(frame->callScreen(), nullptr);
+    EXPECT_EQ(shownCallScreen(), nullptr);
     app->clock->advance(std::chrono::milliseconds(7999));
     EXPECT_FALSE(waitUntil([&] { return !texts().contains(QStringLiteral("The number is busy.")); },
                            std::chrono::milliseconds(200)));
