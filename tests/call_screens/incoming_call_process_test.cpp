@@ -1,7 +1,6 @@
 // The real halvestra executable on the test display, signed in to the fake PBX: it provisions its
-// phone, registers at Kamailio, and a colleague's call brings up the incoming call screen, which
-// is photographed through the X server.
-#include "design/pbx_theme.h"
+// phone, registers at Kamailio, and a colleague's call shows in the desktop's call line, which is
+// photographed through the X server.
 #include "platform/api/pbx_tls.h"
 #include "platform/keychain/platform_secure_key_value_storage.h"
 #include "platform/session/secure_session_store.h"
@@ -37,24 +36,26 @@ QString artefact(const QString &name)
     return dir + u'/' + name;
 }
 
-// The share of the picture in the call screen's colours (its gradient from brand to brandDeep).
-double callScreenShare(const QImage &shot)
+// The share of the strip along the window's foot, where the desktop docks its call line, that
+// differs between two photographs of the same window.
+double footChange(const QImage &before, const QImage &after)
 {
-    const PbxColors &colors = PbxTheme::light().colors;
-    const auto near = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <=
-               60;
+    constexpr int strip = 64;
+    if (before.size() != after.size() || before.height() < strip)
+        return 0;
+    const auto differs = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) >
+               30;
     };
-    qint64 matching = 0;
-    for (int y = 0; y < shot.height(); y += 4) {
-        for (int x = 0; x < shot.width(); x += 4) {
-            const QColor c = shot.pixelColor(x, y);
-            if (near(c, colors.brand) || near(c, colors.brandDeep))
-                ++matching;
+    qint64 changed = 0;
+    qint64 all = 0;
+    for (int y = before.height() - strip; y < before.height(); y += 2) {
+        for (int x = 0; x < before.width(); x += 4, ++all) {
+            if (differs(before.pixelColor(x, y), after.pixelColor(x, y)))
+                ++changed;
         }
     }
-    const qint64 all = qint64((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
-    return all ? double(matching) / double(all) : 0;
+    return all ? double(changed) / double(all) : 0;
 }
 
 // Not a test of its own: the helper the process test runs to photograph a window.
@@ -136,7 +137,7 @@ protected:
     }
 };
 
-TEST_F(IncomingCallProcess, AColleaguesCallShowsTheIncomingCallScreen)
+TEST_F(IncomingCallProcess, AColleaguesCallShowsInTheCallLine)
 {
     start();
     QString window;
@@ -146,7 +147,6 @@ TEST_F(IncomingCallProcess, AColleaguesCallShowsTheIncomingCallScreen)
         << network->kamailio().log().toStdString();
     const QImage before = photograph(window, QStringLiteral("process-before-call.png"));
     ASSERT_FALSE(before.isNull());
-    EXPECT_LT(callScreenShare(before), 0.25);
 
     auto alice = network->peer("alice", 880);
     alice->autoAnswer = false;
@@ -158,7 +158,7 @@ TEST_F(IncomingCallProcess, AColleaguesCallShowsTheIncomingCallScreen)
     EXPECT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-incoming-call.png"));
-            return !shot.isNull() && callScreenShare(shot) > 0.25;
+            return !shot.isNull() && footChange(before, shot) > 0.3;
         },
         20s));
     // alice gives up: the app's ringing ends with her CANCEL.

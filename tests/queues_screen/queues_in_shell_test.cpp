@@ -11,7 +11,18 @@
 
 using namespace halvestra;
 
-TEST_F(QueuesScreenTest, TheShellOffersQueuesOnceTheAgentHasQueues)
+// The phone's shell: the desktop places its calls views in a layout of its own.
+class QueuesInPhoneShellTest : public QueuesScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        os = AppOs::android;
+        QueuesScreenTest::SetUp();
+    }
+};
+
+TEST_F(QueuesInPhoneShellTest, TheShellOffersQueuesOnceTheAgentHasQueues)
 {
     queues->queues = {};
     app->signIn();

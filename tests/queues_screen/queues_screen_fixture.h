@@ -34,6 +34,7 @@ protected:
     std::unique_ptr<FakePbxDirectory> directory;
     std::unique_ptr<QWidget> window;
     halvestra::QueuesScreen *screen = nullptr;
+    halvestra::AppOs os = halvestra::AppOs::macos;
 
     void SetUp() override
     {
@@ -41,7 +42,7 @@ protected:
         loadPbxFonts();
         app = std::make_unique<SignedInApp>(std::vector<ProviderOverride>{
             platformCapabilitiesProvider.overrideWith(
-                [](Ref &) { return PlatformCapabilities{AppOs::macos}; }),
+                [os = os](Ref &) { return PlatformCapabilities{os}; }),
         });
         queues = std::make_unique<FakePbxQueues>(app->pbx,
                                                  [clock = app->clock] { return clock->now(); });

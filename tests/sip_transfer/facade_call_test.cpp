@@ -108,8 +108,11 @@ TEST_F(FacadeCallTest, AliceAndBobCallHearSendDtmfAndHangUp)
         EXPECT_EQ(bob.telephoneEvents[i].event, expected[i]);
         EXPECT_NEAR(bob.telephoneEvents[i].durationMs, 100, 40);
     }
+    // The spacing is the sender's timer: a slowed run (the sanitizer) stretches its tolerance.
+    const auto spacingTolerance = waitBudget(std::chrono::milliseconds(150)).count();
     for (int i = 1; i < 3; ++i)
-        EXPECT_NEAR(bob.telephoneEvents[i].atMs - bob.telephoneEvents[i - 1].atMs, 600, 150);
+        EXPECT_NEAR(bob.telephoneEvents[i].atMs - bob.telephoneEvents[i - 1].atMs, 600,
+                    spacingTolerance);
     EXPECT_TRUE(alice.dtmf.empty());
 
     // INFO from bob reaches alice's call as a DTMF event.
