@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -33,6 +34,23 @@ const int eventCount = qEnvironmentVariableIsSet("HALVESTRA_BENCH_EVENTS")
                            : 10000;
 constexpr int conversationCount = 100;
 
+// The CPU time this thread has used, in microseconds.
+qint64 threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+struct Figure
+{
+    double perSecond = 0;
+    qint64 longestBlockMs = 0;
+    // The same gap counted in this thread's CPU time: on a busy machine the wall-clock gap also
+    // holds the time the thread waited for a core.
+    qint64 longestCpuMs = 0;
+};
+
 // The longest gap between two turns of the event loop while it runs.
 class LoopWatch
 {
@@ -42,31 +60,31 @@ public:
         // Not 0: the GLib dispatcher runs zero timers only when nothing else is pending.
         m_timer.setInterval(1);
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_figure.longestBlockMs = std::max(m_figure.longestBlockMs, m_clock.restart());
+            const qint64 cpu = threadCpuMicros();
+            m_figure.longestCpuMs = std::max(m_figure.longestCpuMs, (cpu - m_cpu) / 1000);
+            m_cpu = cpu;
+        });
     }
     void start()
     {
-        m_longest = 0;
+        m_figure = {};
         m_clock.start();
+        m_cpu = threadCpuMicros();
         m_timer.start();
     }
-    qint64 stop()
+    Figure stop()
     {
         m_timer.stop();
-        return m_longest;
+        return m_figure;
     }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-struct Figure
-{
-    double perSecond = 0;
-    qint64 longestBlockMs = 0;
+    qint64 m_cpu = 0;
+    Figure m_figure;
 };
 
 } // namespace
@@ -133,9 +151,9 @@ int main(int argc, char **argv)
         elapsed.start();
         start();
         waitUntil([&] { return controller->appliedSeq() == chat.headSeq(); }, 600s);
-        Figure figure;
-        figure.perSecond = eventCount * 1000.0 / std::max<qint64>(1, elapsed.elapsed());
-        figure.longestBlockMs = watch.stop();
+        const qint64 took = elapsed.elapsed();
+        Figure figure = watch.stop();
+        figure.perSecond = eventCount * 1000.0 / std::max<qint64>(1, took);
         return figure;
     };
 
@@ -146,7 +164,8 @@ int main(int argc, char **argv)
     const Figure catchUp = measure([&] { app.lifecycle->set(AppLifecycleState::resumed); });
     waitUntil(live, 30s);
 
-    // Live: the same number of frames written to the open stream in bursts of 64 KiB.
+    // Live: the same number of frames written to the open stream in bursts of 64 KiB, one burst
+    // per turn of the event loop as a network delivers them (the fake PBX shares the thread).
     stream.pushEvents = false;
     const qsizetype first = chat.feed().size();
     addMessages();
@@ -155,14 +174,19 @@ int main(int argc, char **argv)
         frames += FakePbxChatStream::frameOf(chat.feed().at(i));
     const Figure frameRate = measure([&] {
         for (qsizetype at = 0; at < frames.size(); at += 64 * 1024)
-            stream.write(frames.mid(at, 64 * 1024));
+            QTimer::singleShot(
+                0, [&stream, burst = frames.mid(at, 64 * 1024)] { stream.write(burst); });
     });
 
     std::printf("chat sync, %d message.created events over %d conversations:\n", eventCount,
                 conversationCount);
-    std::printf("  catch-up (pages of 200): %.0f events/s, event loop held at most %lld ms\n",
-                catchUp.perSecond, static_cast<long long>(catchUp.longestBlockMs));
-    std::printf("  live frames:             %.0f events/s, event loop held at most %lld ms\n",
-                frameRate.perSecond, static_cast<long long>(frameRate.longestBlockMs));
+    std::printf("  catch-up (pages of 200): %.0f events/s, event loop held at most %lld ms "
+                "(%lld ms of CPU)\n",
+                catchUp.perSecond, static_cast<long long>(catchUp.longestBlockMs),
+                static_cast<long long>(catchUp.longestCpuMs));
+    std::printf("  live frames:             %.0f events/s, event loop held at most %lld ms "
+                "(%lld ms of CPU)\n",
+                frameRate.perSecond, static_cast<long long>(frameRate.longestBlockMs),
+                static_cast<long long>(frameRate.longestCpuMs));
     return controller->appliedSeq() == chat.headSeq() ? 0 : 1;
 }

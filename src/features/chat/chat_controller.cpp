@@ -10,13 +10,13 @@
 #include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/conversation_updates.h"
 #include "features/files/transfer_controller.h"
 #include "features/phone/network_watch.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -182,14 +182,8 @@ QCoro::Task<void> ChatController::upsert(Conversation conversation)
 {
     if (!isAlive())
         co_return;
-    QList<Conversation> list;
-    list.append(conversation);
-    for (const Conversation &listed : state().conversations) {
-        if (listed.id != conversation.id)
-            list.append(listed);
-    }
     ChatState next = state();
-    next.conversations = sortedByUpdate(list);
+    next.conversations = mergedConversations(next.conversations, {conversation});
     next.loaded = true;
     next.failed = false;
     setState(next);
@@ -304,16 +298,7 @@ QCoro::Task<void> ChatController::loadMoreConversations()
         setState(next); // the cursor stays for a later attempt
         co_return;
     }
-    QSet<QString> onPage;
-    for (const Conversation &conversation : std::as_const(page.items))
-        onPage.insert(conversation.id);
-    QList<Conversation> list;
-    for (const Conversation &listed : state().conversations) {
-        if (!onPage.contains(listed.id))
-            list.append(listed);
-    }
-    list.append(page.items);
-    next.conversations = sortedByUpdate(list);
+    next.conversations = mergedConversations(next.conversations, page.items);
     next.nextCursor = page.nextCursor;
     setState(next);
     auto saving = cache->saveConversations(page.items);
@@ -546,17 +531,9 @@ QCoro::Task<void> ChatController::messageUpdated(Message message)
     if (!g)
         co_return;
     const auto conversation = state().byId(message.conversationId);
-    // Only an edit of the message the list shows changes the preview; a reaction alone does not.
-    if (conversation && conversation->lastMessage && message.editedAt && !message.deletedAt &&
-        message.visibleInConversation() && conversation->lastSeq == message.seq) {
-        LastMessage preview = *conversation->lastMessage;
-        preview.preview = message.preview();
-        preview.attachments = message.previewFiles();
-        preview.deleted = false;
-        preview.voice = false;
-        ConversationChanges changes;
-        changes.lastMessage = preview;
-        co_await upsert(conversation->copyWith(changes));
+    const auto edited = conversation ? withEdit(*conversation, message) : std::nullopt;
+    if (edited) {
+        co_await upsert(*edited);
         if (!g)
             co_return;
     }
@@ -576,16 +553,9 @@ QCoro::Task<void> ChatController::messageDeleted(Message tombstone)
     if (!g)
         co_return;
     const auto conversation = state().byId(tombstone.conversationId);
-    // No thread test: a deleted reply that carries the last seq marks the preview deleted too.
-    if (conversation && conversation->lastMessage && conversation->lastSeq == tombstone.seq) {
-        LastMessage preview = *conversation->lastMessage;
-        preview.preview.clear();
-        preview.deleted = true;
-        preview.voice = false;
-        preview.attachments.reset();
-        ConversationChanges changes;
-        changes.lastMessage = preview;
-        co_await upsert(conversation->copyWith(changes));
+    const auto deleted = conversation ? withDeletion(*conversation, tombstone) : std::nullopt;
+    if (deleted) {
+        co_await upsert(*deleted);
         if (!g)
             co_return;
     }

@@ -22,6 +22,7 @@ namespace halvestra {
 
 class ApiException;
 class ChatApi;
+class ChatBatch;
 class ChatEventStream;
 class CollabStore;
 class Completion;
@@ -156,9 +157,11 @@ private:
     QCoro::Task<void> listen(quint64 loop);
     void received(const SseFrame &frame, quint64 loop);
     QCoro::Task<void> applyQueued();
-    QCoro::Task<void> applyFrame(QString data);
+    QCoro::Task<void> applyFrame(ChatEvent event);
     QCoro::Task<void> apply(ChatEvent event, bool live);
-    QCoro::Task<void> readUpdated(ChatEvent event);
+    // Writes the batch to the cache, then to the state, then tells the bus and the listener.
+    // With `remember` its last number becomes the applied one, in the same cache write.
+    QCoro::Task<void> commit(ChatBatch batch, bool remember);
     QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
     QCoro::Task<void> resetChat(std::optional<qint64> lastSeq);
     QCoro::Task<void> backoff();

@@ -1,6 +1,7 @@
 // The outbox half of ChatController: sending, the drain, and the arrival of messages.
 
 #include "features/chat/chat_api.h"
+#include "features/chat/chat_batch.h"
 #include "features/chat/chat_bus.h"
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_message_listener.h"
@@ -38,6 +39,18 @@ OutgoingMessage outgoingOf(const OutboxEntry &entry)
     message.alsoInConversation = entry.alsoInConversation;
     message.voice = entry.voice;
     return message;
+}
+
+// The uploads of attachments not finished yet; a retry restarts them and a discard cancels
+// them, while finished uploads stay where they are.
+QStringList unfinishedTransfers(const OutboxEntry &entry)
+{
+    QStringList transferIds;
+    for (const OutboxAttachment &attachment : entry.attachments) {
+        if (!attachment.nodeId && attachment.transferId)
+            transferIds.append(*attachment.transferId);
+    }
+    return transferIds;
 }
 
 OutboxEntry failedWith(const OutboxEntry &entry, const std::optional<QString> &code)
@@ -96,10 +109,8 @@ QCoro::Task<void> ChatController::retry(QString clientMessageId)
     if (!found)
         co_return;
     TransferController *queue = transfers();
-    for (const OutboxAttachment &attachment : found->attachments) {
-        if (!attachment.nodeId && attachment.transferId)
-            queue->retry(*attachment.transferId);
-    }
+    for (const QString &transferId : unfinishedTransfers(*found))
+        queue->retry(transferId);
     OutboxChanges changes;
     changes.failed = false;
     changes.attempts = 0;
@@ -112,12 +123,9 @@ QCoro::Task<void> ChatController::discard(QString clientMessageId)
     const auto found = entry(clientMessageId);
     if (!found)
         co_return;
-    // Finished uploads stay where they are; only unfinished ones are cancelled.
     TransferController *queue = transfers();
-    for (const OutboxAttachment &attachment : found->attachments) {
-        if (!attachment.nodeId && attachment.transferId)
-            queue->cancel(*attachment.transferId);
-    }
+    for (const QString &transferId : unfinishedTransfers(*found))
+        queue->cancel(transferId);
     co_await dropOutbox(clientMessageId);
 }
 
@@ -370,6 +378,14 @@ QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
 {
     if (!isAlive())
         co_return;
+    ChatBatch batch(state(), actorId());
+    QCoro::Task<void> committing;
+    if (batch.addArrival(message, live)) {
+        committing = commit(std::move(batch), false);
+        co_await std::move(committing);
+        co_return;
+    }
+    // A conversation the list does not know yet: the PBX gives it after the message is stored.
     const AliveGuard g = guard();
     const auto bus = m_container.read(chatBusProvider);
     const auto listener = m_container.read(chatMessageListenerProvider);
@@ -390,37 +406,11 @@ QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
     const bool own = self && message.author.id == *self;
     if (!own)
         m_container.read(chatTypingProvider)->stopped(message.conversationId, message.author.id);
-    const auto conversation = state().byId(message.conversationId);
-    std::optional<Conversation> changed;
-    if (conversation && conversation->lastSeq < message.seq) {
-        ConversationChanges changes;
-        changes.lastSeq = message.seq;
-        changes.updatedAt = message.createdAt;
-        if (message.visibleInConversation()) {
-            LastMessage last;
-            last.authorName = message.author.displayName;
-            last.preview = message.preview();
-            last.createdAt = message.createdAt;
-            last.voice = message.isVoice();
-            last.attachments = message.previewFiles();
-            changes.lastMessage = last;
-            if (!own)
-                changes.unread = conversation->unread + 1;
-        }
-        changed = conversation->copyWith(changes);
-    }
-    QCoro::Task<std::optional<Conversation>> fetching;
-    QCoro::Task<void> upserting;
-    if (!conversation) {
-        // The message is stored and published even when its conversation cannot be read.
-        fetching = fetchConversation(message.conversationId);
-        try {
-            co_await std::move(fetching);
-        } catch (const ApiException &) {
-        }
-    } else if (changed) {
-        upserting = upsert(*changed);
-        co_await std::move(upserting);
+    // The message is stored and published even when its conversation cannot be read.
+    auto fetching = fetchConversation(message.conversationId);
+    try {
+        co_await std::move(fetching);
+    } catch (const ApiException &) {
     }
     if (!g)
         co_return;

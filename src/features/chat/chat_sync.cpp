@@ -2,9 +2,12 @@
 
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_backoff.h"
+#include "features/chat/chat_batch.h"
+#include "features/chat/chat_bus.h"
 #include "features/chat/chat_event.h"
 #include "features/chat/chat_event_source.h"
 #include "features/chat/chat_json.h"
+#include "features/chat/chat_message_listener.h"
 #include "features/chat/chat_typing_controller.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/collaboration_controller.h"
@@ -48,22 +51,28 @@ QCoro::Task<void> nothing()
 }
 
 // Applying awaits cache writes that may finish at once, so a long run of events would hold the
-// event loop: after a few milliseconds of work the run lets a frame paint.
+// event loop: after a few milliseconds of work the run commits what it has and lets a frame
+// paint.
 class ApplyBudget
 {
 public:
     ApplyBudget() { m_clock.start(); }
-    bool spent()
-    {
-        if (m_clock.elapsed() < 8)
-            return false;
-        m_clock.restart();
-        return true;
-    }
+    bool spent() const { return m_clock.elapsed() >= 8; }
+    void restart() { m_clock.restart(); }
 
 private:
     QElapsedTimer m_clock;
 };
+
+// The chat event a frame carries; none for anything else, which the stream passes over.
+std::optional<ChatEvent> eventOf(const QString &data)
+{
+    try {
+        return ChatEvent::fromJson(chatjson::objectOf(decodeJsonBody(data.toUtf8())));
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -203,11 +212,14 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
     QCoro::Task<bool> pausing;
     std::optional<qint64> resetTo;
     bool full = true;
+    ChatBatch batch;
+    qsizetype at = 0;
     while (full) {
         fetching = chat->sync(position, catchUpPageSize);
         page = co_await std::move(fetching);
         if (stale())
             co_return;
+        budget.restart();
         if (page.resetRequired) {
             if (page.hasLastSeq)
                 resetTo = page.lastSeq;
@@ -218,16 +230,32 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
             break;
         }
         last = position;
-        for (qsizetype i = 0; i < page.items.size(); ++i) {
+        at = 0;
+        while (at < page.items.size()) {
             if (budget.spent()) {
                 pausing = sleepFor(std::chrono::milliseconds(1));
                 co_await std::move(pausing);
+                budget.restart();
             }
             if (stale())
                 co_return;
-            step = apply(page.items.at(i), false);
+            batch = ChatBatch(state(), actorId());
+            while (at < page.items.size() && !budget.spent() &&
+                   batch.add(page.items.at(at), false)) {
+                last = page.items.at(at).seq;
+                ++at;
+            }
+            step = commit(std::move(batch), false);
             co_await std::move(step);
-            last = page.items.at(i).seq;
+            if (stale())
+                co_return;
+            if (at < page.items.size() && !budget.spent()) {
+                // An event that needs a step of its own: a request or a removal.
+                step = apply(page.items.at(at), false);
+                co_await std::move(step);
+                last = page.items.at(at).seq;
+                ++at;
+            }
         }
         if (stale())
             co_return;
@@ -380,31 +408,47 @@ void ChatController::received(const SseFrame &frame, quint64 loop)
         this, [this] { unawaited(applyQueued(), ignoreTaskError); }, Qt::QueuedConnection);
 }
 
-// Live chat events apply strictly one after another in arrival order, each awaiting its cache
-// writes; after a failure the frames queued behind it are skipped and the next catch-up
-// replays them.
+// Live chat events apply in arrival order: the frames queued together go into one batch with
+// one cache write, up to the first that needs a step of its own. After a failure the frames
+// queued behind it are skipped and the next catch-up replays them.
 QCoro::Task<void> ChatController::applyQueued()
 {
     const AliveGuard g = guard();
     m_applying = true;
-    QueuedFrame next;
     std::exception_ptr failure;
     QCoro::Task<void> applying;
     ApplyBudget budget;
     QCoro::Task<bool> pausing;
+    ChatBatch batch;
+    std::optional<ChatEvent> single;
+    std::optional<qint64> floor;
+    quint64 loop = 0;
     while (!m_applyQueue.isEmpty()) {
         if (budget.spent()) {
             pausing = sleepFor(std::chrono::milliseconds(1));
             co_await std::move(pausing);
             if (!g)
                 co_return;
-            continue;
+            budget.restart();
         }
-        next = m_applyQueue.takeFirst();
-        if (next.epoch != m_applyEpoch)
-            continue;
+        batch = ChatBatch(state(), actorId());
+        single.reset();
+        floor = m_appliedSeq;
+        while (!m_applyQueue.isEmpty() && !single && !budget.spent()) {
+            const QueuedFrame frame = m_applyQueue.takeFirst();
+            if (frame.epoch != m_applyEpoch || m_ended)
+                continue;
+            std::optional<ChatEvent> event = eventOf(frame.data);
+            if (!event || (floor && event->seq <= *floor))
+                continue; // not a chat event, or already caught up
+            loop = frame.loop;
+            if (batch.add(*event, true))
+                floor = event->seq;
+            else
+                single = std::move(event);
+        }
         failure = nullptr;
-        applying = applyFrame(next.data);
+        applying = commit(std::move(batch), true);
         try {
             co_await std::move(applying);
         } catch (...) {
@@ -412,23 +456,27 @@ QCoro::Task<void> ChatController::applyQueued()
         }
         if (!g)
             co_return;
+        if (!failure && single) {
+            applying = applyFrame(*single);
+            try {
+                co_await std::move(applying);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!g)
+                co_return;
+        }
         if (failure) {
             ++m_applyEpoch;
-            if (next.loop == m_loopGeneration && !m_ended)
+            if (loop == m_loopGeneration && !m_ended)
                 closeStream();
         }
     }
     m_applying = false;
 }
 
-QCoro::Task<void> ChatController::applyFrame(QString data)
+QCoro::Task<void> ChatController::applyFrame(ChatEvent event)
 {
-    ChatEvent event;
-    try {
-        event = ChatEvent::fromJson(chatjson::objectOf(decodeJsonBody(data.toUtf8())));
-    } catch (const FormatException &) {
-        co_return; // not a chat event: the stream goes on
-    }
     if (m_ended || !isAlive())
         co_return;
     if (m_appliedSeq && event.seq <= *m_appliedSeq)
@@ -442,6 +490,42 @@ QCoro::Task<void> ChatController::applyFrame(QString data)
     co_await std::move(remembering);
 }
 
+QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
+{
+    if (batch.isEmpty() || !isAlive())
+        co_return;
+    const AliveGuard g = guard();
+    const auto bus = m_container.read(chatBusProvider);
+    const auto listener = m_container.read(chatMessageListenerProvider);
+    const auto cache = store();
+    ChatCacheWrite changes = batch.cacheWrite();
+    // Only a reset lowers the number (rememberSeq).
+    std::optional<qint64> applied;
+    if (remember && batch.lastSeq()) {
+        applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
+        changes.values.append({lastSeqKey, QString::number(*applied)});
+    }
+    auto saving = cache->saveChanges(std::move(changes));
+    co_await std::move(saving);
+    if (!g)
+        co_return;
+    if (applied)
+        m_appliedSeq = std::max(m_appliedSeq.value_or(*applied), *applied);
+    setState(batch.appliedTo(state()));
+    for (const ChatBatch::Announcement &announcement : batch.announcements()) {
+        if (!isAlive())
+            co_return;
+        const Message &message = announcement.message;
+        if (announcement.typingEnded)
+            m_container.read(chatTypingProvider)
+                ->stopped(message.conversationId, message.author.id);
+        bus->publish(MessageChanged{message.conversationId, message});
+        if (announcement.notice)
+            listener->onIncomingMessage(message, announcement.notice);
+    }
+}
+
+// The events a batch leaves to a step of their own.
 QCoro::Task<void> ChatController::apply(ChatEvent event, bool live)
 {
     switch (event.type) {
@@ -449,54 +533,17 @@ QCoro::Task<void> ChatController::apply(ChatEvent event, bool live)
         if (event.message)
             return messageArrived(*event.message, live);
         break;
-    case ChatEventType::messageDeleted:
-        if (event.message)
-            return messageDeleted(*event.message);
-        break;
-    case ChatEventType::messageUpdated:
-        if (event.message)
-            return messageUpdated(*event.message);
-        break;
-    case ChatEventType::conversationCreated:
-    case ChatEventType::conversationUpdated:
-        if (event.conversation)
-            return upsert(*event.conversation);
-        break;
     case ChatEventType::conversationLeft:
         if (event.conversationId)
             return remove(*event.conversationId);
         break;
-    case ChatEventType::readUpdated:
-        return readUpdated(event);
     case ChatEventType::settingsUpdated:
         refreshStatus();
         break;
-    case ChatEventType::unknown:
+    default:
         break;
     }
     return nothing();
-}
-
-QCoro::Task<void> ChatController::readUpdated(ChatEvent event)
-{
-    const auto conversation =
-        event.conversationId ? state().byId(*event.conversationId) : std::nullopt;
-    if (!conversation || !event.readUpTo)
-        co_return;
-    const auto self = actorId();
-    const qint64 upTo = *event.readUpTo;
-    ConversationChanges changes;
-    if (self && event.actorId == self) {
-        changes.lastReadSeq = std::max(conversation->lastReadSeq, upTo);
-        if (upTo >= conversation->lastSeq)
-            changes.unread = 0;
-        if (event.readAt && (!conversation->readAt || *event.readAt > *conversation->readAt))
-            changes.readAt = event.readAt;
-    } else {
-        changes.peerReadSeq = std::max(conversation->peerReadSeq.value_or(0), upTo);
-    }
-    auto upserting = upsert(conversation->copyWith(changes));
-    co_await std::move(upserting);
 }
 
 void ChatController::refreshStatus()

@@ -9,9 +9,11 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace halvestra {
 
@@ -23,6 +25,16 @@ public:
     explicit CollabStoreException(const QString &message)
         : std::runtime_error(message.toStdString())
     {}
+};
+
+// Chat changes written together: the messages and conversations to store, the outbox rows the
+// PBX's copies replace and the values to set.
+struct ChatCacheWrite
+{
+    QList<Message> messages;
+    QList<Conversation> conversations;
+    QStringList removedOutbox;
+    QList<std::pair<QString, QString>> values;
 };
 
 // The one local cache of chat and files: conversations, messages, the chat outbox, the file
@@ -52,6 +64,9 @@ public:
     virtual QCoro::Task<void> removeTransfer(QString id) = 0;
     // Without a value the key is removed.
     virtual QCoro::Task<void> write(QString key, std::optional<QString> value) = 0;
+    // The whole write or nothing of it where the store has transactions; this form writes it
+    // part by part through the operations above.
+    virtual QCoro::Task<void> saveChanges(ChatCacheWrite changes);
 
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     // Newest update first.

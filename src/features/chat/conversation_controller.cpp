@@ -50,7 +50,7 @@ QSet<QString> idsOf(const QList<Message> &messages)
 } // namespace
 
 ConversationController::ConversationController(ProviderContainer &container, QString conversationId)
-    : m_container(container)
+    : OlderMessagesController(container, &ConversationState::messages)
     , m_conversationId(std::move(conversationId))
 {}
 
@@ -197,59 +197,29 @@ QCoro::Task<void> ConversationController::returnToLatest()
     co_await std::move(loading);
 }
 
-QCoro::Task<void> ConversationController::loadOlder()
+QCoro::Task<MessagePage> ConversationController::olderPage(ChatApi api, qint64 beforeSeq)
 {
-    const ConversationState &current = state();
-    if (current.loadingOlder || !current.hasMore || current.messages.isEmpty())
-        co_return;
-    const qint64 beforeSeq = current.messages.first().seq;
-    const auto chat = chatApiIn(m_container);
-    if (!chat)
-        co_return;
-    const AliveGuard g = guard();
-    const auto cache = collabStoreIn(m_container);
-    ConversationState next = state();
-    next.loadingOlder = true;
-    setState(next);
+    auto fetching = api.messages(m_conversationId, pageSize, beforeSeq);
+    co_return co_await std::move(fetching);
+}
 
+QCoro::Task<void> ConversationController::olderPageArrived(MessagePage page, qint64 beforeSeq)
+{
+    return prune(std::move(page), std::nullopt, beforeSeq);
+}
+
+QCoro::Task<std::optional<MessagePage>> ConversationController::olderPageRefused(qint64 beforeSeq)
+{
+    auto reading =
+        cachedMessages(collabStoreIn(m_container), m_conversationId, pageSize, beforeSeq);
+    const std::optional<QList<Message>> cached = co_await std::move(reading);
+    if (!cached)
+        co_return std::nullopt;
     MessagePage page;
-    bool refused = false;
-    auto fetching = chat->messages(m_conversationId, pageSize, beforeSeq);
-    try {
-        page = co_await std::move(fetching);
-    } catch (const ApiException &) {
-        refused = true;
-    }
-    if (!g)
-        co_return;
-    if (refused) {
-        // Offline the cache pages back instead.
-        auto reading = cachedMessages(cache, m_conversationId, pageSize, beforeSeq);
-        const std::optional<QList<Message>> cached = co_await std::move(reading);
-        if (!g)
-            co_return;
-        next = state();
-        next.loadingOlder = false;
-        if (cached) {
-            next.messages = mergeMessages(next.messages, visibleInConversation(*cached));
-            next.hasMore = cached->size() == pageSize;
-        }
-        setState(next);
-        co_return;
-    }
-    auto pruning = prune(page, std::nullopt, beforeSeq);
-    co_await std::move(pruning);
-    if (!g)
-        co_return;
-    next = state();
-    next.messages = mergeMessages(next.messages, page.items);
-    next.hasMore = page.hasMore;
-    next.loadingOlder = false;
-    setState(next);
-    if (!cache)
-        co_return;
-    auto saving = cache->saveMessages(page.items);
-    co_await std::move(saving);
+    page.items = visibleInConversation(*cached);
+    // Thread-only replies count: the cache holds more when it filled the page.
+    page.hasMore = cached->size() == pageSize;
+    co_return page;
 }
 
 QCoro::Task<void> ConversationController::prune(MessagePage page,

@@ -2,7 +2,7 @@
 
 #include "features/chat/chat_bus.h"
 #include "features/chat/message.h"
-#include "runtime/providers/controller.h"
+#include "features/chat/older_messages_controller.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
@@ -12,8 +12,6 @@
 #include <optional>
 
 namespace halvestra {
-
-struct MessagePage;
 
 // The messages of one conversation as its page shows them.
 struct ConversationState
@@ -40,7 +38,7 @@ struct ConversationState
 // One conversation's messages: the cached ones at once, then the PBX's newest page, which also
 // tells which listed messages vanished; or a window around one message after a jump. Follows
 // the chat bus for live changes. Every step stops silently once the controller is disposed.
-class ConversationController : public StateController<ConversationState>
+class ConversationController : public OlderMessagesController<ConversationState>
 {
     Q_OBJECT
 public:
@@ -55,9 +53,15 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> loadAround(qint64 seq);
     QCoro::Task<void> returnToLatest();
-    QCoro::Task<void> loadOlder();
 
     const QString &conversationId() const { return m_conversationId; }
+
+protected:
+    QCoro::Task<MessagePage> olderPage(ChatApi api, qint64 beforeSeq) override;
+    // Takes what the page lacks off the list and out of the cache.
+    QCoro::Task<void> olderPageArrived(MessagePage page, qint64 beforeSeq) override;
+    // Offline the cache pages back instead.
+    QCoro::Task<std::optional<MessagePage>> olderPageRefused(qint64 beforeSeq) override;
 
 private:
     QCoro::Task<void> firstLoad();
@@ -69,7 +73,6 @@ private:
     // not older than its first.
     QList<Message> unvouchedDropped(const MessagePage &page) const;
 
-    ProviderContainer &m_container;
     QString m_conversationId;
     QMetaObject::Connection m_busConnection;
 };

@@ -92,6 +92,35 @@ auto readRows(QSqlQuery &query, Read read, QStringList &unreadable)
     return records;
 }
 
+void insertMessages(QSqlDatabase &db, const QList<Message> &messages)
+{
+    if (messages.isEmpty())
+        return;
+    QSqlQuery insert = prepared(db, QStringLiteral("INSERT OR REPLACE INTO messages(id, "
+                                                   "conversation_id, seq, json) VALUES(?, ?, ?, "
+                                                   "?)"));
+    for (const Message &message : messages) {
+        insert.bindValue(0, message.id);
+        insert.bindValue(1, message.conversationId);
+        insert.bindValue(2, message.seq);
+        insert.bindValue(3, textOf(message.toJson()));
+        run(insert);
+    }
+}
+
+void insertConversations(QSqlDatabase &db, const QList<Conversation> &conversations)
+{
+    if (conversations.isEmpty())
+        return;
+    QSqlQuery insert =
+        prepared(db, QStringLiteral("INSERT OR REPLACE INTO conversations(id, json) VALUES(?, ?)"));
+    for (const Conversation &conversation : conversations) {
+        insert.bindValue(0, conversation.id);
+        insert.bindValue(1, textOf(conversation.toJson()));
+        run(insert);
+    }
+}
+
 } // namespace
 
 QString defaultCollabStorePath()
@@ -203,15 +232,7 @@ void SqliteCollabStore::deleteRows(const char *table, const QStringList &ids)
 QCoro::Task<void> SqliteCollabStore::saveConversations(QList<Conversation> conversations)
 {
     database();
-    inTransaction([&](QSqlDatabase &db) {
-        QSqlQuery insert = prepared(
-            db, QStringLiteral("INSERT OR REPLACE INTO conversations(id, json) VALUES(?, ?)"));
-        for (const Conversation &conversation : conversations) {
-            insert.bindValue(0, conversation.id);
-            insert.bindValue(1, textOf(conversation.toJson()));
-            run(insert);
-        }
-    });
+    inTransaction([&](QSqlDatabase &db) { insertConversations(db, conversations); });
     co_return;
 }
 
@@ -226,17 +247,26 @@ QCoro::Task<void> SqliteCollabStore::deleteConversation(QString id)
 QCoro::Task<void> SqliteCollabStore::saveMessages(QList<Message> messages)
 {
     database();
+    inTransaction([&](QSqlDatabase &db) { insertMessages(db, messages); });
+    co_return;
+}
+
+QCoro::Task<void> SqliteCollabStore::saveChanges(ChatCacheWrite changes)
+{
+    database();
     inTransaction([&](QSqlDatabase &db) {
-        QSqlQuery insert = prepared(db, QStringLiteral("INSERT OR REPLACE INTO messages(id, "
-                                                       "conversation_id, seq, json) VALUES(?, ?, "
-                                                       "?, ?)"));
-        for (const Message &message : messages) {
-            insert.bindValue(0, message.id);
-            insert.bindValue(1, message.conversationId);
-            insert.bindValue(2, message.seq);
-            insert.bindValue(3, textOf(message.toJson()));
-            run(insert);
+        insertMessages(db, changes.messages);
+        insertConversations(db, changes.conversations);
+        if (!changes.removedOutbox.isEmpty()) {
+            QSqlQuery remove = prepared(db, QStringLiteral("DELETE FROM outbox WHERE id = ?"));
+            for (const QString &id : std::as_const(changes.removedOutbox)) {
+                remove.bindValue(0, id);
+                run(remove);
+            }
         }
+        for (const auto &[key, value] : std::as_const(changes.values))
+            run(db, QStringLiteral("INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)"),
+                {key, value});
     });
     co_return;
 }

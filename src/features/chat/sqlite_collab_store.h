@@ -14,9 +14,9 @@ namespace halvestra {
 QString defaultCollabStorePath();
 
 // The cache in one SQLite file (Qt SQL, QSQLITE), opened on first use. It runs in WAL mode with
-// synchronous NORMAL, since chat commits at least once per applied event; outbox rows, the
-// user's unsent words, commit with a full sync. A row that no longer reads is skipped, never
-// failing the read: conversations and messages are deleted then (the PBX gives them again),
+// synchronous NORMAL, since chat commits often (a run of synced events commits once); outbox
+// rows, the user's unsent words, commit with a full sync. A row that no longer reads is skipped,
+// never failing the read: conversations and messages are deleted then (the PBX gives them again),
 // outbox and transfer rows stay.
 class SqliteCollabStore final : public CollabStore
 {
@@ -38,6 +38,7 @@ public:
     QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
     QCoro::Task<void> removeTransfer(QString id) override;
     QCoro::Task<void> write(QString key, std::optional<QString> value) override;
+    QCoro::Task<void> saveChanges(ChatCacheWrite changes) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<QList<Conversation>> conversations() override;
     QCoro::Task<QList<OutboxEntry>> outbox() override;

@@ -28,7 +28,7 @@ const Message *findById(const QList<Message> &messages, const QString &id)
 } // namespace
 
 ThreadController::ThreadController(ProviderContainer &container, ThreadKey key)
-    : m_container(container)
+    : OlderMessagesController(container, &ThreadState::replies)
     , m_key(std::move(key))
 {}
 
@@ -133,40 +133,14 @@ QCoro::Task<void> ThreadController::fromCache()
     setState(next);
 }
 
-QCoro::Task<void> ThreadController::loadOlder()
+QCoro::Task<MessagePage> ThreadController::olderPage(ChatApi api, qint64 beforeSeq)
 {
-    const ThreadState &current = state();
-    if (current.loadingOlder || !current.hasMore || current.replies.isEmpty())
-        co_return;
-    const qint64 beforeSeq = current.replies.first().seq;
-    const auto chat = chatApiIn(m_container);
-    if (!chat)
-        co_return;
-    const AliveGuard g = guard();
-    const auto cache = collabStoreIn(m_container);
-    ThreadState next = state();
-    next.loadingOlder = true;
-    setState(next);
-    ThreadPage page;
-    bool refused = false;
-    auto fetching = chat->thread(m_key.conversationId, threadRootId(), beforeSeq);
-    try {
-        page = co_await std::move(fetching);
-    } catch (const ApiException &) {
-        refused = true;
-    }
-    if (!g)
-        co_return;
-    next = state();
-    next.loadingOlder = false;
-    if (!refused) {
-        next.replies = mergeMessages(next.replies, page.items);
-        next.hasMore = page.hasMore;
-    }
-    setState(next);
-    if (refused || !cache)
-        co_return;
-    unawaited(cache->saveMessages(page.items), ignoreTaskError);
+    auto fetching = api.thread(m_key.conversationId, threadRootId(), beforeSeq);
+    const ThreadPage page = co_await std::move(fetching);
+    MessagePage older;
+    older.items = page.items;
+    older.hasMore = page.hasMore;
+    co_return older;
 }
 
 void ThreadController::onDelta(const ChatDelta &delta)

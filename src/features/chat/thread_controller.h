@@ -2,7 +2,7 @@
 
 #include "features/chat/chat_bus.h"
 #include "features/chat/message.h"
-#include "runtime/providers/controller.h"
+#include "features/chat/older_messages_controller.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
@@ -42,7 +42,7 @@ struct ThreadState
 // One open thread: its root and replies from the cache at once, then from the PBX, paged
 // backwards on demand, and live changes from the chat bus. A thread opened by a reply's id
 // resolves to its root as soon as the cache or the PBX tells it.
-class ThreadController : public StateController<ThreadState>
+class ThreadController : public OlderMessagesController<ThreadState>
 {
     Q_OBJECT
 public:
@@ -54,16 +54,18 @@ public:
     void end();
 
     QCoro::Task<void> load();
-    QCoro::Task<void> loadOlder();
 
     // The resolved root's id once known, else the id the thread was opened with.
     QString threadRootId() const { return m_resolvedRootId.value_or(m_key.rootId); }
+
+protected:
+    // Asked with the resolved root's id.
+    QCoro::Task<MessagePage> olderPage(ChatApi api, qint64 beforeSeq) override;
 
 private:
     QCoro::Task<void> fromCache();
     void onDelta(const ChatDelta &delta);
 
-    ProviderContainer &m_container;
     ThreadKey m_key;
     std::optional<QString> m_resolvedRootId;
     QMetaObject::Connection m_busConnection;
