@@ -317,6 +317,35 @@ TEST_F(CollabStoreFile, AFailedBatchLeavesNothingWritten)
     EXPECT_EQ(seqsOf(runSync(store.messages("c1", 50, std::nullopt))), (QList<qint64>{5, 1}));
 }
 
+TEST_F(CollabStoreFile, ChatChangesAreWrittenWholeOrNotAtAll)
+{
+    runSync(store.saveOutbox(entry(QStringLiteral("k1"), 1)));
+    runSync(store.saveOutbox(entry(QStringLiteral("k2"), 2)));
+    const auto changes = [&](const QString &seq) {
+        ChatCacheWrite write;
+        write.messages = {message("c1", 1), message("c1", 2)};
+        write.conversations = {conversation(QStringLiteral("c1"), "2024-05-01T12:00:00Z")};
+        write.removedOutbox = {QStringLiteral("k1")};
+        write.values = {{QStringLiteral("chat.lastSeq"), seq}};
+        return write;
+    };
+    // The number is the last statement: its refusal takes back everything before it.
+    sqlite3(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.value = 'boom' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    EXPECT_THROW(runSync(store.saveChanges(changes(QStringLiteral("boom")))), CollabStoreException);
+    EXPECT_TRUE(runSync(store.messages("c1", 50, std::nullopt)).isEmpty());
+    EXPECT_TRUE(runSync(store.conversations()).isEmpty());
+    EXPECT_EQ(runSync(store.outbox()).size(), 2);
+    EXPECT_EQ(runSync(store.read(QStringLiteral("chat.lastSeq"))), std::nullopt);
+
+    runSync(store.saveChanges(changes(QStringLiteral("2"))));
+    EXPECT_EQ(seqsOf(runSync(store.messages("c1", 50, std::nullopt))), (QList<qint64>{2, 1}));
+    EXPECT_EQ(runSync(store.conversations()).size(), 1);
+    ASSERT_EQ(runSync(store.outbox()).size(), 1);
+    EXPECT_EQ(runSync(store.outbox()).first().clientMessageId, QStringLiteral("k2"));
+    EXPECT_EQ(runSync(store.read(QStringLiteral("chat.lastSeq"))), QStringLiteral("2"));
+}
+
 TEST_F(CollabStoreFile, AFailedOpenIsRememberedUntilTheWipe)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
