@@ -2,6 +2,7 @@
 
 #include "features/account/account_models.h"
 #include "features/chat/chat_controller.h"
+#include "features/chat/chat_unread.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/phone/phone_controller.h"
 #include "features/voicemail/voicemail_controller.h"
@@ -154,6 +155,14 @@ const ControllerProvider<UnreadCountsController> unreadCountsProvider([](Ref &re
     };
     followVoicemail(container.read(voicemailUnreadProvider));
     container.watch(counts, voicemailUnreadProvider, followVoicemail);
+    const auto followChat = [counts](const ChatUnread &chat) {
+        UnreadCounts next = counts->state();
+        next.chatMissedCalls = chat.calls;
+        next.chatMessages = int(chat.messages);
+        counts->set(next);
+    };
+    followChat(container.read(chatUnreadProvider));
+    container.watch(counts, chatUnreadProvider, followChat);
     return controller;
 });
 

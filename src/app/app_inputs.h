@@ -115,8 +115,8 @@ extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
 using OpenDirectChat = std::function<QCoro::Task<QString>(QString actorId)>;
 extern const Provider<OpenDirectChat> openDirectChatProvider;
 
-// Badge counts of the tabs: the voicemail count follows voicemailUnreadProvider; chat's stays
-// zero until the chat core provides it.
+// Badge counts of the tabs: the voicemail count follows voicemailUnreadProvider, chat's follow
+// chatUnreadProvider.
 struct UnreadCounts
 {
     int chatMissedCalls = 0;

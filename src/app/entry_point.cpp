@@ -4,6 +4,7 @@
 #include "channels/host_interface.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
+#include "features/chat/native_chat_message_listener.h"
 #include "features/desktop/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
@@ -34,9 +35,14 @@ QCoro::Task<void> runApp()
     QWidget *window = AppHost::mainWindow();
     co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
 
-    // The native channels are reached through the host's messenger of this run.
+    // The native channels are reached through the host's messenger of this run; live messages of
+    // others become chat notices.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        hostMessengerProvider.overrideWithValue(AppHost::messenger())}));
+        hostMessengerProvider.overrideWithValue(AppHost::messenger()),
+        chatMessageListenerProvider.overrideWith(
+            [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
+                return std::make_shared<NativeChatMessageListener>(ref.container());
+            })}));
     ProviderContainer &container = *AppHost::container();
 
     // Until the call presenter decides what a close request means, closing hides the window.

@@ -254,6 +254,9 @@ public:
     QString chatErrorFallback() const;
     // The word of the mention that notifies everyone in a conversation.
     QString chatMentionEveryone() const;
+    // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
+    QString chatNoticeNewMessage() const;
+    QString chatNoticeMention() const;
 
     // Shared files (texts/files_texts.cpp).
 

@@ -6,6 +6,7 @@
 #include "app/desktop_shell/desktop_narrow_layout.h"
 #include "app/desktop_shell/desktop_wide_layout.h"
 #include "app/router/app_router.h"
+#include "features/chat/chat_notifications_controller.h"
 #include "features/phone/phone_controller.h"
 
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ DesktopShell::DesktopShell(ProviderContainer &container, QWidget *parent)
     container.select(
         this, collaborationSummaryProvider,
         [](const CollaborationSummary &s) { return s.chatUsable(); }, [this](bool) { follow(); });
+    // Chat notices open their conversations while the shell is shown.
+    container.watch(this, chatNotificationsProvider, [](const std::monostate &) {});
 }
 
 DesktopShell::~DesktopShell() = default;

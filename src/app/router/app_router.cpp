@@ -6,6 +6,7 @@
 #include "features/phone/call_minimised.h"
 #include "features/phone/phone_controller.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
 
 #include <tuple>
@@ -53,6 +54,9 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
             return appRedirect(inputs(), match.path, m_router->visibleLocation(), m_returnLocation);
         });
     m_router->start();
+    // Places below the app (a chat notice opened) ask for locations through the requests.
+    connect(container.read(routeRequestsProvider).get(), &RouteRequests::goRequested, this,
+            [this](const QString &location) { m_router->go(location); });
 }
 
 AppRouter::~AppRouter() = default;

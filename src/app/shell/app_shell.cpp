@@ -12,6 +12,7 @@
 #include "design/pbx_segmented.h"
 #include "design/pbx_tab_bar.h"
 #include "design/pbx_theme.h"
+#include "features/chat/chat_notifications_controller.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
 
@@ -61,6 +62,8 @@ AppShell::AppShell(ProviderContainer &container, QWidget *parent)
                     [this](const CollaborationSummary &) { rebuildChrome(); });
     container.watch(this, unreadCountsProvider, [this](const UnreadCounts &) { rebuildChrome(); });
     container.watch(this, hasQueuesProvider, [this](bool) { rebuildChrome(); });
+    // Chat notices open their conversations while the shell is shown.
+    container.watch(this, chatNotificationsProvider, [](const std::monostate &) {});
 }
 
 AppShell::~AppShell() = default;

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "chat/chat_test_app.h"
+
+#include "features/chat/chat_controller.h"
+#include "features/chat/chat_push_gateway.h"
+#include "features/chat/chat_time.h"
+#include "features/chat/collab_store.h"
+#include "features/phone/phone_state.h"
+
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_chat.h"
+#include "support/fake_pbx/fake_pbx_chat_stream.h"
+#include "support/fake_pbx/fake_pbx_directory.h"
+#include "support/fake_pbx/fake_pbx_history.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// A chat notice as the gateway was asked to show it.
+struct ShownNotice
+{
+    QString title;
+    QString body;
+    QString conversationId;
+};
+
+// The chat's notification gateway of a system with notices: it records what it is asked and
+// lets the test open a conversation as a click on a notice would.
+class RecordingChatGateway final : public halvestra::ChatPushGateway
+{
+    Q_OBJECT
+public:
+    bool isAvailable() const override { return available; }
+    QCoro::Task<bool> requestPermission() override;
+    QCoro::Task<std::optional<halvestra::ChatOpenRequest>> takeOpenRequest() override;
+    QCoro::Task<std::optional<QString>> token() override;
+    QCoro::Task<std::optional<QString>> pushKey() override;
+    halvestra::PushTokenKind tokenKind() const override { return halvestra::PushTokenKind::apns; }
+    QCoro::Task<void> setActiveConversation() override;
+    QCoro::Task<void> showMessage(QString body, QString conversationId, QString title) override;
+
+    void click(const QString &conversationId)
+    {
+        Q_EMIT openRequested(halvestra::ChatOpenRequest{conversationId});
+    }
+
+    bool available = true;
+    bool granted = true;
+    std::optional<halvestra::ChatOpenRequest> launchRequest;
+    int permissionAsks = 0;
+    int activeUpdates = 0;
+    QList<ShownNotice> shown;
+};
+
+// A cache file whose reads of the given keys wait until the test releases them.
+class GatedStore final : public halvestra::CollabStore
+{
+public:
+    explicit GatedStore(std::shared_ptr<halvestra::CollabStore> inner);
+
+    QSet<QString> heldKeys;
+    void release();
+
+    QCoro::Task<void> saveConversations(QList<halvestra::Conversation> conversations) override;
+    QCoro::Task<void> deleteConversation(QString id) override;
+    QCoro::Task<void> saveMessages(QList<halvestra::Message> messages) override;
+    QCoro::Task<QList<halvestra::Message>> messages(QString conversationId, int limit,
+                                                    std::optional<qint64> beforeSeq) override;
+    QCoro::Task<void> pruneMessages(QString conversationId, qint64 firstSeq, QSet<QString> keepIds,
+                                    qint64 lastSeq) override;
+    QCoro::Task<void> saveOutbox(halvestra::OutboxEntry entry) override;
+    QCoro::Task<void> removeOutbox(QString clientMessageId) override;
+    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
+    QCoro::Task<void> removeTransfer(QString id) override;
+    QCoro::Task<void> write(QString key, std::optional<QString> value) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<QList<halvestra::Conversation>> conversations() override;
+    QCoro::Task<QList<halvestra::OutboxEntry>> outbox() override;
+    QCoro::Task<QList<QJsonObject>> transfers() override;
+    QCoro::Task<void> clearChatCache() override;
+    QCoro::Task<void> wipe() override;
+
+private:
+    std::shared_ptr<halvestra::CollabStore> m_inner;
+    bool m_released = false;
+};
+
+// The chat of a signed-in person against the fake PBX over pinned loopback TLS: chat, its live
+// stream, the call history and the team directory; a real cache file, the manual clock, a phone
+// whose state the test sets and the recording gateway. The user talks with Anna (number 102,
+// also reachable at 202) in conversation x, with Ben (103) in y, and with both in group g.
+class ChatCallsTest : public ::testing::Test
+{
+protected:
+    ChatCallsTest();
+    ~ChatCallsTest() override;
+
+    // Signs in and waits until the status is known and the link ready.
+    void signIn();
+    // Signs in, builds the chat and waits until its stream is live.
+    void startLive();
+    halvestra::ChatController *chatController();
+    void setForeground(bool foreground);
+    void setPhone(halvestra::PhoneStatus status);
+    // The content start of this device (none: full access).
+    void setContentFrom(std::optional<halvestra::ChatTime> from);
+    int historyRequests();
+    QList<QString> historyQueries();
+    std::optional<QString> stored(const QString &key);
+    void store(const QString &key, const QString &value);
+
+    // A history record of a call with a number at a moment of the manual clock's day.
+    static QJsonObject historyCall(const QString &id, const QString &number, const QDateTime &at,
+                                   bool missed = true);
+    QDateTime now() const;
+
+    FakePbx pbx;
+    FakePbxChat chat{pbx};
+    FakePbxChatStream stream{pbx, chat};
+    FakePbxHistory history{pbx};
+    FakePbxDirectory directory{pbx};
+    std::shared_ptr<RecordingChatGateway> gateway = std::make_shared<RecordingChatGateway>();
+    std::shared_ptr<GatedStore> cache;
+    ChatTestApp app;
+    QString anna;
+    QString ben;
+    QString x;
+    QString y;
+    QString g;
+};
