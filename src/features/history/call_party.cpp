@@ -19,6 +19,21 @@ QString digitsOf(const QString &text)
     return digits;
 }
 
+// Whether the digits of text are exactly digits, read in place: the history resolves every call
+// against the whole team on each keystroke, so no copy is made per member.
+bool hasDigits(const QString &text, const QString &digits)
+{
+    qsizetype at = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (at == digits.size() || digits.at(at) != c)
+            return false;
+        ++at;
+    }
+    return at == digits.size();
+}
+
 } // namespace
 
 std::optional<CallParty> resolveCallParty(const HistoryCall &call,
@@ -28,11 +43,11 @@ std::optional<CallParty> resolveCallParty(const HistoryCall &call,
     const QString digits = digitsOf(call.counterparty);
     if (!digits.isEmpty()) {
         for (const TeamMember &member : team) {
-            if (digitsOf(member.primaryNumber) == digits)
+            if (hasDigits(member.primaryNumber, digits))
                 return CallParty{member.displayName, false};
         }
         for (const ClientContact &client : clients) {
-            if (digitsOf(client.phoneNumber) == digits)
+            if (hasDigits(client.phoneNumber, digits))
                 return CallParty{client.displayName, true};
         }
     }
