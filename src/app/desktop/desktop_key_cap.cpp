@@ -35,8 +35,7 @@ DesktopKeyCap::DesktopKeyCap(const QString &label, QWidget *parent)
 QSize DesktopKeyCap::sizeHint() const
 {
     const int text = int(std::ceil(pbxTextWidth(m_label, capStyle(pbxThemeOf(this)))));
-    // One more pixel below for the drop shadow.
-    return {std::max(kHeight, text + 2 * kSide), kHeight + 1};
+    return {std::max(kHeight, text + 2 * kSide), kHeight};
 }
 
 void DesktopKeyCap::paintEvent(QPaintEvent *)
@@ -44,7 +43,8 @@ void DesktopKeyCap::paintEvent(QPaintEvent *)
     const PbxTheme &theme = pbxThemeOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF cap(0.5, 0.5, width() - 1, kHeight - 1);
+    // The cap leaves its bottom pixel to the drop shadow.
+    const QRectF cap(0.5, 0.5, width() - 1, kHeight - 2);
     QPainterPath shadow;
     shadow.addRoundedRect(cap.translated(0, 1), kRadius, kRadius);
     painter.fillPath(shadow, theme.colors.border);
@@ -53,7 +53,7 @@ void DesktopKeyCap::paintEvent(QPaintEvent *)
     painter.fillPath(body, theme.colors.surface);
     painter.setPen(QPen(theme.colors.outline, 1));
     painter.drawPath(body);
-    paintPbxLine(painter, QRectF(0, 0, width(), kHeight), m_label, capStyle(theme),
+    paintPbxLine(painter, QRectF(0, 0, width(), kHeight - 1), m_label, capStyle(theme),
                  Qt::AlignCenter);
 }
 

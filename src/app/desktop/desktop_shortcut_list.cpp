@@ -42,12 +42,12 @@ QWidget *groupColumn(const AppLocalizations &l10n, DesktopShortcutGroup group, b
 
 } // namespace
 
-DesktopShortcutList::DesktopShortcutList(bool isMac, bool wide, QWidget *parent)
+DesktopShortcutList::DesktopShortcutList(const AppLocalizations &l10n, bool isMac, bool wide,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_wide(wide)
 {
     setObjectName(QStringLiteral("shortcut-list"));
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
     QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(this))
                               : static_cast<QBoxLayout *>(new QVBoxLayout(this));
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,13 +4,15 @@
 
 namespace halvestra {
 
+class AppLocalizations;
+
 // The shortcut table by group: three equal columns side by side when wide, else one group
 // below the other. Each row is its label and its key caps.
 class DesktopShortcutList : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopShortcutList(bool isMac, bool wide, QWidget *parent);
+    DesktopShortcutList(const AppLocalizations &l10n, bool isMac, bool wide, QWidget *parent);
     bool isWide() const { return m_wide; }
 
 private:

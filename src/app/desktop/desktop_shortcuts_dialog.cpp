@@ -61,21 +61,21 @@ QWidget *openHint(const AppLocalizations &l10n, bool isMac, QWidget *parent)
 DesktopShortcutsPanel::DesktopShortcutsPanel(bool isMac, std::function<void()> close,
                                              std::function<void()> openSettings, QWidget *parent)
     : PbxBox([](const PbxTheme &t) { return t.colors.raised; }, 16, parent)
+    , m_l10n(AppLocalizations::of(parent))
     , m_isMac(isMac)
-    , m_column(new QWidget)
+    , m_column(new QWidget(this))
     , m_rows(new QVBoxLayout(m_column))
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("shortcuts-dialog"));
     setClipsChildren(true);
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
+    const AppLocalizations &l10n = m_l10n;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_column->setAutoFillBackground(false);
     m_rows->setContentsMargins(padding, 20, padding, 16);
     m_rows->setSpacing(0);
 
@@ -95,7 +95,7 @@ DesktopShortcutsPanel::DesktopShortcutsPanel(bool isMac, std::function<void()> c
     m_rows->addLayout(header);
     m_rows->addSpacing(16);
 
-    m_list = new DesktopShortcutList(isMac, true, m_column);
+    m_list = new DesktopShortcutList(l10n, isMac, true, m_column);
     m_rows->addWidget(m_list);
     m_rows->addSpacing(16);
     m_rows->addWidget(new Divider(m_column));
@@ -122,6 +122,8 @@ DesktopShortcutsPanel::DesktopShortcutsPanel(bool isMac, std::function<void()> c
     }
     m_rows->addLayout(footer);
     m_scroll->setWidget(m_column);
+    // setWidget turns the fill on; the panel paints the surface below.
+    m_column->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 }
 
@@ -131,7 +133,7 @@ void DesktopShortcutsPanel::fitWidth(int frameWidth)
     m_hint->setVisible(wide);
     if (m_list->isWide() == wide)
         return;
-    auto *next = new DesktopShortcutList(m_isMac, wide, m_column);
+    auto *next = new DesktopShortcutList(m_l10n, m_isMac, wide, m_column);
     m_rows->replaceWidget(m_list, next);
     delete m_list;
     m_list = next;

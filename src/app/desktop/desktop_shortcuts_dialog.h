@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace halvestra {
 
+class AppLocalizations;
 class DesktopShortcutList;
 class PbxButton;
 
@@ -38,6 +39,8 @@ public:
     int heightForWidth(int width) const override;
 
 private:
+    // Taken at construction: the dialog's layer stands outside the scope of the texts.
+    const AppLocalizations &m_l10n;
     bool m_isMac;
     QWidget *m_column;
     QVBoxLayout *m_rows;

@@ -56,6 +56,60 @@ protected:
     }
 };
 
+// Children placed left to right at their natural widths, the last one (when `fill`) taking
+// what is left and aligned right; vertically centred. Placed by hand so the row never asks for
+// more than the dialog's width.
+class PlacedRow : public QWidget
+{
+public:
+    PlacedRow(QMargins margins, bool fill, QWidget *parent)
+        : QWidget(parent)
+        , m_margins(margins)
+        , m_fill(fill)
+    {}
+    void add(QWidget *child, int gapBefore = 4)
+    {
+        child->setParent(this);
+        m_parts.append({child, gapBefore});
+    }
+    QSize sizeHint() const override
+    {
+        int h = 0;
+        for (const Part &p : m_parts)
+            h = std::max(h, p.widget->sizeHint().height());
+        return {200, h + m_margins.top() + m_margins.bottom()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int inner = height() - m_margins.top() - m_margins.bottom();
+        int x = m_margins.left();
+        const int right = width() - m_margins.right();
+        for (qsizetype i = 0; i < m_parts.size(); ++i) {
+            QWidget *w = m_parts[i].widget;
+            if (i > 0)
+                x += m_parts[i].gap;
+            const QSize hint = w->sizeHint();
+            const bool last = i == m_parts.size() - 1;
+            const int width = last && m_fill ? std::max(0, right - x)
+                                             : std::min(hint.width(), std::max(0, right - x));
+            w->setGeometry(x, m_margins.top() + (inner - hint.height()) / 2, width, hint.height());
+            x += width;
+        }
+    }
+
+private:
+    struct Part
+    {
+        QWidget *widget;
+        int gap;
+    };
+    QMargins m_margins;
+    bool m_fill;
+    QList<Part> m_parts;
+};
+
 PbxText *mutedText(const QString &text, QWidget *parent)
 {
     auto *label = new PbxText(text, parent);
@@ -94,6 +148,7 @@ DesktopSearchRow::DesktopSearchRow(const QString &title, const QString &subtitle
 {
     setFixedHeight(kRowHeight);
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
     setPbxAccessibleRole(this, PbxAccessibleRole::button);
     setAccessibleName(title + QStringLiteral(", ") + subtitle);
 }
@@ -112,9 +167,11 @@ void DesktopSearchRow::setSelected(bool selected)
     update();
 }
 
-void DesktopSearchRow::enterEvent(QEnterEvent *event)
+void DesktopSearchRow::mouseMoveEvent(QMouseEvent *event)
 {
-    QWidget::enterEvent(event);
+    // Only a pointer that moves chooses: a row rebuilt under a resting pointer (the list changes
+    // with every keystroke) must not take the selection from the first hit.
+    QWidget::mouseMoveEvent(event);
     if (!m_selected)
         Q_EMIT hovered();
 }
@@ -167,6 +224,7 @@ DesktopSearchPanel::DesktopSearchPanel(ProviderContainer &container, std::functi
                                        QWidget *parent)
     : PbxBox([](const PbxTheme &t) { return t.colors.raised; }, 16, parent)
     , m_container(container)
+    , m_l10n(AppLocalizations::of(parent))
     , m_close(std::move(close))
     , m_field(new QLineEdit(this))
     , m_body(new QWidget(this))
@@ -176,7 +234,7 @@ DesktopSearchPanel::DesktopSearchPanel(ProviderContainer &container, std::functi
 {
     setObjectName(QStringLiteral("quick-search"));
     setClipsChildren(true);
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
+    const AppLocalizations &l10n = m_l10n;
     const PbxTheme &theme = pbxThemeOf(parent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -211,10 +269,11 @@ DesktopSearchPanel::DesktopSearchPanel(ProviderContainer &container, std::functi
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
     m_listRows->setContentsMargins(0, 8, 0, 8);
     m_listRows->setSpacing(0);
     m_scroll->setWidget(m_list);
+    // setWidget turns the fill on; the panel paints the surface below.
+    m_list->setAutoFillBackground(false);
     bodyColumn->addWidget(m_scroll);
     column->addWidget(m_body);
 
@@ -223,20 +282,17 @@ DesktopSearchPanel::DesktopSearchPanel(ProviderContainer &container, std::functi
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
     footerColumn->addWidget(new Line(footer));
-    auto *footerRow = new QHBoxLayout;
-    footerRow->setContentsMargins(16, 10, 16, 10);
-    footerRow->setSpacing(4);
-    footerRow->addWidget(new DesktopKeyCap(QStringLiteral("↑"), footer));
-    footerRow->addWidget(new DesktopKeyCap(QStringLiteral("↓"), footer));
-    footerRow->addWidget(mutedText(l10n.desktopSearchChoose(), footer));
-    footerRow->addSpacing(12);
-    footerRow->addWidget(new DesktopKeyCap(QStringLiteral("Enter"), footer));
-    footerRow->addWidget(mutedText(l10n.desktopSearchOpen(), footer));
-    footerRow->addSpacing(12);
+    auto *footerRow = new PlacedRow(QMargins(16, 10, 16, 10), true, footer);
+    footerRow->add(new DesktopKeyCap(QStringLiteral("↑"), footer), 0);
+    footerRow->add(new DesktopKeyCap(QStringLiteral("↓"), footer));
+    footerRow->add(mutedText(l10n.desktopSearchChoose(), footer), 6);
+    footerRow->add(new DesktopKeyCap(QStringLiteral("Enter"), footer), 16);
+    footerRow->add(mutedText(l10n.desktopSearchOpen(), footer), 6);
+    // The sentence gives way to the keys and is cut when the row is short.
     auto *scope = mutedText(l10n.desktopSearchScope(), footer);
     scope->setAlignment(Qt::AlignRight);
-    footerRow->addWidget(scope, 1);
-    footerColumn->addLayout(footerRow);
+    footerRow->add(scope, 16);
+    footerColumn->addWidget(footerRow);
     for (QWidget *part : footer->findChildren<QWidget *>())
         setPbxAccessibleRole(part, PbxAccessibleRole::hidden);
     setPbxAccessibleRole(footer, PbxAccessibleRole::container);
@@ -269,25 +325,25 @@ QStringList DesktopSearchPanel::bodyTexts() const
 
 QWidget *DesktopSearchPanel::section(const QString &heading, int count)
 {
-    const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *line = new QWidget(m_list);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(16, 8, 16, 4);
+    const AppLocalizations &l10n = m_l10n;
+    auto *line = new PlacedRow(QMargins(16, 8, 16, 4), true, m_list);
     auto *title = new PbxText(heading, line);
     title->setStyleFn([](const PbxTheme &t) {
         return t.text.labelMedium.withWeight(600).withColor(t.colors.textMuted);
     });
     title->setHeading(true);
-    row->addWidget(title, 1);
+    title->setMaxLines(1);
+    line->add(title, 0);
     auto *hits = mutedText(l10n.desktopSearchResults(count), line);
-    row->addWidget(hits);
+    hits->setAlignment(Qt::AlignRight);
+    line->add(hits, 8);
     m_bodyTexts << heading << hits->text();
     return line;
 }
 
 void DesktopSearchPanel::rebuild()
 {
-    const AppLocalizations &l10n = AppLocalizations::of(this);
+    const AppLocalizations &l10n = m_l10n;
     const QString query = m_field->text();
     m_results = desktopSearch(query, searchedConversations(m_container), searchedTeam(m_container));
     m_rows.clear();
@@ -370,8 +426,14 @@ int DesktopSearchPanel::heightForWidth(int width) const
 {
     int body = 0;
     if (m_body->isVisibleTo(this)) {
-        m_list->adjustSize();
-        body = std::min(m_listRows->totalHeightForWidth(width), kListMax);
+        const QMargins margins = m_listRows->contentsMargins();
+        int rows = margins.top() + margins.bottom();
+        for (int i = 0; i < m_listRows->count(); ++i) {
+            const QWidget *line = m_listRows->itemAt(i)->widget();
+            rows +=
+                line->hasHeightForWidth() ? line->heightForWidth(width) : line->sizeHint().height();
+        }
+        body = std::min(rows, kListMax);
     }
     const QWidget *footer = layout()->itemAt(layout()->count() - 1)->widget();
     return kHeaderHeight + 1 + body + footer->sizeHint().height();

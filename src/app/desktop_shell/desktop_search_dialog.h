@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace halvestra {
 
+class AppLocalizations;
 class ProviderContainer;
 
 // One hit of the quick search: avatar, the title with the query's match marked, and what
@@ -38,7 +39,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -77,6 +78,8 @@ private:
     QWidget *section(const QString &heading, int count);
 
     ProviderContainer &m_container;
+    // Taken at construction: the dialog's layer stands outside the scope of the texts.
+    const AppLocalizations &m_l10n;
     std::function<void()> m_close;
     QLineEdit *m_field;
     QWidget *m_body;

@@ -126,7 +126,7 @@ DesktopHistoryView::DesktopHistoryView(ProviderContainer &container, bool missed
     auto *title = new PbxText(l10n.desktopHistoryTitle());
     title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });
     title->setHeading(true);
-    headerRow->addWidget(new DesktopDragArea(title, header), 1);
+    headerRow->addWidget(new DesktopDragArea(title, header), 1, Qt::AlignVCenter);
     m_filter = new PbxSegmented(
         {{l10n.historyAll()}, {l10n.historyMissed()}}, missedOnly ? 1 : 0,
         [this](int index) {
@@ -156,15 +156,19 @@ DesktopHistoryView::DesktopHistoryView(ProviderContainer &container, bool missed
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->viewport()->setAutoFillBackground(false);
     auto *tableBox = new QWidget;
-    tableBox->setAutoFillBackground(false);
     tableBox->setMinimumWidth(Col::minTable);
     auto *tableColumn = new QVBoxLayout(tableBox);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
     sideways->setWidget(tableBox);
+    // setWidget turns the fill on; the view paints the surface below.
+    tableBox->setAutoFillBackground(false);
     tableColumn->addWidget(new HeadRow(tableBox));
     m_list = new PbxLazyList(tableBox);
     m_list->setObjectName(QStringLiteral("desktop-history-table"));
+    m_list->viewport()->setAutoFillBackground(false);
+    if (QWidget *content = m_list->widget())
+        content->setAutoFillBackground(false);
     tableColumn->addWidget(m_list, 1);
     column->addWidget(sideways, 1);
 
@@ -182,6 +186,11 @@ DesktopHistoryView::DesktopHistoryView(ProviderContainer &container, bool missed
 }
 
 DesktopHistoryView::~DesktopHistoryView() = default;
+
+void DesktopHistoryView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), pbxColorsOf(this).surface);
+}
 
 void DesktopHistoryView::setMissedOnly(bool missedOnly)
 {

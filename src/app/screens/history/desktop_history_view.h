@@ -41,6 +41,9 @@ public:
     QWidget *leading() const { return m_leading; }
     bool offersMore() const { return m_offersMore; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void render();
     QWidget *leadingView(bool loading, bool empty);
