@@ -12,7 +12,9 @@
 #include "design/pbx_segmented.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
+#include "features/contacts/client_contact.h"
 #include "features/contacts/directory_lists.h"
+#include "features/history/call_party.h"
 #include "features/history/desktop_call_wording.h"
 #include "features/history/desktop_history_controller.h"
 
@@ -456,4 +458,34 @@ TEST_F(DesktopHistoryTest, TheCallsAreaHostsTheTableAndKeepsItsFilter)
     EXPECT_TRUE(slot->missedOnly());
     EXPECT_EQ(view->filter()->selected(), 1);
     EXPECT_EQ(view->table().calls.size(), missedCalls);
+}
+
+TEST(CallPartyIndexTest, ResolvesAsTheWalkOverTheListsDoes)
+{
+    QList<TeamMember> team;
+    for (const auto &[name, number] :
+         {std::pair{"Ola", "+48 22 100"}, std::pair{"Ola Bis", "4822100"}, std::pair{"Empty", ""},
+          std::pair{"Jan", "102"}}) {
+        TeamMember m;
+        m.displayName = QString::fromUtf8(name);
+        m.primaryNumber = QString::fromUtf8(number);
+        team << m;
+    }
+    QList<ClientContact> clients;
+    for (const auto &[name, number] : {std::pair{"Firma", "102"}, std::pair{"Klient", "+48 601"},
+                                       std::pair{"Klient Bis", "48601"}}) {
+        ClientContact c;
+        c.displayName = QString::fromUtf8(name);
+        c.phoneNumber = QString::fromUtf8(number);
+        clients << c;
+    }
+    const CallPartyIndex index(clients, team);
+    for (const char *number : {"4822100", "102", "+48-601", "", "999", "0102"}) {
+        for (const bool named : {false, true}) {
+            HistoryCall c = call(CallFlow::outgoing, true, QString::fromUtf8(number));
+            if (named)
+                c.destinationName = QStringLiteral("Named");
+            EXPECT_EQ(index.resolve(c), resolveCallParty(c, clients, team)) << number;
+        }
+    }
 }

@@ -56,4 +56,33 @@ std::optional<CallParty> resolveCallParty(const HistoryCall &call,
     return std::nullopt;
 }
 
+CallPartyIndex::CallPartyIndex(const QList<ClientContact> &clients, const QList<TeamMember> &team)
+{
+    m_byDigits.reserve(team.size() + clients.size());
+    // Colleagues first, and the first one of a number wins, as the walk above finds them.
+    for (const TeamMember &member : team) {
+        const QString digits = digitsOf(member.primaryNumber);
+        if (!digits.isEmpty() && !m_byDigits.contains(digits))
+            m_byDigits.insert(digits, CallParty{member.displayName, false});
+    }
+    for (const ClientContact &client : clients) {
+        const QString digits = digitsOf(client.phoneNumber);
+        if (!digits.isEmpty() && !m_byDigits.contains(digits))
+            m_byDigits.insert(digits, CallParty{client.displayName, true});
+    }
+}
+
+std::optional<CallParty> CallPartyIndex::resolve(const HistoryCall &call) const
+{
+    const QString digits = digitsOf(call.counterparty);
+    if (!digits.isEmpty()) {
+        const auto found = m_byDigits.constFind(digits);
+        if (found != m_byDigits.cend())
+            return *found;
+    }
+    if (call.destinationName)
+        return CallParty{*call.destinationName, false};
+    return std::nullopt;
+}
+
 } // namespace halvestra

@@ -30,13 +30,14 @@ DesktopHistoryTable desktopHistoryTable(const AppLocalizations &l10n,
 {
     const QString folded = foldForSearch(search.trimmed());
     const QString digits = digitsOf(folded);
+    const CallPartyIndex parties(clients, team);
     DesktopHistoryTable table;
     QString lastDay;
     QDate lastDate;
     for (const HistoryCall &call : loaded) {
         if (missedOnly && !call.missed())
             continue;
-        std::optional<CallParty> party = resolveCallParty(call, clients, team);
+        std::optional<CallParty> party = parties.resolve(call);
         if (!folded.isEmpty()) {
             const bool byName = party && foldForSearch(party->name).contains(folded);
             const bool byNumber = !digits.isEmpty() && digitsOf(call.counterparty).contains(digits);

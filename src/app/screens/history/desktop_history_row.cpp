@@ -108,8 +108,7 @@ void DesktopHistoryRow::paintEvent(QPaintEvent *)
     paintPbxLine(painter, QRectF(kNumberAt, 0, Col::number - 12, height()), m_texts[1], body);
     paintPbxLine(painter, QRectF(kKindAt, 0, timeAt - kKindAt - 12, height()), m_texts[2],
                  missed ? body.withColor(theme.colors.danger).withWeight(500) : body);
-    paintPbxLine(painter, QRectF(timeAt, 0, Col::time, height()), m_texts[3], body,
-                 Qt::AlignRight);
+    paintPbxLine(painter, QRectF(timeAt, 0, Col::time, height()), m_texts[3], body, Qt::AlignRight);
     paintPbxLine(painter, QRectF(lengthAt, 0, Col::length, height()), m_texts[4],
                  body.withColor(theme.colors.textMuted), Qt::AlignRight);
 }
