@@ -6,6 +6,7 @@
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
 #include "design/pbx_theme.h"
+#include "features/contacts/directory_lists.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine_provider.h"
 #include "l10n/app_localizations.h"
@@ -57,6 +58,10 @@ protected:
     void SetUp() override { halvestra::loadPbxFonts(); }
     void TearDown() override
     {
+        // Lists still being fetched finish first: a request cut off by the teardown would leave
+        // its waiting coroutines suspended for good.
+        if (app)
+            waitUntil([&] { return !listsLoading(); });
         window.reset();
         QCoreApplication::processEvents();
         phoneRoutes.reset();
@@ -97,6 +102,15 @@ protected:
     }
 
     halvestra::ProviderContainer &container() { return *app->container; }
+    bool listsLoading()
+    {
+        using namespace halvestra;
+        const bool team = container().exists(teamListProvider) &&
+                          container().read(teamListProvider)->state().loading;
+        const bool clients = container().exists(clientContactsProvider) &&
+                             container().read(clientContactsProvider)->state().loading;
+        return team || clients;
+    }
     halvestra::Router *router() { return container().read(halvestra::appRouterProvider)->router(); }
     halvestra::PhoneController *phone()
     {
@@ -136,7 +150,8 @@ protected:
         root->setGeometry(QRect(QPoint(), size));
         window->show();
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        // The window-wide shortcuts act only in the active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         router()->go(at);
         settle();
     }

@@ -134,7 +134,7 @@ void DesktopShortcutsPanel::fitWidth(int frameWidth)
     if (m_list->isWide() == wide)
         return;
     auto *next = new DesktopShortcutList(m_l10n, m_isMac, wide, m_column);
-    m_rows->replaceWidget(m_list, next);
+    delete m_rows->replaceWidget(m_list, next);
     delete m_list;
     m_list = next;
 }
