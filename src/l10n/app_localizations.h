@@ -631,6 +631,53 @@ public:
     QString desktopTitleCall() const;
     QString desktopTitleConsultation() const;
 
+    // Keyboard shortcuts, quick search and the desktop history (texts/desktop_search_texts.cpp).
+    QString desktopCommandSearch() const;
+    QString desktopCommandNewConversation() const;
+    QString desktopCommandOpenChat() const;
+    QString desktopCommandOpenCalls() const;
+    QString desktopCommandOpenContacts() const;
+    QString desktopCommandOpenFiles() const;
+    QString desktopCommandSettings() const;
+    QString desktopCommandShortcutList() const;
+    QString desktopCommandDial() const;
+    QString desktopCommandAnswer() const;
+    QString desktopCommandEndCall() const;
+    QString desktopCommandMute() const;
+    QString desktopCommandHold() const;
+    QString desktopShortcutSend() const;
+    QString desktopShortcutNewLine() const;
+    QString desktopShortcutGroupGeneral() const;
+    QString desktopShortcutGroupCalls() const;
+    QString desktopShortcutGroupChat() const;
+    QString desktopShortcutsOpenWith() const;
+    QString desktopShortcutsClose() const;
+    QString desktopShortcutsFooter() const;
+    QString desktopShortcutsOpenSettings() const;
+    QString desktopSearchHint() const;
+    QString desktopSearchNothing() const;
+    QString desktopSearchConversations() const;
+    QString desktopSearchPeople() const;
+    QString desktopSearchOpenConversation() const;
+    // "Call, " and the number.
+    QString desktopSearchCall(const QString &number) const;
+    QString desktopSearchChoose() const;
+    QString desktopSearchOpen() const;
+    QString desktopSearchScope() const;
+    QString desktopSearchKeysLabel() const;
+    QString desktopHistoryTitle() const;
+    QString desktopHistorySearchHint() const;
+    QString desktopHistoryEmptyBody() const;
+    // "Call " and the name of the other party.
+    QString desktopHistoryCallName(const QString &name) const;
+    // The answered kind with ", internal".
+    QString desktopHistoryInternal(const QString &kind) const;
+    QString desktopHistoryWho() const;
+    QString desktopHistoryNumber() const;
+    QString desktopHistoryType() const;
+    QString desktopHistoryTime() const;
+    QString desktopHistoryLength() const;
+
     // Desktop feature views (texts/desktop_views_texts.cpp).
 
     // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).

@@ -2,6 +2,8 @@
 // changes the docks and the narrow window.
 #include "desktop_shell_fixture.h"
 
+#include "app/desktop_shell/desktop_history_slot.h"
+
 #include "app/desktop_shell/desktop_call_line.h"
 #include "app/desktop_shell/desktop_chat_area.h"
 #include "app/desktop_shell/desktop_detail.h"
@@ -77,7 +79,8 @@ TEST_F(DesktopLayoutsTest, WideFrom760AndNarrowBelow)
     ASSERT_NE(shell(), nullptr);
     EXPECT_TRUE(shell()->wide());
     EXPECT_NE(shown<DesktopRail>(), nullptr);
-    EXPECT_NE(shown<HistoryScreen>(), nullptr);
+    // The wide calls area shows the desktop's own history table.
+    EXPECT_NE(shown<DesktopHistorySlot>(), nullptr);
     EXPECT_EQ(shown<AppShell>(), nullptr);
 
     resize(759);

@@ -1,5 +1,6 @@
 #include "app/desktop/desktop_frame.h"
 
+#include "app/desktop/desktop_commands.h"
 #include "app/desktop/desktop_windows_title_bar.h"
 #include "runtime/platform_capabilities.h"
 
@@ -20,6 +21,7 @@ DesktopFrame::DesktopFrame(ProviderContainer &container, QWidget *child, QWidget
         column->addWidget(m_titleBar);
     }
     column->addWidget(child, 1);
+    bindDesktopShortcuts(this, container);
 }
 
 } // namespace halvestra

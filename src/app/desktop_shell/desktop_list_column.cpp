@@ -2,8 +2,10 @@
 
 #include "app/desktop_shell/desktop_dock_slot.h"
 #include "app/desktop_shell/desktop_pane_title.h"
+#include "app/desktop_shell/desktop_search_dialog.h"
 #include "app/desktop_shell/desktop_search_opener.h"
 #include "design/pbx_theme.h"
+#include "runtime/async/unawaited.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,8 +23,13 @@ DesktopListColumn::DesktopListColumn(ProviderContainer &container, Parts parts, 
     column->setContentsMargins(0, 0, 1, 0);
     column->setSpacing(0);
     column->addWidget(new DesktopPaneTitle(parts.title, parts.actions, this));
-    if (parts.searchOpener)
-        column->addWidget(new DesktopSearchOpener(this));
+    if (parts.searchOpener) {
+        auto *opener = new DesktopSearchOpener(this);
+        connect(opener, &DesktopSearchOpener::clicked, this, [this, &container] {
+            unawaited(showDesktopSearch(this, container), ignoreTaskError);
+        });
+        column->addWidget(opener);
+    }
     parts.body->setParent(this);
     column->addWidget(parts.body, 1);
     column->addWidget(m_dockSlot);

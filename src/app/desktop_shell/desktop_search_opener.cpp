@@ -20,7 +20,6 @@ DesktopSearchOpener::DesktopSearchOpener(QWidget *parent)
     setAccessibleName(l10n.desktopSearchOpenerLabel());
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(topPadding() + fieldHeight + 12);
-    // The quick search arrives with its own dialog; until then the opener only shows the way.
 }
 
 int DesktopSearchOpener::topPadding() const

@@ -4,7 +4,8 @@
 
 namespace halvestra {
 
-// Looks like a search field and opens the quick search: "Search  (Ctrl K)" on the muted fill.
+// Looks like a search field; its owner opens the quick search when it is clicked. It reads
+// "Search  (Ctrl K)" on the muted fill.
 class DesktopSearchOpener : public QAbstractButton
 {
     Q_OBJECT

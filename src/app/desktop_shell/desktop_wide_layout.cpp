@@ -1,6 +1,7 @@
 #include "app/desktop_shell/desktop_wide_layout.h"
 
 #include "app/desktop_shell/desktop_chat_area.h"
+#include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_rail.h"
 #include "app/desktop_shell/desktop_section_area.h"
 #include "app/desktop_shell/desktop_section_screen.h"
@@ -23,6 +24,11 @@ QWidget *areaFor(ProviderContainer &container, const DesktopLocation &l, int she
     case DesktopSection::chat:
         return new DesktopChatArea(container, l, shellWidth, parent);
     case DesktopSection::calls:
+        if (l.callsView == DesktopCallsView::history)
+            return new DesktopSectionArea(
+                container,
+                [&container](QWidget *p) { return new DesktopHistorySlot(container, p); }, parent);
+        [[fallthrough]];
     case DesktopSection::contacts:
         return new DesktopSectionArea(
             container,

@@ -19,6 +19,21 @@ QString digitsOf(const QString &text)
     return digits;
 }
 
+// Whether the digits of text are exactly digits, read in place: the history resolves every call
+// against the whole team on each keystroke, so no copy is made per member.
+bool hasDigits(const QString &text, const QString &digits)
+{
+    qsizetype at = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (at == digits.size() || digits.at(at) != c)
+            return false;
+        ++at;
+    }
+    return at == digits.size();
+}
+
 } // namespace
 
 std::optional<CallParty> resolveCallParty(const HistoryCall &call,
@@ -28,13 +43,42 @@ std::optional<CallParty> resolveCallParty(const HistoryCall &call,
     const QString digits = digitsOf(call.counterparty);
     if (!digits.isEmpty()) {
         for (const TeamMember &member : team) {
-            if (digitsOf(member.primaryNumber) == digits)
+            if (hasDigits(member.primaryNumber, digits))
                 return CallParty{member.displayName, false};
         }
         for (const ClientContact &client : clients) {
-            if (digitsOf(client.phoneNumber) == digits)
+            if (hasDigits(client.phoneNumber, digits))
                 return CallParty{client.displayName, true};
         }
+    }
+    if (call.destinationName)
+        return CallParty{*call.destinationName, false};
+    return std::nullopt;
+}
+
+CallPartyIndex::CallPartyIndex(const QList<ClientContact> &clients, const QList<TeamMember> &team)
+{
+    m_byDigits.reserve(team.size() + clients.size());
+    // Colleagues first, and the first one of a number wins, as the walk above finds them.
+    for (const TeamMember &member : team) {
+        const QString digits = digitsOf(member.primaryNumber);
+        if (!digits.isEmpty() && !m_byDigits.contains(digits))
+            m_byDigits.insert(digits, CallParty{member.displayName, false});
+    }
+    for (const ClientContact &client : clients) {
+        const QString digits = digitsOf(client.phoneNumber);
+        if (!digits.isEmpty() && !m_byDigits.contains(digits))
+            m_byDigits.insert(digits, CallParty{client.displayName, true});
+    }
+}
+
+std::optional<CallParty> CallPartyIndex::resolve(const HistoryCall &call) const
+{
+    const QString digits = digitsOf(call.counterparty);
+    if (!digits.isEmpty()) {
+        const auto found = m_byDigits.constFind(digits);
+        if (found != m_byDigits.cend())
+            return *found;
     }
     if (call.destinationName)
         return CallParty{*call.destinationName, false};

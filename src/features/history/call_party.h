@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,5 +27,17 @@ struct CallParty
 std::optional<CallParty> resolveCallParty(const HistoryCall &call,
                                           const QList<ClientContact> &clients,
                                           const QList<TeamMember> &team);
+
+// The same rule with every number read once: for a whole list of calls against a large team
+// and client book (the desktop history resolves them all on each keystroke).
+class CallPartyIndex
+{
+public:
+    CallPartyIndex(const QList<ClientContact> &clients, const QList<TeamMember> &team);
+    std::optional<CallParty> resolve(const HistoryCall &call) const;
+
+private:
+    QHash<QString, CallParty> m_byDigits; // the first colleague, else the first client
+};
 
 } // namespace halvestra

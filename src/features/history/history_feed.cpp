@@ -6,10 +6,19 @@
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
 namespace halvestra {
+
+int HistoryFeedState::missed() const
+{
+    if (!calls)
+        return 0;
+    return int(std::count_if(calls->cbegin(), calls->cend(),
+                             [](const HistoryCall &call) { return call.missed(); }));
+}
 
 HistoryFeed::HistoryFeed(ProviderContainer &container, QObject *parent)
     : StateController<HistoryFeedState>(HistoryFeedState{}, parent)

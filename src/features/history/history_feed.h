@@ -25,6 +25,9 @@ struct HistoryFeedState
     bool failed = false;
     bool offline = false; // the last failure had no HTTP answer; read only while failed
 
+    // Loaded incoming calls nobody answered; 0 before anything loaded.
+    int missed() const;
+
     bool operator==(const HistoryFeedState &) const = default;
 };
 

@@ -1,0 +1,231 @@
+// The real halvestra on the test display: shortcuts typed through the X server (XTEST) reach the
+// window before anything has the focus; their effects are read from the fake PBX's request log
+// and from photographs of the window. The clipboard is read back with xclip.
+#include "app/screens/history/copy_call_number.h"
+#include "design/pbx_theme.h"
+#include "l10n/app_localizations.h"
+#include "platform/api/pbx_tls.h"
+#include "platform/keychain/platform_secure_key_value_storage.h"
+#include "platform/session/secure_session_store.h"
+
+#include "support/app_process/app_process.h"
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/run_sync.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString artefact(const QString &name)
+{
+    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-search");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+const QString localeKey = QStringLiteral("halvestra.locale");
+
+void clearKeychain()
+{
+    PlatformSecureKeyValueStorage storage;
+    SecureSessionStore store(
+        std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+    runSync(store.clear());
+    runSync(store.clearTrust());
+    runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
+    runSync(storage.remove(localeKey));
+}
+
+// The clipboard's text as xclip reads it, while this process keeps answering as its owner.
+QString clipboardThroughXclip()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+    waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10s);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+// Not a test of its own: the helper the process test runs to photograph a window.
+TEST(DesktopSearchGrab, Grab)
+{
+    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
+    if (window.isEmpty())
+        GTEST_SKIP() << "helper for the shortcuts process test";
+    bool ok = false;
+    const WId id = window.toULongLong(&ok, 16);
+    ASSERT_TRUE(ok);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
+    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+}
+
+// Not a test of its own: copies a number on the X display and reads it back with xclip.
+TEST(DesktopSearchClipboard, CopyIsReadBackWithXclip)
+{
+    if (qEnvironmentVariable("HALVESTRA_CLIPBOARD_CHECK").isEmpty())
+        GTEST_SKIP() << "helper for the shortcuts process test";
+    QWidget view;
+    setPbxTheme(&view, PbxTheme::light());
+    setLocalizationScope(&view, lookupAppLocalizations(u"en"));
+    view.show();
+    copyCallNumber(&view, QStringLiteral("+48600100200"));
+    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("+48 600 100 200"));
+}
+
+class ShortcutsProcess : public AppProcessTest
+{
+protected:
+    FakePbx pbx;
+    bool ready = false;
+    QString window;
+
+    void SetUp() override
+    {
+        if (!requireDisplay(true))
+            return;
+        for (const char *tool : {"xdotool", "xclip"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs it)";
+        }
+        clearKeychain();
+        ready = true;
+    }
+    void TearDown() override
+    {
+        stop();
+        if (ready)
+            clearKeychain();
+    }
+
+    void storeSession()
+    {
+        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
+        PlatformSecureKeyValueStorage storage;
+        SecureSessionStore store(
+            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
+        runSync(storage.write(localeKey, QStringLiteral("en")));
+    }
+    void startAndFocus()
+    {
+        start();
+        ASSERT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, 20s));
+        run(QStringLiteral("xdotool"), {"windowsize", window, "1280", "800"});
+        // Focus the window as a window manager would; nothing inside it has the focus yet.
+        run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    }
+    // Types the chord through XTEST, as a keyboard does.
+    void type(const QString &chord)
+    {
+        run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+        run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", chord});
+    }
+    QImage photograph(const QString &name) const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HALVESTRA_GRAB_WINDOW", window);
+        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
+        QFile::remove(artefact(name));
+        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=DesktopSearchGrab.Grab"},
+            env);
+        return QImage(artefact(name));
+    }
+    qsizetype requests(const char *path)
+    {
+        return pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/") + path).size();
+    }
+    // Types the chord until the PBX hears the request it leads to (the first keys may arrive
+    // before the window has taken the focus).
+    bool typeUntilRequested(const QString &chord, const char *path)
+    {
+        const qsizetype before = requests(path);
+        return waitUntil(
+            [&] {
+                if (requests(path) > before)
+                    return true;
+                type(chord);
+                return waitUntil([&] { return requests(path) > before; }, 2s);
+            },
+            30s);
+    }
+};
+
+TEST_F(ShortcutsProcess, SectionShortcutsReachThePbxAndTheDialerShows)
+{
+    storeSession();
+    startAndFocus();
+    // Signed in, the app opens the history.
+    ASSERT_TRUE(waitUntil([&] { return requests("calls") > 0; }, 30s));
+    EXPECT_TRUE(typeUntilRequested(QStringLiteral("ctrl+comma"), "devices"));
+    EXPECT_TRUE(typeUntilRequested(QStringLiteral("ctrl+3"), "team"));
+    EXPECT_TRUE(typeUntilRequested(QStringLiteral("ctrl+2"), "calls"));
+
+    QImage history;
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(history = photograph(QStringLiteral("process-history.png"))).isNull(); },
+        20s));
+    QImage dialer;
+    const bool changed = waitUntil(
+        [&] {
+            type(QStringLiteral("ctrl+d"));
+            dialer = photograph(QStringLiteral("process-dialer.png"));
+            return !dialer.isNull() && dialer.size() == history.size() && dialer != history;
+        },
+        30s);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(ShortcutsProcess, OnTheSignInPageCtrlDDoesNothing)
+{
+    startAndFocus();
+    QImage before;
+    // The sign-in page settles (its first paint may still be on its way).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage first = photograph(QStringLiteral("process-sign-in.png"));
+            before = photograph(QStringLiteral("process-sign-in.png"));
+            return !before.isNull() && first == before;
+        },
+        30s));
+    for (int i = 0; i < 3; ++i)
+        type(QStringLiteral("ctrl+d"));
+    QCoreApplication::processEvents();
+    const QImage after = photograph(QStringLiteral("process-sign-in-after-ctrl-d.png"));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(requests("calls"), 0);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(ShortcutsProcess, CopiedNumberIsReadBackWithXclip)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HALVESTRA_CLIPBOARD_CHECK", "1");
+    QProcess helper;
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=DesktopSearchClipboard.CopyIsReadBackWithXclip"});
+    ASSERT_TRUE(waitUntil([&] { return helper.state() == QProcess::NotRunning; }, 30s));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
+}
