@@ -1,8 +1,10 @@
 #include "app/desktop/desktop_frame.h"
 
+#include "app/desktop/desktop_tray.h"
 #include "app/desktop/desktop_windows_title_bar.h"
 #include "runtime/platform_capabilities.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -20,6 +22,11 @@ DesktopFrame::DesktopFrame(ProviderContainer &container, QWidget *child, QWidget
         column->addWidget(m_titleBar);
     }
     column->addWidget(child, 1);
+    // The tray lives as long as the frame. Qt asks the session bus whether a tray host runs when
+    // the icon is made, so that waits until the first frame is on screen.
+    QTimer::singleShot(0, this, [this, &container] {
+        container.watch(this, desktopTrayProvider, [](const std::shared_ptr<DesktopTray> &) {});
+    });
 }
 
 } // namespace halvestra
