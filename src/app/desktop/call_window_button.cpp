@@ -4,6 +4,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,12 +44,24 @@ void CallWindowButton::paintEvent(QPaintEvent *)
     if (isDown())
         fill = fill.darker(115);
     painter.fillPath(shape, fill);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(c.onBrand, 2));
         painter.drawPath(shape);
     }
     const PbxTextStyle style = theme.buttonLabel().withColor(c.onBrand);
     paintPbxLine(painter, QRectF(rect()).adjusted(8, 0, -8, 0), text(), style, Qt::AlignCenter);
+}
+
+void CallWindowButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void CallWindowButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace halvestra

@@ -22,8 +22,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     Fill m_fill;
     int m_height;
 };

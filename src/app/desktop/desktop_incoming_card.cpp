@@ -82,6 +82,9 @@ DesktopIncomingCard::DesktopIncomingCard(ProviderContainer &container, QWidget *
     m_product = brandText(12, 600, false, strip);
     m_header = brandText(12, 400, true, strip);
     m_now = brandText(12, 400, true, strip);
+    // The short marks keep their width; the header gives way.
+    for (PbxText *mark : {m_product, m_now})
+        mark->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     stripRow->addWidget(mark);
     stripRow->addWidget(m_product);
     stripRow->addWidget(m_header, 1);
@@ -133,7 +136,6 @@ DesktopIncomingCard::DesktopIncomingCard(ProviderContainer &container, QWidget *
     m_silence = new CallWindowButton(
         l10n.desktopCardSilence(), [](const PbxColors &c) { return c.brandFill; }, 28);
     m_silence->setObjectName(QStringLiteral("card-silence"));
-    m_silence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_silence, &QAbstractButton::clicked, this, [this] {
         if (m_silenced)
             return;
@@ -142,6 +144,7 @@ DesktopIncomingCard::DesktopIncomingCard(ProviderContainer &container, QWidget *
             stop();
         render();
     });
+    m_silence->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     auto *footer = new QHBoxLayout;
     footer->addWidget(m_hint, 1);
     footer->addWidget(m_silence);

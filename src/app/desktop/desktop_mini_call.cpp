@@ -121,6 +121,9 @@ DesktopMiniCall::DesktopMiniCall(ProviderContainer &container, QWidget *parent)
     m_dot = new FilledBox([](const PbxColors &c) { return c.brandSuccess; }, kDotSize / 2.0);
     m_dot->setFixedSize(kDotSize, kDotSize);
     m_status = brandText(12, 400, true, Qt::AlignRight);
+    // The clock and the status keep their width; the caller's name gives way.
+    for (PbxText *fixed : {m_clock, m_status})
+        fixed->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setPbxAccessibleRole(m_status, PbxAccessibleRole::liveRegion);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(5);

@@ -4,6 +4,7 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,11 +41,23 @@ void MiniToggle::paintEvent(QPaintEvent *)
     if (isDown())
         fill = fill.darker(110);
     painter.fillPath(shape, fill);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(m_toggled ? c.brand : c.onBrand, 2));
         painter.drawPath(shape);
     }
     paintPbxIcon(painter, QRectF(rect()), m_glyph, 18, m_toggled ? c.brand : c.onBrand);
+}
+
+void MiniToggle::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void MiniToggle::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace halvestra

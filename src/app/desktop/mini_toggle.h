@@ -21,8 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     char32_t m_glyph = 0;
     bool m_toggled = false;
 };
