@@ -167,8 +167,15 @@ protected:
         QDBusMessage call = QDBusMessage::createMethodCall(
             watcherService, watcherPath, watcherService, "RegisterStatusNotifierHost");
         call << host;
-        const QDBusMessage reply = bus().call(call, QDBus::Block, 10000);
-        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+        // The watcher owns its name a moment before it answers on it.
+        QDBusMessage reply;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                reply = bus().call(call, QDBus::Block, 5000);
+                return reply.type() == QDBusMessage::ReplyMessage;
+            },
+            20s))
+            << reply.errorMessage().toStdString();
     }
 
     void startApp(const QStringList &arguments = {QStringLiteral("--background")})
@@ -300,6 +307,8 @@ protected:
 
 TEST_F(TrayOverBus, SignedOutMenuAndQuitWhileHidden)
 {
+    PlatformSecureKeyValueStorage storage;
+    runSync(storage.write(localeKey, QStringLiteral("en")));
     startWatcherAndHost();
     startApp();
     QStringList seen;
