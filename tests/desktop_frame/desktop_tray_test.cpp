@@ -219,7 +219,21 @@ TEST(NativeTrayIconMenu, EntriesBecomeTheContextMenu)
     EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("availability:onBreak"));
     EXPECT_EQ(chosen[1][0].toString(), QStringLiteral("quit"));
 
-    // Each update replaces the whole menu.
+    // The same keys in the same order: the items change in place, checks and labels included.
+    runSync(icon.update(QStringLiteral("Halvestra, Call in progress"),
+                        {{false, "who", "Tom", false, std::nullopt},
+                         DesktopTrayEntry::separatorEntry(),
+                         {false, "availability:onBreak", "Przerwa", true, true},
+                         {false, "quit", "Quit Halvestra", false, std::nullopt}}));
+    EXPECT_EQ(icon.menu()->actions(), actions);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Tom"));
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Przerwa"));
+    EXPECT_TRUE(actions[2]->isChecked());
+    EXPECT_FALSE(actions[3]->isEnabled());
+    actions[2]->trigger();
+    EXPECT_TRUE(actions[2]->isChecked());
+
+    // Any other menu replaces the whole menu.
     runSync(icon.update(QString(), {{false, "open", "Open Halvestra", true, std::nullopt}}));
     ASSERT_EQ(icon.menu()->actions().size(), 1);
     EXPECT_EQ(icon.menu()->actions()[0]->text(), QStringLiteral("Open Halvestra"));

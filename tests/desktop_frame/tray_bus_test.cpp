@@ -24,6 +24,7 @@
 #include <QDBusVariant>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -299,6 +300,40 @@ protected:
         FAIL() << "no menu entry " << label.toStdString();
     }
 
+    static QString windowTree()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", DesktopSessionEnvironment::session()->display());
+        QProcess tree;
+        tree.setProcessEnvironment(env);
+        tree.start("xwininfo", {"-root", "-tree"});
+        tree.waitForFinished(10000);
+        return QString::fromLocal8Bit(tree.readAllStandardOutput() + tree.readAllStandardError());
+    }
+    // Whether a viewable window titled "Halvestra" is on the session's display (the window
+    // manager's frame holds it; the app's 1 x 1 leader window does not count).
+    static bool windowShown()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", DesktopSessionEnvironment::session()->display());
+        const QString listing = windowTree();
+        static const QRegularExpression line(
+            R"(^\s*(0x[0-9a-f]+) "Halvestra": \(.*\)\s+(\d+)x(\d+))",
+            QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(listing); it.hasNext();) {
+            const QRegularExpressionMatch window = it.next();
+            if (window.captured(2).toInt() <= 1)
+                continue;
+            QProcess info;
+            info.setProcessEnvironment(env);
+            info.start("xwininfo", {"-id", window.captured(1)});
+            info.waitForFinished(10000);
+            if (info.readAllStandardOutput().contains("Map State: IsViewable"))
+                return true;
+        }
+        return false;
+    }
+
     int patches()
     {
         return int(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/availability")).size());
@@ -395,17 +430,7 @@ TEST_F(TrayOverBus, WithoutAWatcherTheAppStartsAsUsual)
     ASSERT_FALSE(bus().interface()->isServiceRegistered(watcherService).value());
     startApp({});
     // The window comes up on the display; nothing waited for a tray.
-    const QString display = DesktopSessionEnvironment::session()->display();
-    auto mapped = [&] {
-        QProcess tree;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tree.setProcessEnvironment(env);
-        tree.start("xwininfo", {"-root", "-children"});
-        tree.waitForFinished(10000);
-        return tree.readAllStandardOutput().contains("\"Halvestra\"");
-    };
-    EXPECT_TRUE(waitUntil(mapped, 30s));
+    EXPECT_TRUE(waitUntil([&] { return windowShown(); }, 30s)) << windowTree().toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
@@ -436,6 +461,12 @@ TEST_F(TrayOverBus, TooltipFollowsTheRegisteredPhoneThroughACall)
     alice->call->hangup();
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:FAILED"); }, 20s));
     EXPECT_TRUE(waitUntil([&] { return tooltip() == u"Halvestra, Ready for calls"; }, 20s));
+
+    // Started in the background: "Dial a number..." brings the window forward.
+    EXPECT_FALSE(windowShown());
+    choose(QStringLiteral("Dial a number..."));
+    EXPECT_TRUE(waitUntil([&] { return windowShown(); }, 20s))
+        << shown(menu()).join(" | ").toStdString();
     app.kill();
     app.waitForFinished(5000);
     alice.reset();

@@ -3,8 +3,11 @@
 #include "features/desktop/desktop_tray_icon.h"
 #include "runtime/providers/provider_container.h"
 
+#include <QList>
+
 #include <memory>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -26,8 +29,14 @@ public:
     QMenu *menu() const { return m_menu.get(); }
 
 private:
+    void rebuild();
+    void chosen(QAction *action);
+
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon;
+    // The entries the menu shows, one action each (null for a separator).
+    QList<DesktopTrayEntry> m_entries;
+    QList<QAction *> m_actions;
 };
 
 // The one tray icon of the run.
