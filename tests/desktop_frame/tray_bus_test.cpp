@@ -375,12 +375,14 @@ TEST_F(TrayOverBus, SignedInMenuSetsTheAvailabilityOnThePbx)
               (QStringList{"-", "[x] Available", "[ ] Break", "[ ] Offline", "-", seen.value(7),
                            "Open Halvestra", "Settings...", "-", "Quit Halvestra"}));
     // The status line and the tooltip tell the same; Dial waits for a phone that can dial.
-    const QString status = items[1].label;
     EXPECT_FALSE(items[1].enabled);
     EXPECT_TRUE(waitUntil([&] { return tooltip() == "Halvestra, " + menu().value(1).label; }));
+    // One reading of the menu: the phone may move on between two.
+    const QList<MenuItem> now = menu();
+    const QString status = now.value(1).label;
     const bool canDial = status == u"Ready for calls" || status == u"Connecting to the PBX...";
-    EXPECT_EQ(menu().value(7).label, QStringLiteral("Dial a number..."));
-    EXPECT_EQ(menu().value(7).enabled, canDial) << status.toStdString();
+    EXPECT_EQ(now.value(7).label, QStringLiteral("Dial a number..."));
+    EXPECT_EQ(now.value(7).enabled, canDial) << status.toStdString();
 
     choose(QStringLiteral("Break"));
     ASSERT_TRUE(waitUntil([&] { return shown(menu()).value(4) == u"[x] Break"; }, 20s));
