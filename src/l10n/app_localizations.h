@@ -682,6 +682,44 @@ public:
 
     // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).
 
+    // Desktop incoming call card and mini call window (texts/desktop_call_windows_texts.cpp).
+    QString desktopCardIncomingTo(const QString &number) const;
+    QString desktopCardNow() const;
+    QString desktopCardClient() const;
+    QString desktopCardLastToday(const QString &time) const;
+    QString desktopCardLastOn(const QString &date, const QString &time) const;
+    // ", 2 min 5 s": appended to the last-call line.
+    QString desktopCardLastLength(qint64 minutes, qint64 seconds) const;
+    QString desktopCardDecline() const;
+    QString desktopCardAnswer() const;
+    // "Answer: Ctrl Shift A", with Cmd in place of Ctrl on a Mac.
+    QString desktopCardAnswerHint(bool mac) const;
+    QString desktopCardSilence() const;
+    QString desktopMiniLine(const QString &number) const;
+    QString desktopMiniOpenMain() const;
+    QString desktopMiniConnected() const;
+    QString desktopMiniResume() const;
+    QString desktopMiniMutedStrip() const;
+    QString desktopMiniMute() const;
+    QString desktopMiniUnmute() const;
+    QString desktopMiniHold() const;
+    QString desktopMiniKeypad() const;
+    QString desktopMiniTransfer() const;
+    QString desktopMiniEndCall() const;
+
+    // Tray icon and menu (texts/desktop_tray_texts.cpp).
+    QString trayTooltip(const QString &status) const;
+    QString trayCallInProgress() const;
+    QString trayPhoneUnreachable() const;
+    QString trayReady() const;
+    QString trayPhoneOff() const;
+    QString trayConnecting() const;
+    QString trayWho(const QString &name, const QString &number) const;
+    QString trayDial() const;
+    QString trayOpen() const;
+    QString traySettings() const;
+    QString trayQuit() const;
+
 protected:
     explicit AppLocalizations(Language language);
 

@@ -1,9 +1,11 @@
 #include "app/desktop/desktop_frame.h"
 
 #include "app/desktop/desktop_commands.h"
+#include "app/desktop/desktop_tray.h"
 #include "app/desktop/desktop_windows_title_bar.h"
 #include "runtime/platform_capabilities.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -22,6 +24,11 @@ DesktopFrame::DesktopFrame(ProviderContainer &container, QWidget *child, QWidget
     }
     column->addWidget(child, 1);
     bindDesktopShortcuts(this, container);
+    // The tray lives as long as the frame. Qt asks the session bus whether a tray host runs when
+    // the icon is made, so that waits until the first frame is on screen.
+    QTimer::singleShot(0, this, [this, &container] {
+        container.watch(this, desktopTrayProvider, [](const std::shared_ptr<DesktopTray> &) {});
+    });
 }
 
 } // namespace halvestra
