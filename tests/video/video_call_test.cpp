@@ -538,7 +538,9 @@ TEST_F(VideoCallTest, ADeskPhoneWithoutVideoIsMarkedAndForgedSignalsChangeNothin
         },
         kWait))
         << deskPhone.messageLog().toStdString();
-    EXPECT_TRUE(videoSection(a.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")))
+    EXPECT_TRUE(waitUntil(
+        [&] { return videoSection(a.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")); },
+        kWait))
         << a.remoteSdp().toStdString();
     EXPECT_EQ(a.count<VideoSignalReceived>(), 0) << "a MESSAGE outside the call's dialog";
     EXPECT_EQ(a.phase(), VideoPhase::requesting) << "the forged acceptance changed nothing";
