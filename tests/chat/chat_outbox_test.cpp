@@ -300,6 +300,7 @@ TEST_F(ChatOutboxTest, SomeoneElsesThreadReplyMovesOnlyTheSequence)
     const QJsonObject root = chat.addMessage(x, anna, QStringLiteral("root"));
     runSync(controller()->messageArrived(pbxMessage(root), true));
     ASSERT_EQ(listener->heard.size(), 1);
+    ASSERT_TRUE(listener->heard.first().second.has_value());
     EXPECT_EQ(listener->heard.first().second->id, x);
     const Conversation before = *state().byId(x);
     EXPECT_EQ(before.unread, 1);

@@ -93,16 +93,35 @@ private:
         std::make_unique<halvestra::ReofferOutcome>();
 };
 
+// A camera prompt that answers at once, or, held, only when the test releases it.
 class ScriptedCamera final : public halvestra::CameraPermission
 {
 public:
     halvestra::CameraAccess answer = halvestra::CameraAccess::granted;
+    bool holdAnswer = false;
     int asked = 0;
+
+    void release() { m_gate->succeed(); }
     QCoro::Task<halvestra::CameraAccess> request() override
     {
         ++asked;
+        auto waiting = held();
+        co_await std::move(waiting);
         co_return answer;
     }
+
+private:
+    QCoro::Task<void> held()
+    {
+        if (!holdAnswer)
+            co_return;
+        m_gate = std::make_unique<halvestra::ReofferOutcome>();
+        auto waiting =
+            halvestra::waitForSignal(m_gate.get(), &halvestra::ReofferOutcome::succeeded);
+        co_await std::move(waiting);
+    }
+    std::unique_ptr<halvestra::ReofferOutcome> m_gate =
+        std::make_unique<halvestra::ReofferOutcome>();
 };
 
 class RecordingScreenAwake final : public halvestra::ScreenAwakeGateway

@@ -1,6 +1,6 @@
 // Two app stacks registered at Kamailio upgrade a call to video and back: the video controllers
 // over the real phone engines, the re-INVITEs and signal MESSAGEs on the wire, and each video
-// view drawing the other's test picture.
+// view drawing the other's test picture. sipp stands in for a desk phone without video.
 #include "video_app_fixture.h"
 #include "video_state_stand_in.h"
 
@@ -11,6 +11,7 @@
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/webrtc_media_session.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
+#include "support/kamailio/sipp_runner.h"
 #include "support/phone_network/phone_network.h"
 #include "support/run_sync.h"
 #include "talvenet/grammar/grammar.h"
@@ -97,6 +98,32 @@ struct Stack
     {
         const auto d = connection() ? connection()->remoteDescription() : std::nullopt;
         return d ? d->sdp : QString();
+    }
+    void setPhone(const std::function<void(PhoneState &)> &change) const
+    {
+        auto *phone =
+            static_cast<PhoneStateStandIn *>(app->container->read(phoneControllerProvider));
+        PhoneState next = phone->state();
+        change(next);
+        phone->set(next);
+    }
+    // A video m-line the peer has not refused carries this end's camera both ways.
+    bool sendsAndReceivesVideo() const
+    {
+        for (webrtc::RtpTransceiver *t : connection()->transceivers())
+            if (t->kind() == webrtc::MediaKind::video && !t->stopped() && !t->remoteRejected() &&
+                t->sender()->track() &&
+                t->currentDirection() == webrtc::TransceiverDirection::sendrecv)
+                return true;
+        return false;
+    }
+    // Video frames decoded so far of the peer's picture.
+    quint64 framesReceived() const
+    {
+        const auto streams = engine->streams(callId);
+        if (!streams || !streams->remote || streams->remote->videoTracks().empty())
+            return 0;
+        return streams->remote->videoTracks().front()->framesDecoded();
     }
     template<typename E>
     int count() const
@@ -209,13 +236,38 @@ protected:
         b.callId = incoming;
         for (Stack *s : {&a, &b}) {
             ASSERT_TRUE(waitUntil([&] { return s->video()->state().callId == s->callId; }, kWait));
-            PhoneState call;
-            call.status = PhoneStatus::inCall;
-            call.remoteName = s == &a ? QStringLiteral("Bartek Nowak") : QStringLiteral("Anna");
-            call.remoteNumber = s == &a ? QStringLiteral("102") : QStringLiteral("101");
-            static_cast<PhoneStateStandIn *>(s->app->container->read(phoneControllerProvider))
-                ->set(call);
+            inCall(*s, s == &a ? QStringLiteral("102") : QStringLiteral("101"));
         }
+    }
+
+    // The stand-in phone shows the stack's call with a colleague on `number`.
+    static void inCall(Stack &s, const QString &number)
+    {
+        s.setPhone([&](PhoneState &call) {
+            call = PhoneState();
+            call.status = PhoneStatus::inCall;
+            call.remoteName = QStringLiteral("Colleague ") + number;
+            call.remoteNumber = number;
+        });
+    }
+
+    // Moves the stack's app clock a second for every tenth of a second of wall time until
+    // `done`, so the controller's timers run out however slow the machine is.
+    static bool advanceUntil(std::initializer_list<Stack *> stacks,
+                             const std::function<bool()> &done)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        return waitUntil(
+            [&] {
+                if (wall.elapsed() >= 100) {
+                    wall.restart();
+                    for (Stack *s : stacks)
+                        s->app->clock->advance(std::chrono::seconds(1));
+                }
+                return done();
+            },
+            kWait);
     }
 
     // A asks, B sees and accepts; both run video.
@@ -245,12 +297,7 @@ protected:
     // (both ends live in this one process), for the benchmark notes.
     static void reportLoad(const Stack &a, const Stack &b)
     {
-        const auto frames = [](const Stack &s) -> quint64 {
-            const auto streams = s.engine->streams(s.callId);
-            if (!streams || !streams->remote || streams->remote->videoTracks().empty())
-                return 0;
-            return streams->remote->videoTracks().front()->framesDecoded();
-        };
+        const auto frames = [](const Stack &s) { return s.framesReceived(); };
         const quint64 aBefore = frames(a);
         const quint64 bBefore = frames(b);
         const std::clock_t cpuBefore = std::clock();
@@ -383,20 +430,8 @@ TEST_F(VideoCallTest, GlareLeavesNeitherEndWaiting)
                    b.engine->videoCalls()->streams(b.callId).has_value();
         },
         kWait));
-    // The app clocks move ten times faster than the wall clock, so the not-seen time runs out
-    // for an end whose request went through unanswered, however slow the machine is.
-    QElapsedTimer wall;
-    wall.start();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            if (wall.elapsed() >= 100) {
-                wall.restart();
-                a.app->clock->advance(1s);
-                b.app->clock->advance(1s);
-            }
-            return settled(a) && settled(b);
-        },
-        kWait));
+    // The not-seen time runs out for an end whose request went through unanswered.
+    EXPECT_TRUE(advanceUntil({&a, &b}, [&] { return settled(a) && settled(b); }));
     EXPECT_TRUE(settled(a)) << int(a.phase());
     EXPECT_TRUE(settled(b)) << int(b.phase());
     EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call survives the glare";
@@ -437,4 +472,107 @@ TEST_F(VideoCallTest, ReOffersAreRetriedWhileTheCallCannotTakeThemAndStopWhenItE
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, kWait));
     EXPECT_EQ(*result, VideoStartResult::failed);
     EXPECT_LT(clock.elapsed(), 7000);
+}
+
+TEST_F(VideoCallTest, HoldDuringVideoEndsItAndVideoWaitsForTheResume)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+    upgrade();
+
+    // A holds as its phone controller does: the hold's re-INVITE starts, then the phone shows
+    // the call held. A asked for the video, so its own offer takes the video away once the
+    // hold's transaction is over.
+    bool held = false;
+    ASSERT_TRUE(a.engine->hold(a.callId, [&] { held = true; }));
+    a.setPhone([](PhoneState &s) { s.isHeld = true; });
+    EXPECT_EQ(a.phase(), VideoPhase::voice);
+    EXPECT_TRUE(a.video()->state().busy);
+    EXPECT_FALSE(a.video()->state().canRequest());
+    ASSERT_TRUE(waitUntil([&] { return held && b.count<VideoWithdrawn>() > 0; }, kWait));
+    EXPECT_TRUE(waitUntil([&] { return b.phase() == VideoPhase::voice; }, kWait));
+    EXPECT_TRUE(videoSection(b.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")))
+        << b.remoteSdp().toStdString();
+    EXPECT_TRUE(b.remoteSdp().contains(QStringLiteral("a=sendonly")))
+        << "the call is still held: " << b.remoteSdp().toStdString();
+    EXPECT_FALSE(a.video()->state().canRequest()) << "no video while the call is held";
+
+    // Resumed, the call may ask for video again.
+    ASSERT_TRUE(a.engine->unhold(a.callId));
+    a.setPhone([](PhoneState &s) { s.isHeld = false; });
+    ASSERT_TRUE(waitUntil([&] { return !a.engine->isLocallyHeld(a.callId); }, kWait));
+    EXPECT_TRUE(a.video()->state().canRequest());
+    EXPECT_TRUE(b.video()->state().canRequest());
+    EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
+}
+
+TEST_F(VideoCallTest, ADeskPhoneWithoutVideoIsMarkedAndForgedSignalsChangeNothing)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    const QString port = QString::number(talvenet::testing::freeUdpPort());
+    const auto registered =
+        talvenet::testing::runSipp(talvenet::testing::sippScenario(QStringLiteral("reg.xml")),
+                                   network->kamailio().sipPort(), {"-p", port});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output.toStdString();
+    talvenet::testing::SippProcess deskPhone(
+        talvenet::testing::sippScenario(QStringLiteral("uas_desk_phone_video.xml")),
+        network->kamailio().sipPort(), {"-p", port}, 90000);
+
+    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+                     [&](const EngineCallStarted &e) { a.callId = e.callId; });
+    ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("bob"))));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !a.callId.isEmpty() && a.video()->state().callId == a.callId; }, kWait))
+        << deskPhone.messageLog().toStdString();
+    // The desk phone sits on an internal extension, so video may be asked for.
+    inCall(a, QStringLiteral("105"));
+    ASSERT_TRUE(a.video()->state().canRequest());
+
+    unawaited(a.video()->request(), ignoreTaskError);
+    // The desk phone refuses the video stream and says nothing; two forged signals arrive.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !a.messages.messages.isEmpty() &&
+                   deskPhone.messageLog().contains(QStringLiteral("482 Loop Detected"));
+        },
+        kWait))
+        << deskPhone.messageLog().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] { return videoSection(a.remoteSdp()).startsWith(QStringLiteral("m=video 0 ")); },
+        kWait))
+        << a.remoteSdp().toStdString();
+    EXPECT_EQ(a.count<VideoSignalReceived>(), 0) << "a MESSAGE outside the call's dialog";
+    EXPECT_EQ(a.phase(), VideoPhase::requesting) << "the forged acceptance changed nothing";
+
+    // The forged "seen" did not replace the not-seen wait by the answer wait either.
+    EXPECT_TRUE(advanceUntil({&a}, [&] { return a.phase() == VideoPhase::voice; }));
+    EXPECT_EQ(a.video()->state().unavailable, VideoUnavailable::peerWithoutVideo);
+    EXPECT_FALSE(a.video()->state().notice.has_value());
+    EXPECT_FALSE(a.video()->state().canRequest());
+    ASSERT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
+
+    a.engine->terminate(a.callId);
+    const talvenet::testing::SippResult played = deskPhone.finish();
+    EXPECT_TRUE(played.finished);
+    EXPECT_EQ(played.exitCode, 0) << played.output.toStdString() << "\n"
+                                  << deskPhone.messageLog().toStdString();
+}
+
+TEST_F(VideoCallTest, ASecondUpgradeInTheCallCarriesPicturesBothWays)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+    upgrade();
+    unawaited(a.video()->backToVoice(), ignoreTaskError);
+    ASSERT_TRUE(waitUntil(
+        [&] { return a.phase() == VideoPhase::voice && b.phase() == VideoPhase::voice; }, kWait));
+
+    // A's new offer brings video on a new m-line; B's camera goes on that one, not on the one
+    // A refused, so each end receives the other's video.
+    upgrade();
+    EXPECT_TRUE(
+        waitUntil([&] { return a.sendsAndReceivesVideo() && b.sendsAndReceivesVideo(); }, kWait))
+        << "A " << a.sendsAndReceivesVideo() << ", B " << b.sendsAndReceivesVideo();
 }

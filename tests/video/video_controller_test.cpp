@@ -138,6 +138,59 @@ TEST_F(VideoAppTest, AFailedRequestCancelsTheAnswerWaitOfAnEarlySeen)
     }
 }
 
+TEST_F(VideoAppTest, AnOperationStopsWhenItsCallChangesDuringTheCameraPrompt)
+{
+    // What happens while the user looks at the camera prompt, and whether the operation was
+    // a request of this side or the acceptance of the peer's.
+    enum class During { callEnds, peerWithdraws, appCloses };
+    const struct
+    {
+        bool accepting;
+        During during;
+    } cases[] = {
+        {false, During::callEnds},  {true, During::callEnds},  {true, During::peerWithdraws},
+        {false, During::appCloses}, {true, During::appCloses},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "accepting " << c.accepting << ", during " << int(c.during));
+        video = std::make_shared<ScriptedVideoEngine>();
+        camera = std::make_shared<ScriptedCamera>();
+        camera->holdAnswer = true;
+        makeApp();
+        inCall();
+        if (c.accepting) {
+            video->send(VideoOffered{kCall});
+            ASSERT_EQ(state().phase, VideoPhase::incoming);
+            unawaited(controller()->accept(), ignoreTaskError);
+        } else {
+            unawaited(controller()->request(), ignoreTaskError);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(camera->asked, 1);
+        const int signalsBefore = int(video->sent.size());
+        switch (c.during) {
+        case During::callEnds:
+            phoneEngine->sendCallEnded(kCall, CallEndReason::normal);
+            break;
+        case During::peerWithdraws:
+            video->send(VideoWithdrawn{kCall});
+            break;
+        case During::appCloses:
+            app.reset();
+            break;
+        }
+        camera->release();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(video->requests.isEmpty());
+        EXPECT_TRUE(video->accepts.isEmpty());
+        EXPECT_EQ(video->sent.size(), signalsBefore) << "nothing is sent after the prompt";
+        if (app) {
+            EXPECT_EQ(state().phase, VideoPhase::voice);
+        }
+    }
+}
+
 TEST_F(VideoAppTest, DeclinedSignalsGiveTheirNotices)
 {
     const std::pair<std::optional<VideoDeclineReason>, VideoNotice> cases[] = {

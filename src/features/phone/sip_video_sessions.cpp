@@ -39,14 +39,16 @@ webrtc::PeerConnection *peerConnectionOf(const std::shared_ptr<talvenet::MediaSe
     return webrtcMedia ? webrtcMedia->connection() : nullptr;
 }
 
-// The first video transceiver the peer's offer made that is still in use.
+// The first video transceiver the peer's offer made that is still in use. One whose m-line the
+// peer has since refused (its earlier video, withdrawn) is over too, though the media layer
+// keeps it inactive rather than stopped: a second video offer comes on a new m-line.
 webrtc::RtpTransceiver *offeredTransceiver(webrtc::PeerConnection &connection)
 {
     for (webrtc::RtpTransceiver *transceiver : connection.transceivers()) {
         if (transceiver->kind() != webrtc::MediaKind::video || transceiver->mid().isEmpty())
             continue;
         if (transceiver->currentDirection() == webrtc::TransceiverDirection::stopped ||
-            transceiver->stopped())
+            transceiver->stopped() || transceiver->remoteRejected())
             continue;
         return transceiver;
     }

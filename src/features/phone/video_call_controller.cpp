@@ -138,12 +138,11 @@ QCoro::Task<void> VideoCallController::request()
     const QString callId = *state().callId;
     const QPointer<VideoCallController> self(this);
     const std::shared_ptr<VideoCallEngine> engine = m_deps.engine;
-    const std::shared_ptr<CameraPermission> camera = m_deps.camera;
-    auto asking = camera->request();
-    const CameraAccess access = co_await std::move(asking);
-    if (!self || !still(callId))
+    auto asking = askCamera(callId);
+    const std::optional<CameraAccess> access = co_await std::move(asking);
+    if (!access)
         co_return;
-    if (access == CameraAccess::denied) {
+    if (*access == CameraAccess::denied) {
         cameraRefused();
         co_return;
     }
@@ -174,6 +173,17 @@ QCoro::Task<void> VideoCallController::request()
         setState(state().toVoice(VideoNotice::failed));
         break;
     }
+}
+
+QCoro::Task<std::optional<CameraAccess>> VideoCallController::askCamera(QString callId)
+{
+    const QPointer<VideoCallController> self(this);
+    const std::shared_ptr<CameraPermission> camera = m_deps.camera;
+    auto asking = camera->request();
+    const CameraAccess access = co_await std::move(asking);
+    if (!self || !still(callId))
+        co_return std::nullopt;
+    co_return access;
 }
 
 void VideoCallController::cameraRefused()
@@ -304,12 +314,11 @@ QCoro::Task<void> VideoCallController::accept()
     const QString callId = *state().callId;
     const QPointer<VideoCallController> self(this);
     const std::shared_ptr<VideoCallEngine> engine = m_deps.engine;
-    const std::shared_ptr<CameraPermission> camera = m_deps.camera;
-    auto asking = camera->request();
-    const CameraAccess access = co_await std::move(asking);
-    if (!self || !still(callId))
+    auto asking = askCamera(callId);
+    const std::optional<CameraAccess> access = co_await std::move(asking);
+    if (!access)
         co_return;
-    if (access == CameraAccess::denied) {
+    if (*access == CameraAccess::denied) {
         declineIncoming(VideoDeclineReason::camera);
         cameraRefused();
         co_return;

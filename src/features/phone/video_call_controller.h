@@ -17,6 +17,7 @@
 namespace halvestra {
 
 class CameraPermission;
+enum class CameraAccess;
 class PhoneController;
 class PhoneEngine;
 class ScreenAwakeGateway;
@@ -65,6 +66,9 @@ private:
     std::optional<VideoUnavailable> unavailableNow() const;
     bool busyNow() const;
     bool still(const QString &callId) const;
+    // The user's answer to the camera prompt an operation on `callId` starts with; none when the
+    // controller went away or left that call meanwhile, and the operation must stop.
+    QCoro::Task<std::optional<CameraAccess>> askCamera(QString callId);
     void cameraRefused();
     void onNotSeen();
     QCoro::Task<void> endOwn();

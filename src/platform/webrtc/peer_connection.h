@@ -71,6 +71,8 @@ public:
     // Stops for good: nothing is sent or played, and the m-line goes out with port 0.
     void stop();
     bool stopped() const { return m_stopped; }
+    // The peer refused this m-line (port 0) in the last completed offer/answer.
+    bool remoteRejected() const { return m_remoteRejected; }
     RtpSender *sender() const { return m_sender.get(); }
     RtpReceiver *receiver() const { return m_receiver.get(); }
 
