@@ -49,6 +49,8 @@ PbxText *brandText(const QString &text, bool strong = false)
 {
     auto *label = new PbxText(text);
     label->setMaxLines(1);
+    // One line cut with an ellipsis: it never widens the dock.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setStyleFn([strong](const PbxTheme &t) {
         return (strong ? t.text.titleSmall : t.text.bodySmall)
             .withColor(strong ? t.colors.onBrand : t.colors.onBrandMuted);
@@ -82,8 +84,10 @@ QWidget *who(const QString &title, const std::optional<QString> &subtitle,
     else
         avatar->setIcon(lucide::phone);
     layout->addWidget(avatar);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->setAlignment(Qt::AlignVCenter);
     auto *titleText = brandText(title, true);
     titleText->setObjectName(QStringLiteral("dock-title"));
     texts->addWidget(titleText);
@@ -94,6 +98,7 @@ QWidget *who(const QString &title, const std::optional<QString> &subtitle,
     }
     layout->addLayout(texts, 1);
     if (trailing) {
+        trailing->setMinimumWidth(72);
         trailing->setMaximumWidth(112);
         layout->addWidget(trailing);
     }
@@ -111,6 +116,7 @@ DesktopCallDock::DesktopCallDock(ProviderContainer &container, QWidget *parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 14, 16, 16);
     m_column->setSpacing(10);
+    m_column->addStretch(1);
     container.watch(this, phoneControllerProvider, [this](const PhoneState &) { rebuild(); });
     m_clock =
         container.read(appClockProvider)->periodic(std::chrono::seconds(1), [this] { tick(); });
@@ -121,7 +127,8 @@ DesktopCallDock::~DesktopCallDock() = default;
 
 QAbstractButton *DesktopCallDock::control(const QString &name) const
 {
-    return findChild<QAbstractButton *>(QStringLiteral("dock-") + name);
+    return m_content ? m_content->findChild<QAbstractButton *>(QStringLiteral("dock-") + name)
+                     : nullptr;
 }
 
 void DesktopCallDock::paintEvent(QPaintEvent *)
@@ -216,7 +223,7 @@ void DesktopCallDock::rebuild()
         end->setObjectName(QStringLiteral("dock-end-call"));
         column->addWidget(end);
     }
-    m_column->addWidget(content);
+    m_column->insertWidget(0, content);
     tick();
 }
 
@@ -274,16 +281,22 @@ QWidget *DesktopCallDock::consultationBody(const PhoneState &phone, const QStrin
 
     auto *waiting = new QWidget;
     waiting->setObjectName(QStringLiteral("dock-waiting"));
-    auto *waitingRow = new QHBoxLayout(waiting);
-    waitingRow->setContentsMargins(12, 8, 12, 8);
-    auto *waitingTexts = new QVBoxLayout;
-    waitingTexts->addWidget(brandText(l10n.desktopDockClientWaiting(), true));
-    waitingTexts->addWidget(brandText(l10n.desktopDockClientOnHold(name)));
-    waitingRow->addLayout(waitingTexts, 1);
+    waiting->setAutoFillBackground(true);
+    waiting->setBackgroundRole(QPalette::Base);
+    {
+        QPalette fill = waiting->palette();
+        fill.setColor(QPalette::Base, pbxColorsOf(this).brandFill);
+        waiting->setPalette(fill);
+    }
+    auto *waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->setContentsMargins(12, 8, 12, 8);
+    waitingColumn->setSpacing(2);
+    waitingColumn->addWidget(brandText(l10n.desktopDockClientWaiting(), true));
+    waitingColumn->addWidget(brandText(l10n.desktopDockClientOnHold(name)));
     auto *clock = brandText(QString(), true);
     clock->setObjectName(QStringLiteral("dock-waiting-clock"));
     m_waitingClock = clock;
-    waitingRow->addWidget(clock);
+    waitingColumn->addWidget(clock);
     column->addWidget(waiting);
 
     PhoneController *controller = m_container.read(phoneControllerProvider);
@@ -301,8 +314,9 @@ QWidget *DesktopCallDock::consultationBody(const PhoneState &phone, const QStrin
         back->setObjectName(QStringLiteral("dock-back-to-client"));
         column->addWidget(back);
     }
-    auto *footer = brandText(l10n.desktopDockConsultFooter());
-    footer->setMaxLines(0);
+    auto *footer = new PbxText(l10n.desktopDockConsultFooter());
+    footer->setStyleFn(
+        [](const PbxTheme &t) { return t.text.bodySmall.withColor(t.colors.onBrandMuted); });
     column->addWidget(footer);
     return body;
 }
