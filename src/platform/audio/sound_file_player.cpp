@@ -1,7 +1,6 @@
 #include "platform/audio/sound_file_player.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QUrl>
 
 namespace halvestra {
@@ -10,32 +9,34 @@ SoundFilePlayer::~SoundFilePlayer() = default;
 
 namespace {
 
-class MediaSoundFilePlayer final : public SoundFilePlayer
+// A sound effect plays PCM WAV files with sample-exact loops, which the ring's cadence needs.
+class EffectSoundFilePlayer final : public SoundFilePlayer
 {
 public:
-    MediaSoundFilePlayer() { m_player.setAudioOutput(&m_output); }
-
     void play(const QString &path, bool loop, double volume) override
     {
-        m_player.stop();
-        m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
-        m_output.setVolume(static_cast<float>(volume));
-        m_player.setSource(QUrl::fromLocalFile(path));
-        m_player.play();
+        m_effect.stop();
+        m_effect.setLoopCount(loop ? QSoundEffect::Infinite : 1);
+        m_effect.setVolume(static_cast<float>(volume));
+        const QUrl source = QUrl::fromLocalFile(path);
+        // The same file again would not be reloaded: a changed ring file must be read afresh.
+        if (m_effect.source() == source)
+            m_effect.setSource(QUrl());
+        m_effect.setSource(source);
+        m_effect.play();
     }
 
-    void stop() override { m_player.stop(); }
+    void stop() override { m_effect.stop(); }
 
 private:
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    QSoundEffect m_effect;
 };
 
 } // namespace
 
 std::unique_ptr<SoundFilePlayer> makeSoundFilePlayer()
 {
-    return std::make_unique<MediaSoundFilePlayer>();
+    return std::make_unique<EffectSoundFilePlayer>();
 }
 
 } // namespace halvestra

@@ -1,0 +1,234 @@
+// The real halvestra on the test display, signed in to the fake PBX and registered at Kamailio,
+// with a PulseAudio of the test's own and the recording notification server: a colleague's call
+// rings in the sink and posts the call notice; the notice's buttons answer (two-way audio, the
+// speaker chosen in the preferences) or decline (486).
+#include "features/desktop/desktop_preferences.h"
+#include "features/desktop/desktop_preferences_controller.h"
+#include "platform/api/pbx_tls.h"
+#include "platform/keychain/platform_secure_key_value_storage.h"
+#include "platform/session/secure_session_store.h"
+#include "platform/webrtc/webrtc_engine.h"
+
+#include "pulse_server.h"
+#include "support/app_process/app_process.h"
+#include "support/desktop_session/desktop_session_environment.h"
+#include "support/desktop_session/desktop_test_session.h"
+#include "support/desktop_session/recording_notification_server.h"
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/phone_network/phone_network.h"
+#include "support/run_sync.h"
+#include "support/stack_phone/facade_phone.h"
+#include "support/wait_until.h"
+
+#include "talvenet/grammar/grammar.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+static const auto *desktopSession = registerDesktopSessionEnvironment({.keyring = true});
+
+namespace {
+
+constexpr std::size_t window = SinkRecorder::rate / 10; // 100 ms
+
+// The ring's power (440 + 480 Hz) in each 100-ms window from `from` on.
+std::vector<double> ringProfile(const std::vector<qint16> &samples, std::size_t from)
+{
+    std::vector<double> out;
+    for (std::size_t at = from; at + window <= samples.size(); at += window)
+        out.push_back(tonePowerAt(samples, at, at + window, 440) +
+                      tonePowerAt(samples, at, at + window, 480));
+    return out;
+}
+
+// The starts (in windows) of the loud stretches of a profile.
+std::vector<std::size_t> onsets(const std::vector<double> &profile)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        if (profile[i] > 1e-4 && profile[i - 1] <= 1e-4)
+            out.push_back(i);
+    }
+    return out;
+}
+
+} // namespace
+
+class DesktopCallsProcess : public AppProcessTest
+{
+protected:
+    FakePbx pbx;
+    std::unique_ptr<FakePbxPhone> routes;
+    std::unique_ptr<PhoneNetwork> network;
+    PulseServer pulse;
+    RecordingNotificationServer notices;
+    QString callSpeaker;
+
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP_SESSION();
+        if (!requireDisplay(false))
+            return;
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        if (!PulseServer::available())
+            GTEST_SKIP() << "pulseaudio, pactl, parec or gst-launch-1.0 is not installed";
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        ASSERT_TRUE(pulse.start());
+        ASSERT_TRUE(notices.start(DesktopSessionEnvironment::session()->environment()));
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+        routes = std::make_unique<FakePbxPhone>(pbx);
+        network->provision(*routes, QStringLiteral("101"));
+        callSpeaker = speakerId(QStringLiteral("call_sink"));
+        ASSERT_FALSE(callSpeaker.isEmpty());
+        storeSession();
+    }
+    void TearDown() override
+    {
+        stop();
+        AppProcessTest::TearDown();
+        routes.reset();
+        network.reset();
+        notices.stop();
+        pulse.stop();
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+
+    // The media engine's id of a sink of the test's sound server.
+    QString speakerId(const QString &sink) const
+    {
+        pulse.exportToProcess();
+        const webrtc::WebRtcEngine engine;
+        for (const webrtc::MediaDevice &device : engine.enumerateDevices()) {
+            if (device.kind == u"audiooutput" && device.deviceId.contains(sink))
+                return device.deviceId;
+        }
+        return {};
+    }
+
+    // A session the fake PBX knows and the chosen call speaker, as earlier runs left them.
+    void storeSession()
+    {
+        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
+        auto storage = std::make_shared<PlatformSecureKeyValueStorage>();
+        SecureSessionStore store(storage);
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
+        DesktopPreferences preferences;
+        preferences.speakerId = callSpeaker;
+        runSync(storage->write(QString::fromLatin1(desktopPreferencesKey),
+                               QString::fromUtf8(preferences.toJson().toJson())));
+    }
+
+    QProcessEnvironment appEnvironment() const
+    {
+        QProcessEnvironment env = environment();
+        const QProcessEnvironment session = DesktopSessionEnvironment::session()->environment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   session.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        pulse.addTo(env);
+        return env;
+    }
+
+    QList<QJsonObject> calls(const char *name, int atLeast)
+    {
+        waitUntil([&] { return notices.calls(QString::fromLatin1(name)).size() >= atLeast; }, 20s);
+        return notices.calls(QString::fromLatin1(name));
+    }
+
+    bool startRegistered()
+    {
+        start({}, appEnvironment());
+        return waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s);
+    }
+};
+
+TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
+{
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
+    SinkRecorder callSink(pulse, QStringLiteral("call_sink"));
+    const auto microphone = pulse.playTone(QStringLiteral("micfeed"), 660);
+
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice)) << network->kamailio().log().toStdString();
+    const std::size_t ringFrom = ringSink.samples().size();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+
+    // The call notice: title, "<name>, <formatted number>", Answer and Decline, no sound.
+    const QJsonObject notify = calls("Notify", 1).value(0);
+    EXPECT_EQ(notify["summary"].toString(), QStringLiteral("Incoming call"));
+    EXPECT_TRUE(notify["body"].toString().contains(QStringLiteral(", ")))
+        << notify["body"].toString().toStdString();
+    const QJsonArray actions = notify["actions"].toArray();
+    EXPECT_TRUE(actions.contains(QStringLiteral("Answer")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("Decline")));
+    EXPECT_TRUE(notify["hints"].toObject()["suppress-sound"].toBool());
+
+    // The ring: bursts of 440 + 480 Hz starting 0.6 s and then 2.4 s apart.
+    ASSERT_TRUE(waitUntil(
+        [&] { return ringSink.seconds() > double(ringFrom) / SinkRecorder::rate + 7.5; }, 20s));
+    const std::vector<std::size_t> starts = onsets(ringProfile(ringSink.samples(), ringFrom));
+    ASSERT_GE(starts.size(), 3u);
+    bool cadence = false;
+    for (std::size_t i = 0; i + 2 < starts.size(); ++i) {
+        const std::size_t shortGap = starts[i + 1] - starts[i];
+        const std::size_t longGap = starts[i + 2] - starts[i + 1];
+        if (shortGap >= 5 && shortGap <= 7 && longGap >= 23 && longGap <= 25)
+            cadence = true;
+    }
+    EXPECT_TRUE(cadence);
+
+    // Answer from the notice: 200 OK at the peer, the notice withdrawn, two-way audio.
+    notices.invoke(uint(notify["id"].toInt()), QStringLiteral("halvestra.answer"));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
+    EXPECT_EQ(calls("CloseNotification", 1).value(0)["id"].toInt(), notify["id"].toInt());
+    const std::size_t talkFrom = callSink.samples().size();
+    const std::size_t ringAfter = ringSink.samples().size();
+    const std::size_t heardFrom = alice->received.size();
+    ASSERT_TRUE(waitUntil(
+        [&] { return callSink.samples().size() > talkFrom + 3 * SinkRecorder::rate; }, 20s));
+    QCoreApplication::processEvents();
+    // The chosen speaker gets the peer's tone; the ring's sink is silent now.
+    EXPECT_GT(tonePowerAt(callSink.samples(), talkFrom + SinkRecorder::rate,
+                          callSink.samples().size(), 880),
+              1e-4);
+    EXPECT_LT(tonePowerAt(ringSink.samples(), ringAfter + SinkRecorder::rate / 2,
+                          ringSink.samples().size(), 880),
+              1e-6);
+    EXPECT_LT(tonePowerAt(ringSink.samples(), ringAfter + SinkRecorder::rate / 2,
+                          ringSink.samples().size(), 440),
+              1e-6);
+    ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
+    EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+
+    // Another call, declined from its notice: the peer hears 486.
+    alice->heard.clear();
+    alice->callStates.clear();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    const QJsonObject second = calls("Notify", 2).value(1);
+    EXPECT_NE(second["id"].toInt(), notify["id"].toInt());
+    notices.invoke(uint(second["id"].toInt()), QStringLiteral("halvestra.decline"));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:FAILED"); }, 20s));
+    ASSERT_TRUE(alice->callStates.back().second.has_value());
+    EXPECT_EQ(alice->callStates.back().second->status_code, 486);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    microphone->kill();
+    microphone->waitForFinished();
+}
