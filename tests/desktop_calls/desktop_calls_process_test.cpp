@@ -24,9 +24,12 @@
 #include "talvenet/grammar/grammar.h"
 
 #include <QElapsedTimer>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -231,4 +234,68 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
     EXPECT_EQ(app.state(), QProcess::Running);
     microphone->kill();
     microphone->waitForFinished();
+}
+
+// Not a test of its own: the figures of bench/incoming_ring.sh. For each of N calls, the time
+// from the peer's INVITE to the call notice on the bus and to the first ring samples in the
+// sink, as the recorder delivers them (loopback through Kamailio; the recorder's 20-ms latency is
+// part of the second figure).
+TEST_F(DesktopCallsProcess, RingLatencyFigures)
+{
+    const int runs = qEnvironmentVariableIntValue("HALVESTRA_RING_BENCH_RUNS");
+    if (runs <= 0)
+        GTEST_SKIP() << "the figures of bench/incoming_ring.sh";
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    std::vector<double> toNotice;
+    std::vector<double> toRing;
+    for (int run = 0; run <= runs; ++run) {
+        const int noticesBefore = int(notices.calls(QStringLiteral("Notify")).size());
+        ASSERT_TRUE(waitUntil([&] { return ringSink.samples().size() > 0; }, 10s));
+        const std::size_t from = ringSink.samples().size();
+        QElapsedTimer clock;
+        clock.start();
+        auto calling = alice->helper->call("101", true);
+        double notice = -1;
+        double ring = -1;
+        std::size_t scanned = from;
+        waitUntil(
+            [&] {
+                if (notice < 0 && notices.calls(QStringLiteral("Notify")).size() > noticesBefore)
+                    notice = double(clock.nsecsElapsed()) / 1e6;
+                const std::vector<qint16> &samples = ringSink.samples();
+                // Timed when the samples arrive: a null sink's monitor may pause while idle, so
+                // sample counts alone would not tell the time.
+                for (std::size_t at = scanned; ring < 0 && at + 160 <= samples.size(); at += 160) {
+                    scanned = at + 160;
+                    if (tonePowerAt(samples, at, at + 160, 440) > 1e-4)
+                        ring = double(clock.nsecsElapsed()) / 1e6;
+                }
+                return notice >= 0 && ring >= 0;
+            },
+            20s);
+        runSync(std::move(calling));
+        alice->call->hangup();
+        // The next run starts once this one's ring has ended: a stretch of silence longer than
+        // the ring's own pause.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::vector<qint16> &samples = ringSink.samples();
+                const std::size_t quiet = SinkRecorder::rate * 5 / 2;
+                return samples.size() > from + quiet &&
+                       tonePowerAt(samples, samples.size() - quiet, samples.size(), 440) < 1e-7;
+            },
+            15s));
+        if (run == 0)
+            continue; // warm-up
+        std::printf("run %d: notice %.0f ms, ring %.0f ms\n", run, notice, ring);
+        toNotice.push_back(notice);
+        toRing.push_back(ring);
+    }
+    std::sort(toNotice.begin(), toNotice.end());
+    std::sort(toRing.begin(), toRing.end());
+    std::printf("median: notice %.0f ms, ring %.0f ms\n", toNotice[toNotice.size() / 2],
+                toRing[toRing.size() / 2]);
 }
