@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -36,7 +37,8 @@
 using namespace halvestra;
 using namespace std::chrono_literals;
 
-static const auto *desktopSession = registerDesktopSessionEnvironment({.keyring = true});
+static const auto *desktopSession =
+    registerDesktopSessionEnvironment({.keyring = true, .display = true});
 
 namespace {
 
@@ -141,6 +143,8 @@ protected:
         const QProcessEnvironment session = DesktopSessionEnvironment::session()->environment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    session.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+        // The session's own display, where openbox manages the windows.
+        env.insert(QStringLiteral("DISPLAY"), session.value(QStringLiteral("DISPLAY")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         pulse.addTo(env);
@@ -153,9 +157,34 @@ protected:
         return notices.calls(QString::fromLatin1(name));
     }
 
-    bool startRegistered()
+    // A helper run on the session's display.
+    static QString x(const QString &program, const QStringList &arguments)
     {
-        start({}, appEnvironment());
+        return run(program, arguments, DesktopSessionEnvironment::session()->environment());
+    }
+    // The app's top-level window on the session's display, mapped or not.
+    QString appWindow() const
+    {
+        const QString pid = QString::number(app.processId());
+        static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(x("xwininfo", {"-root", "-tree"})); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            if (x("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
+                return id;
+        }
+        return {};
+    }
+    static int field(const QString &info, const char *name)
+    {
+        const QRegularExpression pattern(QString::fromLatin1(name) +
+                                         QStringLiteral(":\\s+(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    }
+
+    bool startRegistered(const QStringList &arguments = {})
+    {
+        start(arguments, appEnvironment());
         return waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s);
     }
 };
@@ -234,6 +263,37 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
     EXPECT_EQ(app.state(), QProcess::Running);
     microphone->kill();
     microphone->waitForFinished();
+}
+
+TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
+{
+    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+        << network->kamailio().log().toStdString();
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString id;
+    QString info;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            id = appWindow();
+            info = id.isEmpty() ? QString() : x("xwininfo", {"-id", id});
+            return info.contains("IsViewable") && field(info, "Width") == 384 &&
+                   field(info, "Height") == 204;
+        },
+        20s))
+        << info.toStdString();
+    // Top right of the screen (openbox's frame around it), above other windows.
+    const int screenWidth = field(x("xwininfo", {"-root"}), "Width");
+    const int right = field(info, "Absolute upper-left X") + 384;
+    EXPECT_NEAR(right, screenWidth, 8) << info.toStdString();
+    EXPECT_LE(field(info, "Absolute upper-left Y"), 40) << info.toStdString();
+    EXPECT_TRUE(x("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+
+    // The caller gives up: the window leaves its compact form and hides again.
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return !x("xwininfo", {"-id", id}).contains("IsViewable"); }, 20s));
+    EXPECT_EQ(app.state(), QProcess::Running);
 }
 
 // Not a test of its own: the figures of bench/incoming_ring.sh. For each of N calls, the time
