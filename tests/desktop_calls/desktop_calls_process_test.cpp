@@ -296,6 +296,44 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere)
+{
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = appWindow()).isEmpty(); }, 20s));
+    // Another application takes the focus.
+    QProcess other;
+    other.setProcessEnvironment(DesktopSessionEnvironment::session()->environment());
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("elsewhere")});
+    ASSERT_TRUE(other.waitForStarted());
+    QString otherId;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            otherId = x("xdotool", {"search", "--onlyvisible", "--class", "Xmessage"})
+                          .trimmed()
+                          .section(u'\n', 0, 0);
+            return !otherId.isEmpty();
+        },
+        10s));
+    x("xdotool", {"windowactivate", "--sync", otherId});
+    // The compact form may come with a new native window: the id is looked up each time.
+    const auto urgent = [&] {
+        const QString hints = x("xprop", {"-id", appWindow(), "WM_HINTS", "_NET_WM_STATE"});
+        return hints.contains("urgency hint bit set") ||
+               hints.contains("_NET_WM_STATE_DEMANDS_ATTENTION");
+    };
+    EXPECT_FALSE(urgent());
+
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    EXPECT_TRUE(waitUntil(urgent, 20s)) << x("xprop", {"-id", appWindow()}).toStdString();
+    alice->call->hangup();
+    EXPECT_TRUE(waitUntil([&] { return !urgent(); }, 20s));
+    other.kill();
+    other.waitForFinished();
+}
+
 // Not a test of its own: the figures of bench/incoming_ring.sh. For each of N calls, the time
 // from the peer's INVITE to the call notice on the bus and to the first ring samples in the
 // sink, as the recorder delivers them (loopback through Kamailio; the recorder's 20-ms latency is
