@@ -182,6 +182,18 @@ protected:
         return pattern.match(info).captured(1).toInt();
     }
 
+    // Clicks the notice's button until `done`: the app learns the server's id of its notice from
+    // the answer to Notify, which may reach it after the test has read the server's record.
+    bool press(const QJsonObject &notice, const QString &action, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            notices.invoke(uint(notice["id"].toInt()), action);
+            if (waitUntil(done, 2s))
+                return true;
+        }
+        return false;
+    }
+
     bool startRegistered(const QStringList &arguments = {})
     {
         start(arguments, appEnvironment());
@@ -226,8 +238,8 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
     EXPECT_TRUE(cadence);
 
     // Answer from the notice: 200 OK at the peer, the notice withdrawn, two-way audio.
-    notices.invoke(uint(notify["id"].toInt()), QStringLiteral("halvestra.answer"));
-    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
+    ASSERT_TRUE(press(notify, QStringLiteral("halvestra.answer"),
+                      [&] { return alice->hears("call:CONFIRMED"); }));
     EXPECT_EQ(calls("CloseNotification", 1).value(0)["id"].toInt(), notify["id"].toInt());
     const std::size_t talkFrom = callSink.samples().size();
     const std::size_t ringAfter = ringSink.samples().size();
@@ -256,8 +268,8 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
     EXPECT_TRUE(runSync(alice->helper->call("101", true)));
     const QJsonObject second = calls("Notify", 2).value(1);
     EXPECT_NE(second["id"].toInt(), notify["id"].toInt());
-    notices.invoke(uint(second["id"].toInt()), QStringLiteral("halvestra.decline"));
-    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:FAILED"); }, 20s));
+    ASSERT_TRUE(press(second, QStringLiteral("halvestra.decline"),
+                      [&] { return alice->hears("call:FAILED"); }));
     ASSERT_TRUE(alice->callStates.back().second.has_value());
     EXPECT_EQ(alice->callStates.back().second->status_code, 486);
     EXPECT_EQ(app.state(), QProcess::Running);
