@@ -45,14 +45,6 @@ QCoro::Task<void> runApp()
             })}));
     ProviderContainer &container = *AppHost::container();
 
-    // Until the call presenter decides what a close request means, closing hides the window.
-    auto desktopWindow = container.read(desktopWindowProvider);
-    QObject::connect(desktopWindow.get(), &DesktopWindow::windowEvent, desktopWindow.get(),
-                     [weak = std::weak_ptr<DesktopWindow>(desktopWindow)](DesktopWindowEvent e) {
-                         if (auto w = weak.lock(); w && e == DesktopWindowEvent::closeRequested)
-                             unawaited(w->hide(), ignoreTaskError);
-                     });
-
     // The embedded faces must be known before the first page measures any text.
     if (!loadPbxFonts())
         qWarning("Halvestra: some embedded fonts could not be loaded");

@@ -678,6 +678,65 @@ public:
     QString desktopHistoryTime() const;
     QString desktopHistoryLength() const;
 
+    // Desktop calls: call notice, call dock, transfer panel, sound devices
+    // (texts/desktop_calls_texts.cpp).
+    QString desktopCallNoticeTitle() const;
+    QString desktopCallAnswer() const;
+    QString desktopCallDecline() const;
+    QString desktopCallUnknownNumber() const;
+    QString desktopDockLabel() const;
+    QString desktopDockEndCall() const;
+    QString desktopDockConnected() const;
+    QString desktopDockOnHold() const;
+    QString desktopDockMutedStrip() const;
+    QString desktopDockAdding(const QString &target) const;
+    QString desktopDockMerging() const;
+    QString desktopDockCancel() const;
+    QString desktopDockConsultationTitle() const;
+    QString desktopDockConsultRinging() const;
+    QString desktopDockConsultTalking() const;
+    QString desktopDockConsultTransferring() const;
+    QString desktopDockClientWaiting() const;
+    QString desktopDockClientOnHold(const QString &name) const;
+    QString desktopDockConnectClient() const;
+    QString desktopDockBackToClient() const;
+    QString desktopDockConsultFooter() const;
+    QString desktopDockClosePanel() const;
+    QString desktopDockKeypad() const;
+    QString desktopDockMute() const;
+    QString desktopDockMuted() const;
+    QString desktopDockUnmute() const;
+    QString desktopDockHold() const;
+    QString desktopDockResume() const;
+    QString desktopDockTransfer() const;
+    QString desktopDockAdd() const;
+    QString desktopDockAddPerson() const;
+    QString desktopDockSound() const;
+    QString desktopDockHoldFailed() const;
+    QString desktopDockTransferFailed() const;
+    QString desktopDockAddFailed() const;
+    QString desktopDockConferenceFailed() const;
+    QString desktopTransferTitle() const;
+    QString desktopAddTitle() const;
+    QString desktopTransferHint() const;
+    QString desktopAddHint() const;
+    QString desktopTransferTalkFirst() const;
+    QString desktopAddCallAndAdd() const;
+    QString desktopTransferNow() const;
+    QString desktopTransferBusyNote() const;
+    QString desktopTransferWaitNote() const;
+    QString desktopAddNote() const;
+    QString desktopTransferNumberRow(const QString &number) const;
+    QString desktopTransferListFailed() const;
+    QString desktopTransferNoResults() const;
+    QString desktopTransferConference() const;
+    QString desktopTransferOnThisCall() const;
+    QString desktopSoundDevicesFailed() const;
+    QString desktopSoundMicrophone() const;
+    QString desktopSoundCallSpeaker() const;
+    QString desktopSoundSystemDefault() const;
+    QString desktopSoundUnnamedDevice() const;
+
     // Desktop feature views (texts/desktop_views_texts.cpp).
 
     // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).

@@ -66,15 +66,16 @@ protected:
         const QList<CallScreen *> shown = visible<CallScreen>();
         return shown.isEmpty() ? nullptr : shown.first();
     }
-    // A call leaves the desktop's area in place; the dock's call line opens the call screen.
+    // A call leaves the desktop's area in place, with the call dock; the call section still
+    // holds the call screen.
     bool openCallScreen()
     {
         return waitUntil(
             [&] {
                 if (shownCallScreen())
                     return true;
-                if (QWidget *line = named("desktop-call-line"))
-                    QTest::mouseClick(line, Qt::LeftButton);
+                if (named("desktop-call-dock") && router()->location() != u"/call")
+                    router()->go(QStringLiteral("/call"));
                 return false;
             },
             kWait);

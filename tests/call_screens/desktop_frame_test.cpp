@@ -41,14 +41,13 @@ TEST_F(CallScreensTest, DesktopCallSectionShowsTheCallScreenAndTheTransferPage)
     settle();
     EXPECT_TRUE(visible<CallScreen>().isEmpty());
 
-    // A call does not move the desktop: the dock's call line opens the call section.
+    // A call does not move the desktop: the dock shows the call, the call section its screen.
     setPhone(inCall());
     settle();
     EXPECT_EQ(router->location(), QStringLiteral("/history"));
     EXPECT_TRUE(visible<CallScreen>().isEmpty());
-    QWidget *line = named("desktop-call-line");
-    ASSERT_NE(line, nullptr);
-    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_NE(named("desktop-call-dock"), nullptr);
+    router->go(QStringLiteral("/call"));
     ASSERT_TRUE(waitUntil([&] { return visible<CallScreen>().size() == 1; }));
     EXPECT_EQ(router->location(), QStringLiteral("/call"));
     EXPECT_TRUE(roundActions().contains(QStringLiteral("Sound")));
@@ -59,7 +58,7 @@ TEST_F(CallScreensTest, DesktopCallSectionShowsTheCallScreenAndTheTransferPage)
     action("Sound")->click();
     ASSERT_TRUE(waitUntil([&] { return named("sound-devices") != nullptr; }));
     EXPECT_TRUE(texts().contains(QStringLiteral("Sound and devices")));
-    button("Close")->click();
+    qobject_cast<QAbstractButton *>(named("sound-devices-close"))->click();
     ASSERT_TRUE(waitUntil([&] { return named("sound-devices") == nullptr; }));
 
     // Transfer shows the page form in the call section.

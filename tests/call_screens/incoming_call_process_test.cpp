@@ -1,5 +1,5 @@
 // The real halvestra executable on the test display, signed in to the fake PBX: it provisions its
-// phone, registers at Kamailio, and a colleague's call shows in the desktop's call line, which is
+// phone, registers at Kamailio, and a colleague's call shows in the desktop's call dock, which is
 // photographed through the X server.
 #include "platform/api/pbx_tls.h"
 #include "platform/keychain/platform_secure_key_value_storage.h"
@@ -36,7 +36,7 @@ QString artefact(const QString &name)
     return dir + u'/' + name;
 }
 
-// The share of the strip along the window's foot, where the desktop docks its call line, that
+// The share of the strip along the window's foot, where the desktop docks its call, that
 // differs between two photographs of the same window.
 double footChange(const QImage &before, const QImage &after)
 {
@@ -137,7 +137,7 @@ protected:
     }
 };
 
-TEST_F(IncomingCallProcess, AColleaguesCallShowsInTheCallLine)
+TEST_F(IncomingCallProcess, AColleaguesCallShowsInTheCallDock)
 {
     start();
     QString window;
@@ -158,7 +158,9 @@ TEST_F(IncomingCallProcess, AColleaguesCallShowsInTheCallLine)
     EXPECT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-incoming-call.png"));
-            return !shot.isNull() && footChange(before, shot) > 0.3;
+            // Unfocused, the window turns into the compact incoming form: the dock alone.
+            return !shot.isNull() &&
+                   (shot.size() == QSize(384, 204) || footChange(before, shot) > 0.3);
         },
         20s));
     // alice gives up: the app's ringing ends with her CANCEL.

@@ -2,13 +2,12 @@
 // changes the docks and the narrow window.
 #include "desktop_shell_fixture.h"
 
-#include "app/desktop_shell/desktop_history_slot.h"
-
-#include "app/desktop_shell/desktop_call_line.h"
+#include "app/desktop/desktop_call_dock.h"
 #include "app/desktop_shell/desktop_chat_area.h"
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_dock_slot.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
+#include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_narrow_layout.h"
 #include "app/desktop_shell/desktop_rail.h"
 #include "app/desktop_shell/desktop_section_area.h"
@@ -222,7 +221,7 @@ TEST_F(DesktopLayoutsTest, NarrowTransferStaysAfterTheCall)
     delete layout;
 }
 
-TEST_F(DesktopLayoutsTest, ACallTurnsTheDockIntoTheCallLineAndTheAreaStays)
+TEST_F(DesktopLayoutsTest, ACallTurnsTheDockIntoTheCallDockAndTheAreaStays)
 {
     makeApp();
     setCollaboration(true, true);
@@ -237,19 +236,18 @@ TEST_F(DesktopLayoutsTest, ACallTurnsTheDockIntoTheCallLineAndTheAreaStays)
     settle();
     EXPECT_EQ(shown<DesktopSectionArea>(), area);
     EXPECT_EQ(shown<ContactsScreen>(), contacts);
-    auto *line = qobject_cast<DesktopCallLine *>(area->dockSlot()->callDock());
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->isVisible());
+    auto *dock = qobject_cast<DesktopCallDock *>(area->dockSlot()->callDock());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
     EXPECT_EQ(router()->location(), QStringLiteral("/contacts"));
     shoot("wide-contacts-call-en");
 
     // The chat column's dock turns too.
     go(QStringLiteral("/chat"));
-    EXPECT_NE(named("desktop-call-line"), nullptr);
+    EXPECT_NE(named("desktop-call-dock"), nullptr);
 
-    QTest::mouseClick(named("desktop-call-line"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(router()->location(), QStringLiteral("/call"));
+    // The call section still shows the call screen.
+    go(QStringLiteral("/call"));
     EXPECT_NE(shown<CallScreen>(), nullptr);
 
     // After the call the redirect leaves the call section, and the docks are docks again.
@@ -257,7 +255,7 @@ TEST_F(DesktopLayoutsTest, ACallTurnsTheDockIntoTheCallLineAndTheAreaStays)
     router()->refresh();
     settle();
     EXPECT_EQ(router()->location(), QStringLiteral("/history"));
-    EXPECT_EQ(named("desktop-call-line"), nullptr);
+    EXPECT_EQ(named("desktop-call-dock"), nullptr);
 }
 
 TEST_F(DesktopLayoutsTest, SectionsInBothLanguages)

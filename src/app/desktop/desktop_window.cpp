@@ -120,6 +120,9 @@ NativeDesktopWindow::NativeDesktopWindow(QWidget *window, std::shared_ptr<Pendin
     , m_writes(writes ? std::move(writes) : std::make_shared<PendingWrites>())
     , m_exitRun(exitRun ? std::move(exitRun) : [](int code) { QCoreApplication::exit(code); })
 {
+    // Without a main window (a run with no host) there are no events, and every request fails.
+    if (!window)
+        return;
     WindowService *s = WindowService::of(window);
     // Only these three callbacks make events.
     connect(s, &WindowService::closeAttempted, this,

@@ -1,43 +1,50 @@
 #include "app/desktop/sound_device_picker.h"
 
-#include "design/pbx_button.h"
+#include "app/desktop/desktop_icon_button.h"
+#include "app/desktop/sound_device_choice.h"
+#include "design/pbx_icon.h"
 #include "design/pbx_panel_dialog.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvestra {
 
-QCoro::Task<void> showSoundDevicePicker(QWidget *context)
+QCoro::Task<void> showSoundDevicePicker(ProviderContainer &container, QWidget *context)
 {
     const AppLocalizations &l10n = AppLocalizations::of(context);
-    const QString title = l10n.callSoundDevicesTitle();
-    const QString close = l10n.callSoundDevicesClose();
+    ProviderContainer *at = &container;
     auto dialog = showPbxDesktopPanelAt(
         context,
-        [title, close](const PbxPanelHandle &handle) -> QWidget * {
+        [at, &l10n](const PbxPanelHandle &handle) -> QWidget * {
             auto *content = new QWidget;
             content->setObjectName(QStringLiteral("sound-devices"));
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(24, 20, 24, 20);
             column->setSpacing(16);
-            auto *heading = new PbxText(title);
+            auto *header = new QHBoxLayout;
+            auto *heading = new PbxText(l10n.callSoundDevicesTitle());
             heading->setStyleFn([](const PbxTheme &t) { return t.text.titleMedium; });
             heading->setHeading(true);
-            column->addWidget(heading);
-            column->addStretch();
-            auto *row = new QHBoxLayout;
-            row->addStretch();
-            auto *button = new PbxButton(PbxButtonKind::filled, close);
-            QObject::connect(button, &PbxButton::clicked, content, [handle] { handle.dismiss(); });
-            row->addWidget(button);
-            column->addLayout(row);
+            header->addWidget(heading, 1);
+            auto *close = new DesktopIconButton(lucide::x, l10n.callSoundDevicesClose(),
+                                                [handle] { handle.dismiss(); });
+            close->setObjectName(QStringLiteral("sound-devices-close"));
+            header->addWidget(close);
+            column->addLayout(header);
+            // Every choice applies at once: there is nothing to confirm.
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(new SoundDeviceChoice(*at, l10n));
+            column->addWidget(scroll, 1);
             return content;
         },
-        QSize(480, 180));
+        QSize(480, 300));
     co_await std::move(dialog);
 }
 

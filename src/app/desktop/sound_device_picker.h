@@ -6,8 +6,10 @@ class QWidget;
 
 namespace halvestra {
 
-// The desktop's "Sound and devices" dialog, 480 px wide; completes when it closes. The device
-// choices come with the desktop's sound settings; until then it holds its title and Close.
-QCoro::Task<void> showSoundDevicePicker(QWidget *context);
+class ProviderContainer;
+
+// The desktop's "Sound and devices" dialog, 480 px wide, with the microphone and call-speaker
+// choices; every choice applies at once. Completes when it closes.
+QCoro::Task<void> showSoundDevicePicker(ProviderContainer &container, QWidget *context);
 
 } // namespace halvestra

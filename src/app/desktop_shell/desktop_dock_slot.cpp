@@ -1,6 +1,6 @@
 #include "app/desktop_shell/desktop_dock_slot.h"
 
-#include "app/desktop_shell/desktop_call_line.h"
+#include "app/desktop/desktop_call_dock.h"
 #include "features/phone/phone_controller.h"
 
 #include "design/pbx_theme.h"
@@ -38,7 +38,7 @@ void DesktopDockSlot::follow(bool callOnScreen)
     if (callOnScreen == (m_callDock != nullptr))
         return;
     if (callOnScreen) {
-        m_callDock = new DesktopCallLine(m_container, this);
+        m_callDock = new DesktopCallDock(m_container, this);
         layout()->addWidget(m_callDock);
         m_child->hide();
         return;

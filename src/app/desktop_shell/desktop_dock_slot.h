@@ -7,9 +7,8 @@ namespace halvestra {
 
 class ProviderContainer;
 
-// The bottom of every desktop list column: the phone dock, turned into the call's dock while a
-// call is on screen, without any navigation. The call's dock is its status line for now; a
-// click on it opens the call section.
+// The bottom of every desktop list column: the phone dock, turned into the call dock while a
+// call is on screen, without any navigation.
 class DesktopDockSlot : public QWidget
 {
     Q_OBJECT

@@ -288,6 +288,28 @@ void TalvenetPhoneEngine::setMuted(const QString &callId, bool muted)
         call->unmute();
 }
 
+void TalvenetPhoneEngine::useAudioInput(const QString &deviceId)
+{
+    changeMedia([&](webrtc::MediaSettings &settings) { settings.audioInputId = deviceId; });
+}
+
+void TalvenetPhoneEngine::useAudioOutput(const QString &deviceId)
+{
+    changeMedia([&](webrtc::MediaSettings &settings) {
+        settings.audioOutput = deviceId.isEmpty() ? QStringLiteral("auto") : deviceId;
+    });
+}
+
+void TalvenetPhoneEngine::changeMedia(const std::function<void(webrtc::MediaSettings &)> &change)
+{
+    webrtc::MediaSettings settings =
+        m_webrtc ? m_webrtc->settings() : m_media.media.value_or(webrtc::MediaSettings{});
+    change(settings);
+    m_media.media = settings;
+    if (m_webrtc)
+        m_webrtc->setSettings(settings);
+}
+
 void TalvenetPhoneEngine::setSpeaker(bool on)
 {
     m_speakerOn = on;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     bool isLocallyHeld(const QString &callId) const override;
     void setMuted(const QString &callId, bool muted) override;
     void setSpeaker(bool on) override;
+    // The devices of the calls that start from now on; an empty id is the system default.
+    void useAudioInput(const QString &deviceId);
+    void useAudioOutput(const QString &deviceId);
     void sendDtmf(const QString &callId, const QString &digits) override;
     void transfer(const QString &callId, Callback onAccepted, Callback onFailed,
                   const QString &target, TransferOptions options = {}) override;
@@ -93,6 +97,7 @@ private:
     std::shared_ptr<talvenet::Call> findCall(const QString &callId) const;
     void onCallInitiation(const QString &callId, const std::shared_ptr<talvenet::Call> &call);
     void forgetCall(const QString &callId);
+    void changeMedia(const std::function<void(webrtc::MediaSettings &)> &change);
     static std::string sipUri(const QString &user);
     void retire(std::unique_ptr<talvenet::TalvenetHelper> helper);
 

@@ -32,6 +32,14 @@ QString deviceIdOf(GstDevice *device)
         }
         gst_structure_free(props);
     }
+    // PulseAudio's devices carry their server-side name only as a property of the device; their
+    // display names repeat (every null sink is "Null Output").
+    if (id.isEmpty() && g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+        gchar *name = nullptr;
+        g_object_get(device, "internal-name", &name, nullptr);
+        id = QString::fromUtf8(name);
+        g_free(name);
+    }
     if (id.isEmpty()) {
         gchar *name = gst_device_get_display_name(device);
         id = QString::fromUtf8(name);

@@ -437,7 +437,7 @@ void CallScreen::addActionGroup(QWidget *body, QVBoxLayout *column, const PhoneS
     setup.openKeypad = [this] { setKeypadOpen(true); };
     if (m_desktop)
         setup.openSoundDevices = [this] {
-            unawaited(showSoundDevicePicker(this), ignoreTaskError);
+            unawaited(showSoundDevicePicker(m_container, this), ignoreTaskError);
         };
     setup.pickTarget = [this](ConsultationPurpose purpose) {
         unawaited(pickTarget(purpose), ignoreTaskError);

@@ -1,0 +1,411 @@
+// The real halvestra on the test display, signed in to the fake PBX and registered at Kamailio,
+// with a PulseAudio of the test's own and the recording notification server: a colleague's call
+// rings in the sink and posts the call notice; the notice's buttons answer (two-way audio, the
+// speaker chosen in the preferences) or decline (486).
+#include "features/desktop/desktop_preferences.h"
+#include "features/desktop/desktop_preferences_controller.h"
+#include "platform/api/pbx_tls.h"
+#include "platform/keychain/platform_secure_key_value_storage.h"
+#include "platform/session/secure_session_store.h"
+#include "platform/webrtc/webrtc_engine.h"
+
+#include "pulse_server.h"
+#include "support/app_process/app_process.h"
+#include "support/desktop_session/desktop_session_environment.h"
+#include "support/desktop_session/desktop_test_session.h"
+#include "support/desktop_session/recording_notification_server.h"
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/phone_network/phone_network.h"
+#include "support/run_sync.h"
+#include "support/stack_phone/facade_phone.h"
+#include "support/wait_until.h"
+
+#include "talvenet/grammar/grammar.h"
+
+#include <QElapsedTimer>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+using namespace halvestra;
+using namespace std::chrono_literals;
+
+static const auto *desktopSession =
+    registerDesktopSessionEnvironment({.keyring = true, .display = true});
+
+namespace {
+
+constexpr std::size_t window = SinkRecorder::rate / 10; // 100 ms
+
+// The ring's power (440 + 480 Hz) in each 100-ms window from `from` on.
+std::vector<double> ringProfile(const std::vector<qint16> &samples, std::size_t from)
+{
+    std::vector<double> out;
+    for (std::size_t at = from; at + window <= samples.size(); at += window)
+        out.push_back(tonePowerAt(samples, at, at + window, 440) +
+                      tonePowerAt(samples, at, at + window, 480));
+    return out;
+}
+
+// The starts (in windows) of the loud stretches of a profile.
+std::vector<std::size_t> onsets(const std::vector<double> &profile)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        if (profile[i] > 1e-4 && profile[i - 1] <= 1e-4)
+            out.push_back(i);
+    }
+    return out;
+}
+
+} // namespace
+
+class DesktopCallsProcess : public AppProcessTest
+{
+protected:
+    FakePbx pbx;
+    std::unique_ptr<FakePbxPhone> routes;
+    std::unique_ptr<PhoneNetwork> network;
+    PulseServer pulse;
+    RecordingNotificationServer notices;
+    QString callSpeaker;
+
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP_SESSION();
+        if (!requireDisplay(false))
+            return;
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        if (!PulseServer::available())
+            GTEST_SKIP() << "pulseaudio, pactl, parec or gst-launch-1.0 is not installed";
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        ASSERT_TRUE(pulse.start());
+        ASSERT_TRUE(notices.start(DesktopSessionEnvironment::session()->environment()));
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+        routes = std::make_unique<FakePbxPhone>(pbx);
+        network->provision(*routes, QStringLiteral("101"));
+        callSpeaker = speakerId(QStringLiteral("call_sink"));
+        ASSERT_FALSE(callSpeaker.isEmpty());
+        storeSession();
+    }
+    void TearDown() override
+    {
+        stop();
+        AppProcessTest::TearDown();
+        routes.reset();
+        network.reset();
+        notices.stop();
+        pulse.stop();
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+
+    // The media engine's id of a sink of the test's sound server.
+    QString speakerId(const QString &sink) const
+    {
+        pulse.exportToProcess();
+        const webrtc::WebRtcEngine engine;
+        for (const webrtc::MediaDevice &device : engine.enumerateDevices()) {
+            if (device.kind == u"audiooutput" && device.deviceId.contains(sink))
+                return device.deviceId;
+        }
+        return {};
+    }
+
+    // A session the fake PBX knows and the chosen call speaker, as earlier runs left them.
+    void storeSession()
+    {
+        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
+        auto storage = std::make_shared<PlatformSecureKeyValueStorage>();
+        SecureSessionStore store(storage);
+        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
+        PbxTrust trust;
+        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
+        trust.authority = QString::fromLatin1(pbx.authorityPem);
+        runSync(store.writeTrust(trust));
+        DesktopPreferences preferences;
+        preferences.speakerId = callSpeaker;
+        runSync(storage->write(QString::fromLatin1(desktopPreferencesKey),
+                               QString::fromUtf8(preferences.toJson().toJson())));
+    }
+
+    QProcessEnvironment appEnvironment() const
+    {
+        QProcessEnvironment env = environment();
+        const QProcessEnvironment session = DesktopSessionEnvironment::session()->environment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   session.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+        // The session's own display, where openbox manages the windows.
+        env.insert(QStringLiteral("DISPLAY"), session.value(QStringLiteral("DISPLAY")));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        pulse.addTo(env);
+        return env;
+    }
+
+    QList<QJsonObject> calls(const char *name, int atLeast)
+    {
+        waitUntil([&] { return notices.calls(QString::fromLatin1(name)).size() >= atLeast; }, 20s);
+        return notices.calls(QString::fromLatin1(name));
+    }
+
+    // A helper run on the session's display.
+    static QString x(const QString &program, const QStringList &arguments)
+    {
+        return run(program, arguments, DesktopSessionEnvironment::session()->environment());
+    }
+    // The app's top-level window on the session's display, mapped or not.
+    QString appWindow() const
+    {
+        const QString pid = QString::number(app.processId());
+        static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(x("xwininfo", {"-root", "-tree"})); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            if (x("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
+                return id;
+        }
+        return {};
+    }
+    static int field(const QString &info, const char *name)
+    {
+        const QRegularExpression pattern(QString::fromLatin1(name) +
+                                         QStringLiteral(":\\s+(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    }
+
+    // Clicks the notice's button until `done`: the app learns the server's id of its notice from
+    // the answer to Notify, which may reach it after the test has read the server's record.
+    bool press(const QJsonObject &notice, const QString &action, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            notices.invoke(uint(notice["id"].toInt()), action);
+            if (waitUntil(done, 2s))
+                return true;
+        }
+        return false;
+    }
+
+    bool startRegistered(const QStringList &arguments = {})
+    {
+        start(arguments, appEnvironment());
+        return waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s);
+    }
+};
+
+TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
+{
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
+    SinkRecorder callSink(pulse, QStringLiteral("call_sink"));
+    const auto microphone = pulse.playTone(QStringLiteral("micfeed"), 660);
+
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice)) << network->kamailio().log().toStdString();
+    const std::size_t ringFrom = ringSink.samples().size();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+
+    // The call notice: title, "<name>, <formatted number>", Answer and Decline, no sound.
+    const QJsonObject notify = calls("Notify", 1).value(0);
+    EXPECT_EQ(notify["summary"].toString(), QStringLiteral("Incoming call"));
+    EXPECT_TRUE(notify["body"].toString().contains(QStringLiteral(", ")))
+        << notify["body"].toString().toStdString();
+    const QJsonArray actions = notify["actions"].toArray();
+    EXPECT_TRUE(actions.contains(QStringLiteral("Answer")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("Decline")));
+    EXPECT_TRUE(notify["hints"].toObject()["suppress-sound"].toBool());
+
+    // The ring: bursts of 440 + 480 Hz starting 0.6 s and then 2.4 s apart.
+    ASSERT_TRUE(waitUntil(
+        [&] { return ringSink.seconds() > double(ringFrom) / SinkRecorder::rate + 7.5; }, 20s));
+    const std::vector<std::size_t> starts = onsets(ringProfile(ringSink.samples(), ringFrom));
+    ASSERT_GE(starts.size(), 3u);
+    bool cadence = false;
+    for (std::size_t i = 0; i + 2 < starts.size(); ++i) {
+        const std::size_t shortGap = starts[i + 1] - starts[i];
+        const std::size_t longGap = starts[i + 2] - starts[i + 1];
+        if (shortGap >= 5 && shortGap <= 7 && longGap >= 23 && longGap <= 25)
+            cadence = true;
+    }
+    EXPECT_TRUE(cadence);
+
+    // Answer from the notice: 200 OK at the peer, the notice withdrawn, two-way audio.
+    ASSERT_TRUE(press(notify, QStringLiteral("halvestra.answer"),
+                      [&] { return alice->hears("call:CONFIRMED"); }));
+    EXPECT_EQ(calls("CloseNotification", 1).value(0)["id"].toInt(), notify["id"].toInt());
+    const std::size_t talkFrom = callSink.samples().size();
+    const std::size_t ringAfter = ringSink.samples().size();
+    const std::size_t heardFrom = alice->received.size();
+    ASSERT_TRUE(waitUntil(
+        [&] { return callSink.samples().size() > talkFrom + 3 * SinkRecorder::rate; }, 20s));
+    QCoreApplication::processEvents();
+    // The chosen speaker gets the peer's tone; the ring's sink is silent now.
+    EXPECT_GT(tonePowerAt(callSink.samples(), talkFrom + SinkRecorder::rate,
+                          callSink.samples().size(), 880),
+              1e-4);
+    EXPECT_LT(tonePowerAt(ringSink.samples(), ringAfter + SinkRecorder::rate / 2,
+                          ringSink.samples().size(), 880),
+              1e-6);
+    EXPECT_LT(tonePowerAt(ringSink.samples(), ringAfter + SinkRecorder::rate / 2,
+                          ringSink.samples().size(), 440),
+              1e-6);
+    ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
+    EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+
+    // Another call, declined from its notice: the peer hears 486.
+    alice->heard.clear();
+    alice->callStates.clear();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    const QJsonObject second = calls("Notify", 2).value(1);
+    EXPECT_NE(second["id"].toInt(), notify["id"].toInt());
+    ASSERT_TRUE(press(second, QStringLiteral("halvestra.decline"),
+                      [&] { return alice->hears("call:FAILED"); }));
+    ASSERT_TRUE(alice->callStates.back().second.has_value());
+    EXPECT_EQ(alice->callStates.back().second->status_code, 486);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    microphone->kill();
+    microphone->waitForFinished();
+}
+
+TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
+{
+    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+        << network->kamailio().log().toStdString();
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString id;
+    QString info;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            id = appWindow();
+            info = id.isEmpty() ? QString() : x("xwininfo", {"-id", id});
+            return info.contains("IsViewable") && field(info, "Width") == 384 &&
+                   field(info, "Height") == 204;
+        },
+        20s))
+        << info.toStdString();
+    // Top right of the screen (openbox's frame around it), above other windows.
+    const int screenWidth = field(x("xwininfo", {"-root"}), "Width");
+    const int right = field(info, "Absolute upper-left X") + 384;
+    EXPECT_NEAR(right, screenWidth, 8) << info.toStdString();
+    EXPECT_LE(field(info, "Absolute upper-left Y"), 40) << info.toStdString();
+    EXPECT_TRUE(x("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+
+    // The caller gives up: the window leaves its compact form and hides again.
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return !x("xwininfo", {"-id", id}).contains("IsViewable"); }, 20s));
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere)
+{
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = appWindow()).isEmpty(); }, 20s));
+    // Another application takes the focus.
+    QProcess other;
+    other.setProcessEnvironment(DesktopSessionEnvironment::session()->environment());
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("elsewhere")});
+    ASSERT_TRUE(other.waitForStarted());
+    QString otherId;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            otherId = x("xdotool", {"search", "--onlyvisible", "--class", "Xmessage"})
+                          .trimmed()
+                          .section(u'\n', 0, 0);
+            return !otherId.isEmpty();
+        },
+        10s));
+    x("xdotool", {"windowactivate", "--sync", otherId});
+    // The compact form may come with a new native window: the id is looked up each time.
+    const auto urgent = [&] {
+        const QString hints = x("xprop", {"-id", appWindow(), "WM_HINTS", "_NET_WM_STATE"});
+        return hints.contains("urgency hint bit set") ||
+               hints.contains("_NET_WM_STATE_DEMANDS_ATTENTION");
+    };
+    EXPECT_FALSE(urgent());
+
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    EXPECT_TRUE(waitUntil(urgent, 20s)) << x("xprop", {"-id", appWindow()}).toStdString();
+    alice->call->hangup();
+    EXPECT_TRUE(waitUntil([&] { return !urgent(); }, 20s));
+    other.kill();
+    other.waitForFinished();
+}
+
+// Not a test of its own: the figures of bench/incoming_ring.sh. For each of N calls, the time
+// from the peer's INVITE to the call notice on the bus and to the first ring samples in the
+// sink, as the recorder delivers them (loopback through Kamailio; the recorder's 20-ms latency is
+// part of the second figure).
+TEST_F(DesktopCallsProcess, RingLatencyFigures)
+{
+    const int runs = qEnvironmentVariableIntValue("HALVESTRA_RING_BENCH_RUNS");
+    if (runs <= 0)
+        GTEST_SKIP() << "the figures of bench/incoming_ring.sh";
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    std::vector<double> toNotice;
+    std::vector<double> toRing;
+    for (int run = 0; run <= runs; ++run) {
+        const int noticesBefore = int(notices.calls(QStringLiteral("Notify")).size());
+        ASSERT_TRUE(waitUntil([&] { return ringSink.samples().size() > 0; }, 10s));
+        const std::size_t from = ringSink.samples().size();
+        QElapsedTimer clock;
+        clock.start();
+        auto calling = alice->helper->call("101", true);
+        double notice = -1;
+        double ring = -1;
+        std::size_t scanned = from;
+        waitUntil(
+            [&] {
+                if (notice < 0 && notices.calls(QStringLiteral("Notify")).size() > noticesBefore)
+                    notice = double(clock.nsecsElapsed()) / 1e6;
+                const std::vector<qint16> &samples = ringSink.samples();
+                // Timed when the samples arrive: a null sink's monitor may pause while idle, so
+                // sample counts alone would not tell the time.
+                for (std::size_t at = scanned; ring < 0 && at + 160 <= samples.size(); at += 160) {
+                    scanned = at + 160;
+                    if (tonePowerAt(samples, at, at + 160, 440) > 1e-4)
+                        ring = double(clock.nsecsElapsed()) / 1e6;
+                }
+                return notice >= 0 && ring >= 0;
+            },
+            20s);
+        runSync(std::move(calling));
+        alice->call->hangup();
+        // The next run starts once this one's ring has ended: a stretch of silence longer than
+        // the ring's own pause.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::vector<qint16> &samples = ringSink.samples();
+                const std::size_t quiet = SinkRecorder::rate * 5 / 2;
+                return samples.size() > from + quiet &&
+                       tonePowerAt(samples, samples.size() - quiet, samples.size(), 440) < 1e-7;
+            },
+            15s));
+        if (run == 0)
+            continue; // warm-up
+        std::printf("run %d: notice %.0f ms, ring %.0f ms\n", run, notice, ring);
+        toNotice.push_back(notice);
+        toRing.push_back(ring);
+    }
+    std::sort(toNotice.begin(), toNotice.end());
+    std::sort(toRing.begin(), toRing.end());
+    std::printf("median: notice %.0f ms, ring %.0f ms\n", toNotice[toNotice.size() / 2],
+                toRing[toRing.size() / 2]);
+}
