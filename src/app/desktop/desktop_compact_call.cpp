@@ -1,7 +1,8 @@
 #include "app/desktop/desktop_compact_call.h"
 
-#include "app/desktop/desktop_call_dock.h"
 #include "app/desktop/desktop_call_presenter.h"
+#include "app/desktop/desktop_incoming_card.h"
+#include "app/desktop/desktop_mini_call.h"
 
 #include <QVBoxLayout>
 
@@ -16,7 +17,10 @@ DesktopCompactCall::DesktopCompactCall(ProviderContainer &container, DesktopWind
                                                       : QStringLiteral("mini"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new DesktopCallDock(container, this));
+    if (mode == DesktopWindowMode::incoming)
+        column->addWidget(new DesktopIncomingCard(container, this));
+    else
+        column->addWidget(new DesktopMiniCall(container, this));
 }
 
 } // namespace halvestra

@@ -7,8 +7,8 @@ namespace halvestra {
 class ProviderContainer;
 enum class DesktopWindowMode;
 
-// What a compact window shows for the call, keyed "incoming" or "mini" after its mode. For
-// now both forms hold the call dock.
+// What a compact window shows for the call, keyed "incoming" or "mini" after its mode: the
+// incoming call card while it rings, the mini call window once answered.
 class DesktopCompactCall : public QWidget
 {
     Q_OBJECT
