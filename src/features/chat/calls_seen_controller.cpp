@@ -77,16 +77,8 @@ QCoro::Task<void> CallsSeenController::seen(QString conversationId, ChatTime tim
 QCoro::Task<void> CallsSeenController::restore()
 {
     const AliveGuard g = guard();
-    const std::shared_ptr<CollabStore> cache = collabStoreIn(m_container);
-    if (!cache)
-        co_return;
-    std::optional<QString> stored;
-    auto reading = cache->read(seenKey);
-    try {
-        stored = co_await std::move(reading);
-    } catch (...) {
-        co_return;
-    }
+    auto reading = cachedValue(collabStoreIn(m_container), seenKey);
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || !g)
         co_return;
     try {

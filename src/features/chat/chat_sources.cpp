@@ -21,6 +21,20 @@ std::shared_ptr<CollabStore> collabStoreIn(ProviderContainer &container)
     }
 }
 
+QCoro::Task<std::optional<QString>> cachedValue(std::shared_ptr<CollabStore> cache, QString key)
+{
+    if (!cache)
+        co_return std::nullopt;
+    auto reading = cache->read(key);
+    std::optional<QString> stored;
+    try {
+        stored = co_await std::move(reading);
+    } catch (...) {
+        // An unreadable cache is treated as an empty one.
+    }
+    co_return stored;
+}
+
 QCoro::Task<std::optional<QList<Message>>> cachedMessages(std::shared_ptr<CollabStore> cache,
                                                           QString conversationId, int limit,
                                                           std::optional<qint64> beforeSeq)

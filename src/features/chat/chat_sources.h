@@ -21,6 +21,10 @@ std::optional<ChatApi> chatApiIn(ProviderContainer &container);
 // None on a machine without an SQLite driver.
 std::shared_ptr<CollabStore> collabStoreIn(ProviderContainer &container);
 
+// The value stored under `key` in the local cache; none when there is no cache, nothing is
+// stored, or the read fails.
+QCoro::Task<std::optional<QString>> cachedValue(std::shared_ptr<CollabStore> cache, QString key);
+
 // Up to `limit` cached messages of the conversation, highest seq first; none when the cache
 // cannot be read.
 QCoro::Task<std::optional<QList<Message>>> cachedMessages(std::shared_ptr<CollabStore> cache,

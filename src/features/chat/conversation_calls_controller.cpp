@@ -147,16 +147,8 @@ QCoro::Task<void> ConversationCallsController::restoreThenRefresh()
 QCoro::Task<void> ConversationCallsController::restore()
 {
     const AliveGuard g = guard();
-    const std::shared_ptr<CollabStore> cache = collabStoreIn(m_container);
-    if (!cache)
-        co_return;
-    std::optional<QString> stored;
-    auto reading = cache->read(cacheKey());
-    try {
-        stored = co_await std::move(reading);
-    } catch (...) {
-        co_return;
-    }
+    auto reading = cachedValue(collabStoreIn(m_container), cacheKey());
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || !g)
         co_return;
     try {
@@ -319,16 +311,8 @@ QCoro::Task<void> RecentCallsController::restoreThenRefresh()
 QCoro::Task<void> RecentCallsController::restore()
 {
     const AliveGuard g = guard();
-    const std::shared_ptr<CollabStore> cache = collabStoreIn(m_container);
-    if (!cache)
-        co_return;
-    std::optional<QString> stored;
-    auto reading = cache->read(recentKey);
-    try {
-        stored = co_await std::move(reading);
-    } catch (...) {
-        co_return;
-    }
+    auto reading = cachedValue(collabStoreIn(m_container), recentKey);
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || !g || !state().calls.isEmpty())
         co_return;
     try {
