@@ -295,19 +295,51 @@ TEST(InDialogRequests, BuiltInVideoUpgradeSendsTheCameraWhenThereIsOne)
     }
 }
 
-TEST(InDialogRequests, ReplacesOfAConfirmedCallIsDeclinedAndTheCallGoesOn)
+// A request of a second call "in-2" from the same peer, as a transferred party sends it.
+std::string inSecondCall(std::string text, const std::string &extra = "")
 {
-    ConfirmedCall call;
-    int replaces = 0;
-    call.session()->on<EventReplaces>(call.sessionListener, [&](const auto &) { ++replaces; });
-    std::string text = call.request("INVITE", "", "", kOffer, 1);
     text.replace(text.find("Call-ID: in-1"), 13, "Call-ID: in-2");
     text.replace(text.find("tag=caller1"), 11, "tag=caller2");
-    text.replace(text.find("Content-Length"), 0,
-                 "Replaces: in-1;to-tag=" + call.toTag + ";from-tag=caller1\r\n");
-    call.deliver(text);
+    text.replace(text.find("Content-Length"), 0, extra);
+    return text;
+}
+
+TEST(InDialogRequests, ReplacesOfAConfirmedCallTakesItsPlaceOnceTheNewCallIsConfirmed)
+{
+    ConfirmedCall call;
+    const std::shared_ptr<RTCSession> replaced = call.session();
+    int replaces = 0;
+    replaced->on<EventReplaces>(call.sessionListener, [&](const auto &) { ++replaces; });
+    call.deliver(inSecondCall(call.request("INVITE", "", "", kOffer, 1),
+                              "Replaces: in-1;to-tag=" + call.toTag + ";from-tag=caller1\r\n"));
     EXPECT_EQ(replaces, 1);
-    EXPECT_EQ(statusOf(call.lastSent()), "SIP/2.0 603 Decline");
+    ASSERT_EQ(call.sessions.size(), 2u);
+    const std::shared_ptr<RTCSession> replacing = call.session();
+    EXPECT_EQ(replacing->replacedSession(), replaced);
+    EXPECT_EQ(replacing->direction(), Direction::incoming);
+
+    // Answered, the old call still carries the conversation until the ACK arrives.
+    runSync(replacing->answer());
+    EXPECT_EQ(statusOf(call.lastResponse()), "SIP/2.0 200 OK");
+    EXPECT_EQ(replaced->status(), RtcSessionState::confirmed);
+    const std::size_t before = call.socket->sent.size();
+    call.deliver(
+        inSecondCall(call.request("ACK", replacing->dialog()->id.local_tag, "", "", 1)));
+    EXPECT_EQ(replacing->status(), RtcSessionState::confirmed);
+    EXPECT_EQ(replaced->status(), RtcSessionState::terminated);
+    const std::string *bye = call.lastSentStarting("BYE ");
+    ASSERT_TRUE(bye);
+    EXPECT_EQ(lineOf(*bye, "Call-ID"), "Call-ID: in-1");
+    EXPECT_EQ(call.sentSince(before), std::vector<std::string>{firstLine(*bye)});
+}
+
+TEST(InDialogRequests, ReplacesOnlyWhileRingingIsRefusedForAnEstablishedCall)
+{
+    ConfirmedCall call;
+    call.deliver(inSecondCall(call.request("INVITE", "", "", kOffer, 1),
+                              "Replaces: in-1;to-tag=" + call.toTag +
+                                  ";from-tag=caller1;early-only\r\n"));
+    EXPECT_EQ(statusOf(call.lastSent()), "SIP/2.0 486 Busy Here");
     EXPECT_EQ(call.session()->status(), RtcSessionState::confirmed);
     EXPECT_EQ(call.ua->sessions().size(), 1u);
 }

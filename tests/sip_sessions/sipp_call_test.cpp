@@ -314,7 +314,8 @@ TEST_F(SippCallTest, PeerOffersInsideTheCallAreAnsweredByKind)
 {
     // The scenario checks each answer: recvonly and inactive to the holds, our offer in the 200
     // of the re-INVITE without one, UPDATE with and without offer, Session-Expires taken as it
-    // is, m=text at port 0, and 603 to the INVITE that would replace the call.
+    // is, m=text at port 0, and 486 to the INVITE that would replace the call only while it
+    // rang.
     alice->autoAnswer = true;
     std::vector<std::string> holds;
     int replaces = 0;

@@ -8,6 +8,7 @@
 #include "talvenet/incoming_message.h"
 #include "talvenet/logger.h"
 #include "talvenet/rtc_session/rtc_session.h"
+#include "talvenet/rtc_session/session_task.h"
 #include "talvenet/transports/tcp_socket.h"
 #include "talvenet/transports/websocket.h"
 #include "talvenet/ua.h"
@@ -341,6 +342,11 @@ void TalvenetHelper::onNewSession(const std::shared_ptr<RTCSession> &session)
     const std::string id = session->id().value_or(std::string());
     m_calls.set(id, std::make_shared<Call>(id, session));
     notifyCall(session, {CallStateEnum::CALL_INITIATION, std::nullopt});
+    // A call taking an established call's place continues a conversation already accepted here:
+    // answered at once with voice, as a transferred call is placed, unless a listener has
+    // answered or declined it meanwhile.
+    if (session->replacedSession() && session->status() == RtcSessionState::waitingForAnswer)
+        startSessionTask(session->answer(_options(true)));
 }
 
 void TalvenetHelper::onNewMessage(const std::shared_ptr<IncomingRequest> &request, Message *message)

@@ -172,6 +172,10 @@ void RTCSession::_confirmed()
     _isConfirmed = true;
     logger().debug("emit \"confirmed\"");
     emit(callEvent<EventCallConfirmed>(shared_from_this()));
+    // The call this one replaces ends now that the new one carries the conversation.
+    if (const std::shared_ptr<RTCSession> replaced = m_replaced.lock();
+        replaced && !replaced->isEnded())
+        replaced->terminate();
 }
 
 void RTCSession::_newRTCSession()

@@ -241,6 +241,9 @@ public:
     std::size_t earlyDialogCount() const { return _earlyDialogs.size(); }
     const std::shared_ptr<OutgoingRequest> &outgoingRequest() const { return m_outgoingRequest; }
     const std::shared_ptr<IncomingRequest> &incomingRequest() const { return m_incomingRequest; }
+    // The established call this incoming one takes the place of (its INVITE named that call's
+    // dialog in a Replaces header); none otherwise or once that call is gone.
+    std::shared_ptr<RTCSession> replacedSession() const { return m_replaced.lock(); }
 
     std::string from_tag;
     std::string to_tag;
@@ -377,6 +380,7 @@ private:
     std::shared_ptr<OutgoingRequest> m_outgoingRequest;
     std::shared_ptr<RequestSender> m_inviteSender;
     std::shared_ptr<IncomingRequest> m_incomingRequest;
+    std::weak_ptr<RTCSession> m_replaced;
     bool _isCanceled = false;
     std::optional<std::string> _cancelReason = std::string();
     bool _isConfirmed = false;

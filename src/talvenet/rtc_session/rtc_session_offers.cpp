@@ -10,11 +10,26 @@
 #include "talvenet/transactions/replies.h"
 #include "talvenet/transactions/transaction_base.h"
 
+#include <QString>
 #include <QVariantList>
 
 namespace talvenet {
 
 namespace {
+
+// Whether a Replaces header value carries the "early-only" flag among its parameters.
+bool isEarlyOnly(const std::string &replaces)
+{
+    std::size_t at = replaces.find(';');
+    while (at != std::string::npos) {
+        const std::size_t end = replaces.find(';', at + 1);
+        QString parameter = QString::fromStdString(replaces.substr(at + 1, end - at - 1));
+        if (parameter.trimmed().compare(QStringLiteral("early-only"), Qt::CaseInsensitive) == 0)
+            return true;
+        at = end;
+    }
+    return false;
+}
 
 std::string contentTypeOf(const IncomingRequest &request)
 {
@@ -222,11 +237,22 @@ void RTCSession::_receiveReplaces(const std::shared_ptr<IncomingRequest> &reques
 {
     logger().debug("receiveReplaces()");
     emit(EventReplaces(request));
-    // No listener took the replacement: the INVITE gets its final answer and this call goes on.
     const auto transaction = request->server_transaction.lock();
-    if (transaction && (transaction->state == TransactionState::TRYING ||
-                        transaction->state == TransactionState::PROCEEDING))
-        replyLogged(*request, 603);
+    if (!transaction || (transaction->state != TransactionState::TRYING &&
+                         transaction->state != TransactionState::PROCEEDING))
+        return; // a listener has answered it
+    // "early-only" asks for this call only while it rings; it is established.
+    if (isEarlyOnly(request->getHeader("replaces").value_or(std::string()))) {
+        replyLogged(*request, 486);
+        return;
+    }
+    // The caller knows this call's Call-ID and both tags and takes its place (an attended
+    // transfer completing): the INVITE becomes a new call, and this one is hung up as soon as
+    // the new one is confirmed. Until then this call goes on, so a failed replacement loses
+    // nothing.
+    auto replacing = std::make_shared<RTCSession>(_ua);
+    replacing->m_replaced = weak_from_this();
+    replacing->init_incoming(request);
 }
 
 QCoro::Task<SessionDescription>
