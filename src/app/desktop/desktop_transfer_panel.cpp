@@ -2,7 +2,6 @@
 
 #include "app/screens/call/transfer_screen.h"
 #include "app/screens/call/transfer_target_row.h"
-#include "app/screens/contacts/team_member_summary.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_search_field.h"
@@ -114,31 +113,20 @@ void DesktopTransferPanel::renderList()
     } else {
         const std::optional<QString> typed = TransferScreen::typedNumber(m_query, state);
         if (typed) {
-            auto *content = new PbxText(l10n.desktopTransferNumberRow(*typed));
-            content->setStyleFn([](const PbxTheme &t) { return t.text.bodyLarge; });
-            content->setAccessibleName(content->text());
             const QString number = *typed;
-            auto *row = new TransferTargetRow(
-                m_selectedNumber == number, QString(), [this, number] { select(number, {}); },
-                content);
+            auto *row = TransferTargetRow::forNumber(l10n.desktopTransferNumberRow(number),
+                                                     m_selectedNumber == number,
+                                                     [this, number] { select(number, {}); });
             row->setObjectName(QStringLiteral("transfer-number-row"));
             column->addWidget(row);
         }
         const QList<TeamMember> kept = TransferScreen::keptColleagues(*team.value, m_query);
         for (const TeamMember &member : kept) {
-            if (state.remoteNumber && member.primaryNumber == *state.remoteNumber) {
-                auto *summary = new TeamMemberSummary(member, true, body);
-                summary->setAccessibleName(member.displayName);
-                column->addWidget(new TransferTargetRow(false, QString(), {}, summary));
-                continue;
-            }
             const bool busy = member.presence == TeamPresence::busy;
-            auto *summary = new TeamMemberSummary(member, false, body);
-            summary->setAccessibleName(member.displayName);
-            column->addWidget(new TransferTargetRow(
-                m_selectedNumber == member.primaryNumber, QString(),
+            column->addWidget(TransferTargetRow::forColleague(
+                member, state.remoteNumber, m_selectedNumber == member.primaryNumber, QString(),
                 [this, member, busy] { select(member.primaryNumber, member.displayName, busy); },
-                summary));
+                body));
         }
         if (kept.isEmpty() && !typed)
             column->addWidget(new Notice(l10n.desktopTransferNoResults(), false));

@@ -3,7 +3,6 @@
 #include "app/screens/call/call_glyphs.h"
 #include "app/screens/call/caller_label.h"
 #include "app/screens/call/transfer_target_row.h"
-#include "app/screens/contacts/team_member_summary.h"
 #include "design/notice.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
@@ -224,33 +223,22 @@ void TransferScreen::renderList()
     } else {
         const std::optional<QString> typed = typedNumber(m_query, state);
         if (typed) {
-            auto *content = new PbxText(l10n.transferNumberRow(*typed));
-            content->setStyleFn([](const PbxTheme &t) { return t.text.bodyLarge; });
-            content->setAccessibleName(content->text());
             const QString number = *typed;
-            column->addWidget(new TransferTargetRow(
-                m_selectedNumber == number, QString(), [this, number] { select(number, {}); },
-                content));
+            column->addWidget(TransferTargetRow::forNumber(l10n.transferNumberRow(number),
+                                                           m_selectedNumber == number,
+                                                           [this, number] { select(number, {}); }));
         }
         const QList<TeamMember> kept = keptColleagues(*team.value, m_query);
         for (const TeamMember &member : kept) {
-            if (state.remoteNumber && member.primaryNumber == *state.remoteNumber) {
-                auto *summary = new TeamMemberSummary(member, true, body);
-                summary->setAccessibleName(member.displayName);
-                column->addWidget(new TransferTargetRow(false, QString(), {}, summary));
-                continue;
-            }
             const bool selected = m_selectedNumber == member.primaryNumber;
             const bool busy = member.presence == TeamPresence::busy;
             QString note;
             if (m_purpose == ConsultationPurpose::conference && selected && busy)
                 note = l10n.transferBusyNote(firstWord(member.displayName));
-            auto *summary = new TeamMemberSummary(member, false, body);
-            summary->setAccessibleName(member.displayName);
-            column->addWidget(new TransferTargetRow(
-                selected, note,
+            column->addWidget(TransferTargetRow::forColleague(
+                member, state.remoteNumber, selected, note,
                 [this, member, busy] { select(member.primaryNumber, member.displayName, busy); },
-                summary));
+                body));
         }
         if (kept.isEmpty() && !typed)
             column->addWidget(new Notice(l10n.contactsNoResults(), false));

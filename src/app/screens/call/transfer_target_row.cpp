@@ -1,5 +1,6 @@
 #include "app/screens/call/transfer_target_row.h"
 
+#include "app/screens/contacts/team_member_summary.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_selection_mark.h"
@@ -64,6 +65,28 @@ TransferTargetRow::TransferTargetRow(bool selected, const QString &note, std::fu
         column->addLayout(noteRow);
     }
     setAccessibleName(content->accessibleName());
+}
+
+TransferTargetRow *TransferTargetRow::forNumber(const QString &text, bool selected,
+                                                std::function<void()> choose)
+{
+    auto *content = new PbxText(text);
+    content->setStyleFn([](const PbxTheme &t) { return t.text.bodyLarge; });
+    content->setAccessibleName(text);
+    return new TransferTargetRow(selected, QString(), std::move(choose), content);
+}
+
+TransferTargetRow *TransferTargetRow::forColleague(const TeamMember &member,
+                                                   const std::optional<QString> &callNumber,
+                                                   bool selected, const QString &note,
+                                                   std::function<void()> choose, QWidget *parent)
+{
+    const bool onThisCall = callNumber && member.primaryNumber == *callNumber;
+    auto *summary = new TeamMemberSummary(member, onThisCall, parent);
+    summary->setAccessibleName(member.displayName);
+    if (onThisCall)
+        return new TransferTargetRow(false, QString(), {}, summary);
+    return new TransferTargetRow(selected, note, std::move(choose), summary);
 }
 
 void TransferTargetRow::paintEvent(QPaintEvent *)
