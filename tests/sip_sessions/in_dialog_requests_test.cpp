@@ -323,8 +323,7 @@ TEST(InDialogRequests, ReplacesOfAConfirmedCallTakesItsPlaceOnceTheNewCallIsConf
     EXPECT_EQ(statusOf(call.lastResponse()), "SIP/2.0 200 OK");
     EXPECT_EQ(replaced->status(), RtcSessionState::confirmed);
     const std::size_t before = call.socket->sent.size();
-    call.deliver(
-        inSecondCall(call.request("ACK", replacing->dialog()->id.local_tag, "", "", 1)));
+    call.deliver(inSecondCall(call.request("ACK", replacing->dialog()->id.local_tag, "", "", 1)));
     EXPECT_EQ(replacing->status(), RtcSessionState::confirmed);
     EXPECT_EQ(replaced->status(), RtcSessionState::terminated);
     const std::string *bye = call.lastSentStarting("BYE ");
@@ -336,9 +335,9 @@ TEST(InDialogRequests, ReplacesOfAConfirmedCallTakesItsPlaceOnceTheNewCallIsConf
 TEST(InDialogRequests, ReplacesOnlyWhileRingingIsRefusedForAnEstablishedCall)
 {
     ConfirmedCall call;
-    call.deliver(inSecondCall(call.request("INVITE", "", "", kOffer, 1),
-                              "Replaces: in-1;to-tag=" + call.toTag +
-                                  ";from-tag=caller1;early-only\r\n"));
+    call.deliver(
+        inSecondCall(call.request("INVITE", "", "", kOffer, 1),
+                     "Replaces: in-1;to-tag=" + call.toTag + ";from-tag=caller1;early-only\r\n"));
     EXPECT_EQ(statusOf(call.lastSent()), "SIP/2.0 486 Busy Here");
     EXPECT_EQ(call.session()->status(), RtcSessionState::confirmed);
     EXPECT_EQ(call.ua->sessions().size(), 1u);
