@@ -350,3 +350,56 @@ TEST_F(FacadeCallTest, PeersReferIsFollowedInsideTheDomainOnly)
     ASSERT_TRUE(waitUntil([&] { return carol.hears("call:CONFIRMED"); }, kWait));
     EXPECT_EQ(aliceAndBob->session()->status(), RtcSessionState::confirmed);
 }
+
+TEST_F(FacadeCallTest, AttendedTransferReplacesTheConsultedCall)
+{
+    FacadePhone alice(*kamailio, "alice", 440, DtmfMode::RFC2833);
+    FacadePhone bob(*kamailio, "bob", 880, DtmfMode::RFC2833);
+    FacadePhone carol(*kamailio, "carol", 660, DtmfMode::RFC2833);
+    for (FacadePhone *phone : {&alice, &bob, &carol})
+        ASSERT_TRUE(registered(*phone)) << phone->name;
+    bob.autoAnswer = true;
+    carol.autoAnswer = true;
+    const auto established = [](const std::shared_ptr<Call> &call) {
+        return call && call->session()->isEstablished();
+    };
+
+    // alice talks to bob, then consults carol.
+    ASSERT_TRUE(runSync(alice.helper->call("bob", true)));
+    ASSERT_TRUE(waitUntil([&] { return established(alice.call); }, kWait));
+    const std::shared_ptr<Call> aliceAndBob = alice.call;
+    ASSERT_TRUE(runSync(alice.helper->call("carol", true)));
+    ASSERT_TRUE(
+        waitUntil([&] { return alice.call != aliceAndBob && established(alice.call); }, kWait));
+    const std::shared_ptr<Call> consultation = alice.call;
+    ASSERT_TRUE(waitUntil([&] { return established(carol.call); }, kWait));
+    const std::shared_ptr<Call> carolsConsultation = carol.call;
+
+    // bob calls carol in place of the consultation; alice leaves bob once that call is up.
+    const RTCSession &consulted = *consultation->session();
+    ReferOptions options;
+    options.replaces =
+        ReplacesDialog{consulted.dialog()->id.call_id, consulted.to_tag, consulted.from_tag};
+    bool accepted = false;
+    Listener watch;
+    auto subscriber = aliceAndBob->session()->refer("carol", options);
+    ASSERT_TRUE(subscriber);
+    subscriber->on<EventReferAccepted>(watch, [&](const auto &) { accepted = true; });
+    ASSERT_TRUE(waitUntil([&] { return accepted; }, kWait));
+    aliceAndBob->hangup();
+
+    // carol answered bob's INVITE by itself and hung up the consultation.
+    ASSERT_TRUE(waitUntil(
+        [&] { return carol.call != carolsConsultation && established(carol.call); }, kWait));
+    EXPECT_EQ(carol.call->remote_identity(), "bob");
+    ASSERT_TRUE(carol.call->session()->incomingRequest()->replaces.has_value());
+    ASSERT_TRUE(waitUntil([&] { return consulted.isEnded(); }, kWait));
+    EXPECT_TRUE(carolsConsultation->session()->isEnded());
+    EXPECT_EQ(carol.helper->calls().size(), 1u);
+
+    // bob and carol hear each other.
+    const double bobHears = powerOver(bob, 660, 1000);
+    EXPECT_GT(bobHears, 100 * tonePower(bob.received, bob.received.size() - 48000, 440));
+    const double carolHears = powerOver(carol, 880, 1000);
+    EXPECT_GT(carolHears, 100 * tonePower(carol.received, carol.received.size() - 48000, 440));
+}
