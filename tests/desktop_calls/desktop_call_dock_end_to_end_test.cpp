@@ -26,8 +26,7 @@ constexpr double kBartekTone = 660;
 bool hearsOver(FacadePhone &peer, double hz, double other)
 {
     const std::size_t from = peer.received.size();
-    waitUntil([] { return false; }, std::chrono::milliseconds(1000));
-    const double tone = talvenet::testing::tonePower(peer.received, from, hz);
+    const double tone = peerPowerOver(peer, hz, 1000);
     return tone > 1e-6 && tone > 100 * talvenet::testing::tonePower(peer.received, from, other);
 }
 
@@ -53,9 +52,9 @@ protected:
     }
     void TearDown() override
     {
-        CallScreensEndToEndTest::TearDown();
         bartek.reset();
         ola.reset();
+        CallScreensEndToEndTest::TearDown();
     }
 
     DesktopCallDock *dock() const { return named<DesktopCallDock>("desktop-call-dock"); }
