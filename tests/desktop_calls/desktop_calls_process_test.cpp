@@ -1,7 +1,8 @@
 // The real halvestra on the test display, signed in to the fake PBX and registered at Kamailio,
 // with a PulseAudio of the test's own and the recording notification server: a colleague's call
 // rings in the sink and posts the call notice; the notice's buttons answer (two-way audio, the
-// speaker chosen in the preferences) or decline (486).
+// speaker chosen in the preferences) or decline (486). A hidden window turns into the incoming
+// card and the mini call window and back, as the window manager and the X server show it.
 #include "features/desktop/desktop_preferences.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "platform/api/pbx_tls.h"
@@ -23,14 +24,18 @@
 
 #include "talvenet/grammar/grammar.h"
 
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,15 @@ std::vector<std::size_t> onsets(const std::vector<double> &profile)
     }
     return out;
 }
+
+// Points of the compact windows' content, from their layouts: the card's Answer (the right one of
+// the two buttons above the footer) and "Silence the ring" (the footer's right end); the mini
+// window's End call (right of the four toggles of the bottom row).
+constexpr QPoint cardAnswer(283, 134);
+constexpr QPoint cardSilence(345, 178);
+constexpr QPoint miniEndCall(290, 172);
+
+const char *const watcherService = "org.kde.StatusNotifierWatcher";
 
 } // namespace
 
@@ -120,8 +134,9 @@ protected:
         return {};
     }
 
-    // A session the fake PBX knows and the chosen call speaker, as earlier runs left them.
-    void storeSession()
+    // A session the fake PBX knows and the chosen call speaker, as earlier runs left them, with
+    // the preferences changed as a test asks.
+    void storeSession(const std::function<void(DesktopPreferences &)> &change = {})
     {
         pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
         auto storage = std::make_shared<PlatformSecureKeyValueStorage>();
@@ -133,6 +148,8 @@ protected:
         runSync(store.writeTrust(trust));
         DesktopPreferences preferences;
         preferences.speakerId = callSpeaker;
+        if (change)
+            change(preferences);
         runSync(storage->write(QString::fromLatin1(desktopPreferencesKey),
                                QString::fromUtf8(preferences.toJson().toJson())));
     }
@@ -162,18 +179,89 @@ protected:
     {
         return run(program, arguments, DesktopSessionEnvironment::session()->environment());
     }
-    // The app's top-level window on the session's display, mapped or not.
-    QString appWindow() const
+    // The app's top-level windows on the session's display, mapped or not.
+    QStringList appWindows() const
     {
         const QString pid = QString::number(app.processId());
         static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
                                              QRegularExpression::MultilineOption);
+        QStringList out;
         for (auto it = line.globalMatch(x("xwininfo", {"-root", "-tree"})); it.hasNext();) {
             const QString id = it.next().captured(1);
             if (x("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
+                out.append(id);
+        }
+        return out;
+    }
+    QString appWindow() const { return appWindows().value(0); }
+    // The app's window the user can see, with its xwininfo; empty when it shows none. Changing
+    // the window's form may replace its native window, so it is looked up each time.
+    QString shownWindow(QString *info = nullptr) const
+    {
+        for (const QString &id : appWindows()) {
+            const QString about = x("xwininfo", {"-id", id});
+            if (about.contains("IsViewable")) {
+                if (info)
+                    *info = about;
                 return id;
+            }
         }
         return {};
+    }
+    // Waits until the app shows a window whose content has this size.
+    bool waitShown(QSize size, QString &id, QString &info)
+    {
+        return waitUntil(
+            [&] {
+                id = shownWindow(&info);
+                return !id.isEmpty() && field(info, "Width") == size.width() &&
+                       field(info, "Height") == size.height();
+            },
+            20s);
+    }
+    bool waitHidden()
+    {
+        return waitUntil([&] { return shownWindow().isEmpty(); }, 20s);
+    }
+    static QRect bounds(const QString &info)
+    {
+        return {field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"),
+                field(info, "Width"), field(info, "Height")};
+    }
+    static QSize screen() { return bounds(x("xwininfo", {"-root"})).size(); }
+    static bool above(const QString &id)
+    {
+        return x("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
+    }
+    static bool active(const QString &id)
+    {
+        const QString root = x("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+        return root.section(u'#', 1).trimmed().toULongLong(nullptr, 0) ==
+               id.toULongLong(nullptr, 0);
+    }
+    // Clicks a point of the window's content.
+    static void click(const QString &id, QPoint at)
+    {
+        x("xdotool", {"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y()),
+                      "click", "1"});
+    }
+    // Asks the window manager to close the window: its Alt+F4, typed while the window has the
+    // focus (in a run of its own, so the keys go through the server and not to the window).
+    static void closeThroughWindowManager(const QString &id)
+    {
+        x("xdotool", {"windowactivate", "--sync", id});
+        x("xdotool", {"key", "alt+F4"});
+    }
+    // The window's pixels as the X server has them.
+    static QImage grab(const QString &id)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("grab.png"));
+        x("gst-launch-1.0",
+          {"-q", "ximagesrc", "xid=" + QString::number(id.toULongLong(nullptr, 0)),
+           "use-damage=false", "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
+           "location=" + path});
+        return QImage(path);
     }
     static int field(const QString &info, const char *name)
     {
@@ -203,6 +291,12 @@ protected:
 
 TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
 {
+    // No tray runs in this session: the app starts, rings and answers all the same.
+    ASSERT_FALSE(DesktopSessionEnvironment::session()
+                     ->bus()
+                     .interface()
+                     ->isServiceRegistered(QString::fromLatin1(watcherService))
+                     .value());
     ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
     SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
     SinkRecorder callSink(pulse, QStringLiteral("call_sink"));
@@ -286,26 +380,146 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     EXPECT_TRUE(runSync(alice->helper->call("101", true)));
     QString id;
     QString info;
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    // Top right of the screen (openbox's frame around it), above other windows, and the focus
+    // stays where the user had it.
+    const QRect card = bounds(info);
+    EXPECT_NEAR(card.right() + 1, screen().width(), 8) << info.toStdString();
+    EXPECT_LE(card.top(), 40) << info.toStdString();
+    EXPECT_TRUE(above(id));
+    EXPECT_FALSE(active(id));
+
+    // The caller gives up: the window takes its earlier bounds (the size it started with) and
+    // hides again.
+    alice->call->hangup();
+    ASSERT_TRUE(waitHidden());
+    info = x("xwininfo", {"-id", appWindow()});
+    EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseRequest)
+{
+    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+        << network->kamailio().log().toStdString();
+    const auto microphone = pulse.playTone(QStringLiteral("micfeed"), 660);
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString id;
+    QString info;
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+
+    // Answered by the notice while the card shows: the mini window, bottom right and on top,
+    // with two-way audio.
+    const QJsonObject notify = calls("Notify", 1).value(0);
+    ASSERT_TRUE(press(notify, QStringLiteral("halvestra.answer"),
+                      [&] { return alice->hears("call:CONFIRMED"); }));
+    ASSERT_TRUE(waitShown(QSize(340, 206), id, info)) << info.toStdString();
+    const QRect mini = bounds(info);
+    EXPECT_NEAR(mini.right() + 1, screen().width(), 8) << info.toStdString();
+    EXPECT_NEAR(mini.bottom() + 1, screen().height(), 8) << info.toStdString();
+    EXPECT_TRUE(above(id));
+    const std::size_t heardFrom = alice->received.size();
+    ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
+    EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
+
+    // The clock ticks: nothing else in the window changes from one second to the next.
+    const QImage before = grab(id);
+    ASSERT_FALSE(before.isNull());
+    waitUntil([] { return false; }, 1500ms);
+    EXPECT_NE(grab(id), before);
+
+    // Closing the window during the call keeps the mini window.
+    closeThroughWindowManager(id);
+    waitUntil([] { return false; }, 1s);
+    EXPECT_FALSE((id = shownWindow(&info)).isEmpty());
+    EXPECT_EQ(bounds(info).size(), QSize(340, 206)) << info.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+
+    // End call: the earlier bounds, hidden again.
+    click(id, miniEndCall);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+    ASSERT_TRUE(waitHidden());
+    info = x("xwininfo", {"-id", appWindow()});
+    EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+    microphone->kill();
+    microphone->waitForFinished();
+}
+
+TEST_F(DesktopCallsProcess, WithoutTheMiniWindowTheCardsAnswerBringsTheWholeWindowForward)
+{
+    storeSession([](DesktopPreferences &p) { p.miniWindowDuringCall = false; });
+    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+        << network->kamailio().log().toStdString();
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString id;
+    QString info;
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+
+    click(id, cardAnswer);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
+    ASSERT_TRUE(waitShown(QSize(1280, 800), id, info)) << info.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return active(id); }, 10s));
+    EXPECT_FALSE(above(id));
+
+    // It stays after the call, although it was hidden when the call rang.
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+    waitUntil([] { return false; }, 1s);
+    EXPECT_FALSE(shownWindow(&info).isEmpty());
+    EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
+}
+
+TEST_F(DesktopCallsProcess, SilenceTheRingQuietsTheSinkWhileTheNoticeStillAnswers)
+{
+    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+        << network->kamailio().log().toStdString();
+    SinkRecorder ringSink(pulse, QStringLiteral("ring_sink"));
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    const std::size_t ringFrom = ringSink.samples().size();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString id;
+    QString info;
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
     ASSERT_TRUE(waitUntil(
         [&] {
-            id = appWindow();
-            info = id.isEmpty() ? QString() : x("xwininfo", {"-id", id});
-            return info.contains("IsViewable") && field(info, "Width") == 384 &&
-                   field(info, "Height") == 204;
+            const std::vector<double> profile = ringProfile(ringSink.samples(), ringFrom);
+            return std::any_of(profile.begin(), profile.end(), [](double p) { return p > 1e-4; });
         },
-        20s))
-        << info.toStdString();
-    // Top right of the screen (openbox's frame around it), above other windows.
-    const int screenWidth = field(x("xwininfo", {"-root"}), "Width");
-    const int right = field(info, "Absolute upper-left X") + 384;
-    EXPECT_NEAR(right, screenWidth, 8) << info.toStdString();
-    EXPECT_LE(field(info, "Absolute upper-left Y"), 40) << info.toStdString();
-    EXPECT_TRUE(x("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+        20s));
 
-    // The caller gives up: the window leaves its compact form and hides again.
+    click(id, cardSilence);
+    waitUntil([] { return false; }, 700ms);
+    const std::size_t silentFrom = ringSink.samples().size();
+    // Longer than the ring's own pause; a silent sink's monitor may send nothing meanwhile.
+    waitUntil([] { return false; }, 4s);
+    const std::vector<double> after = ringProfile(ringSink.samples(), silentFrom);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](double p) { return p < 1e-6; }));
+
+    // The call still rings for the phone system: the notice stays, and its Answer answers.
+    EXPECT_TRUE(notices.calls(QStringLiteral("CloseNotification")).isEmpty());
+    const QJsonObject notify = calls("Notify", 1).value(0);
+    ASSERT_TRUE(press(notify, QStringLiteral("halvestra.answer"),
+                      [&] { return alice->hears("call:CONFIRMED"); }));
     alice->call->hangup();
-    ASSERT_TRUE(waitUntil([&] { return !x("xwininfo", {"-id", id}).contains("IsViewable"); }, 20s));
-    EXPECT_EQ(app.state(), QProcess::Running);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+}
+
+TEST_F(DesktopCallsProcess, WithoutKeepInBackgroundClosingTheWindowEndsTheApp)
+{
+    storeSession([](DesktopPreferences &p) { p.keepInBackground = false; });
+    start({}, appEnvironment());
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = shownWindow()).isEmpty(); }, 30s));
+    closeThroughWindowManager(id);
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
 }
 
 TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere)

@@ -4,13 +4,13 @@
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
 #include "features/auth/auth_controller.h"
-#include "features/history/history_call.h"
 #include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_directory.h"
+#include "support/fake_pbx/fake_pbx_history.h"
 #include "support/phone/phone_state_stand_in.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -24,18 +24,18 @@
 
 #include <memory>
 
-// The app's providers against the fake PBX on the manual clock, with the phone a stand-in whose
-// state the test sets, and the seams of the compact call windows counted.
+// The app's providers against the fake PBX (its directory and call history) on the manual clock,
+// with the phone a stand-in whose state the test sets, and the seams of the compact call windows
+// counted.
 class DesktopFrameTest : public ::testing::Test
 {
 protected:
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<FakePbxDirectory> directory;
+    std::unique_ptr<FakePbxHistory> history;
     std::unique_ptr<QWidget> window;
     std::shared_ptr<int> ringStops = std::make_shared<int>(0);
     std::shared_ptr<int> mainOpens = std::make_shared<int>(0);
-    std::shared_ptr<std::optional<QList<halvestra::HistoryCall>>> calls =
-        std::make_shared<std::optional<QList<halvestra::HistoryCall>>>();
 
     void SetUp() override { halvestra::loadPbxFonts(); }
     void TearDown() override
@@ -43,6 +43,7 @@ protected:
         window.reset();
         QCoreApplication::processEvents();
         directory.reset();
+        history.reset();
         app.reset();
     }
 
@@ -55,11 +56,11 @@ protected:
                 std::function<void()>([n = ringStops] { ++*n; })),
             desktopOpenMainProvider.overrideWithValue(
                 std::function<void()>([n = mainOpens] { ++*n; })),
-            desktopCallsNowProvider.overrideWithValue(DesktopCallsNow([c = calls] { return *c; })),
         };
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         app = std::make_unique<SignedInApp>(std::move(overrides));
         directory = std::make_unique<FakePbxDirectory>(app->pbx);
+        history = std::make_unique<FakePbxHistory>(app->pbx);
         if (signIn)
             app->signIn();
         else

@@ -23,16 +23,11 @@ PhoneState ringing(std::optional<QString> name, std::optional<QString> number)
     return state;
 }
 
-HistoryCall answeredCall(const QString &counterparty, const QDateTime &startedAt, qint64 seconds)
+QJsonObject answeredCall(const QString &counterparty, const QDateTime &startedAt, qint64 seconds)
 {
-    HistoryCall call;
-    call.id = QStringLiteral("c-") + counterparty;
-    call.flow = CallFlow::incoming;
-    call.answered = true;
-    call.counterparty = counterparty;
-    call.startedAt = ChatTime::fromDateTime(startedAt);
-    call.billableSeconds = seconds;
-    return call;
+    return FakePbxHistory::call(QStringLiteral("c-") + counterparty + startedAt.toString(),
+                                QStringLiteral("inbound"), counterparty, startedAt,
+                                QStringLiteral("answered"), seconds);
 }
 
 } // namespace
@@ -99,53 +94,125 @@ TEST_F(IncomingCardTest, CallerLinesInBothLanguages)
     }
 }
 
-TEST_F(IncomingCardTest, LastAnsweredCallWithTheNumber)
+TEST_F(IncomingCardTest, LastAnsweredCallFromTheDesktopHistory)
+{
+    const AppLocalizations &en = lookupAppLocalizations(u"en");
+    const QString number = QStringLiteral("+48601234567");
+    const struct
+    {
+        const char *what;
+        std::optional<QString> name;
+        QString number;
+        // Minutes before now of each record, newest first; a negative length marks a missed call.
+        QList<std::tuple<QString, qint64, qint64>> records;
+        bool historyFails;
+        std::optional<std::pair<qint64, qint64>> expected; // minutes ago and length of the match
+    } rows[] = {
+        // A missed call and another number come before the newest answered match; a number
+        // without a name still gets the line.
+        {"today",
+         std::nullopt,
+         number,
+         {{QStringLiteral("601234567"), 1, -1},
+          {QStringLiteral("+48 500 000 000"), 5, 10},
+          {QStringLiteral("+48 601-234-567"), 10, 125},
+          {number, 3 * 24 * 60, 59}},
+         false,
+         std::pair<qint64, qint64>{10, 125}},
+        {"another day",
+         QStringLiteral("Jan"),
+         QStringLiteral("48601234567"),
+         {{number, 3 * 24 * 60, 59}},
+         false,
+         std::pair<qint64, qint64>{3 * 24 * 60, 59}},
+        {"no list", std::nullopt, number, {{number, 10, 30}}, true, std::nullopt},
+        {"caller without digits",
+         std::nullopt,
+         QStringLiteral("anonymous"),
+         {{QString(), 10, 5}},
+         false,
+         std::nullopt},
+    };
+    for (const auto &row : rows) {
+        makeApp(true);
+        const QDateTime now = app->clock->now();
+        for (const auto &[counterparty, minutesAgo, seconds] : row.records) {
+            QJsonObject record = answeredCall(counterparty, now.addSecs(-60 * minutesAgo),
+                                              std::max<qint64>(seconds, 0));
+            if (seconds < 0)
+                record.insert(QStringLiteral("disposition"), QStringLiteral("no_answer"));
+            history->calls.append(record);
+        }
+        if (row.historyFails)
+            history->callsFault =
+                HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Down."));
+        open("en");
+        setPhone(ringing(row.name, row.number));
+        // The card asks for the history itself; wait until the answer has been taken in.
+        ASSERT_TRUE(waitUntil([&] {
+            return !app->pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/calls")).isEmpty();
+        })) << row.what;
+        if (row.expected) {
+            const QDateTime started = now.addSecs(-60 * row.expected->first).toLocalTime();
+            const QString time = formatSkeleton(en, started, DateSkeleton::Hm);
+            QString line = started.date() == now.toLocalTime().date()
+                               ? QString("Last today at " + time)
+                               : QString("Last " + formatSkeleton(en, started, DateSkeleton::MMMd) +
+                                         ", " + time);
+            line += QStringLiteral(", %1 min %2 s")
+                        .arg(row.expected->second / 60)
+                        .arg(row.expected->second % 60);
+            EXPECT_TRUE(waitUntil([&] { return card->lines().value(row.name ? 1 : 0) == line; }))
+                << row.what << ": " << card->lines().join('|').toStdString();
+        } else {
+            waitUntil([] { return false; }, 300ms);
+            EXPECT_EQ(card->lines(), QStringList()) << row.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(IncomingCardTest, TheHistoryStaysLoadedWhileTheCardShows)
 {
     makeApp(true);
-    const QDateTime today = now().addSecs(-10 * 60);
-    const QDateTime earlier = now().addDays(-3);
-    *calls = QList<HistoryCall>{
-        // Newest first: an unanswered call and another number come before the match.
-        [&] {
-            HistoryCall missed = answeredCall(QStringLiteral("601234567"), now(), 30);
-            missed.answered = false;
-            return missed;
-        }(),
-        answeredCall(QStringLiteral("+48 500 000 000"), today, 10),
-        answeredCall(QStringLiteral("+48 601-234-567"), today, 125),
-        answeredCall(QStringLiteral("+48601234567"), earlier, 59),
-    };
+    const QString number = QStringLiteral("+48601234567");
     open("en");
-    // A number without a name still gets the last-call line.
-    setPhone(ringing(std::nullopt, QStringLiteral("+48601234567")));
-    const QString time = formatSkeleton(l10n(), today.toLocalTime(), DateSkeleton::Hm);
-    EXPECT_EQ(card->lines(), QStringList{"Last today at " + time + ", 2 min 5 s"});
-
-    // Only the call of another day matches now.
-    calls->value().removeAt(2);
-    setPhone(ringing(QStringLiteral("Jan"), QStringLiteral("48601234567")));
-    const QString date = formatSkeleton(l10n(), earlier.toLocalTime(), DateSkeleton::MMMd);
-    const QString then = formatSkeleton(l10n(), earlier.toLocalTime(), DateSkeleton::Hm);
-    EXPECT_EQ(card->lines().last(), "Last " + date + ", " + then + ", 0 min 59 s");
-
-    // No list yet, or a caller without digits: no line.
-    *calls = std::nullopt;
-    setPhone(ringing(std::nullopt, QStringLiteral("+48601234567")));
+    setPhone(ringing(std::nullopt, number));
+    const auto requests = [&] {
+        return app->pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/calls")).size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return requests() >= 1; }));
+    waitUntil([] { return false; }, 300ms);
     EXPECT_TRUE(card->lines().isEmpty());
-    *calls = QList<HistoryCall>{answeredCall(QString(), today, 5)};
-    setPhone(ringing(std::nullopt, QStringLiteral("anonymous")));
-    EXPECT_TRUE(card->lines().isEmpty());
+
+    // A call answered meanwhile shows with the next reload.
+    history->calls.append(answeredCall(number, app->clock->now().addSecs(-120), 75));
+    app->clock->advance(15s);
+    EXPECT_TRUE(waitUntil([&] { return card->lines().size() == 1; }));
+    EXPECT_TRUE(card->lines().value(0).endsWith(QStringLiteral(", 1 min 15 s")))
+        << card->lines().join('|').toStdString();
+
+    // Gone with the card: no more reloads.
+    delete card;
+    card = nullptr;
+    settle();
+    const auto before = requests();
+    app->clock->advance(30s);
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(requests(), before);
 }
 
 TEST_F(IncomingCardTest, PolishLastCallLine)
 {
     makeApp(true);
     const QDateTime today = now().addSecs(-60);
-    *calls = QList<HistoryCall>{answeredCall(QStringLiteral("+48601234567"), today, 61)};
+    history->calls.append(answeredCall(QStringLiteral("+48601234567"), today, 61));
     open("pl");
     setPhone(ringing(std::nullopt, QStringLiteral("+48601234567")));
     const QString time = formatSkeleton(l10n(), today.toLocalTime(), DateSkeleton::Hm);
-    EXPECT_EQ(card->lines(), QStringList{"Ostatnio dziś o " + time + ", 1 min 1 s"});
+    EXPECT_TRUE(waitUntil([&] {
+        return card->lines() == QStringList{"Ostatnio dziś o " + time + ", 1 min 1 s"};
+    })) << card->lines().join('|').toStdString();
 }
 
 TEST_F(IncomingCardTest, HeaderHintAndSilenceSignedIn)

@@ -2,7 +2,6 @@
 
 #include "app/desktop/desktop_call_presenter.h"
 #include "features/desktop/desktop_ringtone.h"
-#include "features/history/history_call.h"
 #include "runtime/async/unawaited.h"
 
 namespace halvestra {
@@ -23,10 +22,5 @@ const Provider<std::function<void()>> desktopOpenMainProvider(
         };
     },
     {false, "desktopOpenMainProvider"});
-
-// The desktop's own copy of the history is not kept yet: no list, so no last-call line.
-const Provider<DesktopCallsNow> desktopCallsNowProvider(
-    [](Ref &) -> DesktopCallsNow { return [] { return std::optional<QList<HistoryCall>>(); }; },
-    {false, "desktopCallsNowProvider"});
 
 } // namespace halvestra

@@ -13,6 +13,7 @@
 #include "design/pbx_theme.h"
 #include "features/auth/auth_controller.h"
 #include "features/contacts/directory_lists.h"
+#include "features/history/desktop_history_controller.h"
 #include "features/history/history_call.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_number_format.h"
@@ -161,6 +162,9 @@ DesktopIncomingCard::DesktopIncomingCard(ProviderContainer &container, QWidget *
     container.watch(this, authControllerProvider, [this](const AuthState &) { render(); });
     container.watch(this, clientContactsProvider,
                     [this](const AsyncValue<QList<ClientContact>> &) { render(); });
+    // Watching the desktop history keeps it loaded, and reloading, while the card shows.
+    container.watch(this, desktopHistoryProvider,
+                    [this](const DesktopHistoryState &) { render(); });
     container.watch(this, localeControllerProvider, [this](const LocaleState &) { render(); });
     render();
 }
@@ -233,11 +237,10 @@ QString DesktopIncomingCard::lastCallLine(const QString &callerDigits) const
 {
     if (callerDigits.isEmpty())
         return {};
-    const DesktopCallsNow callsNow = m_container.read(desktopCallsNowProvider);
-    const std::optional<QList<HistoryCall>> calls = callsNow ? callsNow() : std::nullopt;
-    if (!calls)
+    const DesktopHistoryState &history = m_container.read(desktopHistoryProvider)->state();
+    if (!history.calls)
         return {};
-    for (const HistoryCall &call : *calls) {
+    for (const HistoryCall &call : *history.calls) {
         if (!call.answered || digitsOf(call.counterparty) != callerDigits)
             continue;
         const AppLocalizations &l10n = AppLocalizations::of(this);
