@@ -281,6 +281,14 @@ protected:
             kWait));
     }
 
+    // The view's remote surface draws the peer's test picture: mostly the colour `channel`.
+    static bool showsPicture(VideoCallView *view, int channel)
+    {
+        VideoSurface *remote = view->remoteSurface();
+        return remote && !remote->currentFrame().isNull() &&
+               mostly(middleColour(remote->currentFrame()), channel);
+    }
+
     VideoCallView *openView(Stack &s, const QString &name)
     {
         s.window = std::make_unique<QWidget>();
@@ -347,12 +355,7 @@ TEST_F(VideoCallTest, TwoStacksUpgradeACallToVideoAndBack)
     // Each view draws the other's picture: A's is red, B's is blue.
     VideoCallView *aView = openView(a, QStringLiteral("Bartek Nowak"));
     VideoCallView *bView = openView(b, QStringLiteral("Anna"));
-    const auto showing = [](VideoCallView *view, int channel) {
-        VideoSurface *remote = view->remoteSurface();
-        return remote && !remote->currentFrame().isNull() &&
-               mostly(middleColour(remote->currentFrame()), channel);
-    };
-    EXPECT_TRUE(waitUntil([&] { return showing(aView, 2) && showing(bView, 0); }, kWait))
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(aView, 2) && showsPicture(bView, 0); }, kWait))
         << "A sees "
         << middleColour(aView->remoteSurface() ? aView->remoteSurface()->currentFrame() : QImage())
                .name()
@@ -505,6 +508,17 @@ TEST_F(VideoCallTest, HoldDuringVideoEndsItAndVideoWaitsForTheResume)
     EXPECT_TRUE(a.video()->state().canRequest());
     EXPECT_TRUE(b.video()->state().canRequest());
     EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
+
+    // Asked for right after the resume, the video starts at once and pictures flow both ways.
+    QElapsedTimer asked;
+    asked.start();
+    upgrade();
+    EXPECT_LT(asked.elapsed(), 8000) << "the new offer waited for a sender that sends nothing";
+    const quint64 aFrames = a.framesReceived();
+    const quint64 bFrames = b.framesReceived();
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.framesReceived() > aFrames + 10 && b.framesReceived() > bFrames + 10; },
+        kWait));
 }
 
 TEST_F(VideoCallTest, ADeskPhoneWithoutVideoIsMarkedAndForgedSignalsChangeNothing)
@@ -575,4 +589,44 @@ TEST_F(VideoCallTest, ASecondUpgradeInTheCallCarriesPicturesBothWays)
     EXPECT_TRUE(
         waitUntil([&] { return a.sendsAndReceivesVideo() && b.sendsAndReceivesVideo(); }, kWait))
         << "A " << a.sendsAndReceivesVideo() << ", B " << b.sendsAndReceivesVideo();
+
+    // The second video comes in the same remote stream as the first; the stream now shows the
+    // new track, whose frames keep coming, and each view draws the other's picture again.
+    const quint64 aFrames = a.framesReceived();
+    const quint64 bFrames = b.framesReceived();
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.framesReceived() > aFrames + 10 && b.framesReceived() > bFrames + 10; },
+        kWait))
+        << "A " << aFrames << " -> " << a.framesReceived() << ", B " << bFrames << " -> "
+        << b.framesReceived();
+    VideoCallView *aView = openView(a, QStringLiteral("Bartek Nowak"));
+    VideoCallView *bView = openView(b, QStringLiteral("Anna"));
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(aView, 2) && showsPicture(bView, 0); }, kWait));
+}
+
+TEST_F(VideoCallTest, AnEndedVideoCallLetsItsMediaGoAndItsPictureWatchFallsSilent)
+{
+    makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
+    makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
+    connect();
+    upgrade();
+    // The picture watches read their calls' statistics every two seconds.
+    ASSERT_TRUE(waitUntil(
+        [&] { return a.count<VideoRemotePicture>() > 0 && b.count<VideoRemotePicture>() > 0; },
+        kWait));
+    const std::weak_ptr<talvenet::RTCSession> aSession = a.session();
+    const std::weak_ptr<talvenet::MediaSession> aMedia = a.session()->connection();
+    const std::weak_ptr<talvenet::MediaSession> bMedia = b.session()->connection();
+
+    a.engine->terminate(a.callId);
+    // Nothing of the ended call is kept alive by a statistics read in flight or to come.
+    EXPECT_TRUE(waitUntil(
+        [&] { return aSession.expired() && aMedia.expired() && bMedia.expired(); }, kWait))
+        << "A's session " << !aSession.expired() << ", A's media " << !aMedia.expired()
+        << ", B's media " << !bMedia.expired();
+    const int aPictures = a.count<VideoRemotePicture>();
+    const int bPictures = b.count<VideoRemotePicture>();
+    waitUntil([] { return false; }, SipVideoSessions::kPicturePeriod * 2);
+    EXPECT_EQ(a.count<VideoRemotePicture>(), aPictures);
+    EXPECT_EQ(b.count<VideoRemotePicture>(), bPictures);
 }

@@ -273,6 +273,34 @@ TEST(WebRtcCall, VideoAddedByRenegotiationIsDecodedBothWays)
     EXPECT_TRUE(n.answer.contains(QStringLiteral("m=video 0 "))) << n.answer.toStdString();
     EXPECT_EQ(b.transceiverOf(MediaKind::video)->currentDirection(),
               TransceiverDirection::inactive);
+
+    // The track of the refused m-line leaves the stream it came in, on both ends.
+    const auto lastVideo = [](const CallSide &side) {
+        const TrackEvent *last = nullptr;
+        for (const auto &e : side.tracks) {
+            if (e.track->kind() == MediaKind::video && !e.streams.empty())
+                last = &e;
+        }
+        return last;
+    };
+    ASSERT_NE(lastVideo(b), nullptr);
+    const MediaStreamPtr firstStreamAtB = lastVideo(b)->streams.front();
+    EXPECT_TRUE(firstStreamAtB->videoTracks().empty());
+    ASSERT_NE(lastVideo(a), nullptr);
+    EXPECT_TRUE(lastVideo(a)->streams.front()->videoTracks().empty());
+
+    // A's video again, in the same stream: B's stream shows the new track and it decodes.
+    MediaStreamPtr camA2 = a.engine->getUserMedia({{QStringLiteral("video"), true}});
+    a.pc->addTrack(camA2->videoTracks().front());
+    n = negotiate(a, b);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const TrackEvent *e = lastVideo(b);
+            return e && e->streams.front()->videoTracks().size() == 1 &&
+                   e->streams.front()->videoTracks().front()->framesDecoded() > 10;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(lastVideo(b)->streams.front()->id(), firstStreamAtB->id());
 }
 
 TEST(WebRtcCall, GatheringIsCappedWhenAServerDoesNotAnswer)

@@ -489,9 +489,9 @@ QCoro::Task<void> SipVideoSessions::checkPicture(QString callId, quint64 watch)
     VideoCall *call = find(callId);
     if (!call || call->watch != watch)
         co_return;
-    // Holds the connection while its statistics are read.
-    const std::shared_ptr<talvenet::MediaSession> media = call->session->connection();
-    webrtc::PeerConnection *connection = peerConnectionOf(media);
+    // The read holds nothing of the call: the connection answers the read itself, so holding
+    // the call here would keep call and read alive for each other once the call has gone.
+    const QPointer<webrtc::PeerConnection> connection = call->connection();
     if (!connection)
         co_return;
     auto reading = connection->getStats();
@@ -505,7 +505,8 @@ QCoro::Task<void> SipVideoSessions::checkPicture(QString callId, quint64 watch)
     if (!self)
         co_return;
     call = find(callId);
-    if (!call || call->watch != watch)
+    // An answer that comes after the call, its watch or its connection went changes nothing.
+    if (!call || call->watch != watch || !connection || call->connection() != connection)
         co_return;
     const qint64 sum = framesDecoded(report);
     const bool visible = sum - call->lastFramesDecoded > kVisibleFrames;

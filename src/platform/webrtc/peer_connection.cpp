@@ -130,6 +130,16 @@ struct PeerConnection::Private
     // Coroutines waiting for the end of gathering.
     std::vector<Completion<bool>> gatheringWaiters;
 
+    // A received track whose m-line is over leaves the streams it came in: a later track of
+    // the same stream is then the one the stream shows.
+    void leaveRemoteStreams(const MediaStreamTrackPtr &track)
+    {
+        if (!track)
+            return;
+        for (auto &[id, stream] : remoteStreams)
+            stream->removeTrack(track);
+    }
+
     template<typename T>
     void track(const Completion<T> &completion, std::function<void()> fail)
     {
@@ -565,8 +575,10 @@ void RtpTransceiver::stop()
         return;
     m_stopped = true;
     updateFlow();
-    if (m_receiver && m_receiver->track())
+    if (m_receiver && m_receiver->track()) {
         m_receiver->track()->stop();
+        m_pc->d->leaveRemoteStreams(m_receiver->track());
+    }
 }
 
 void RtpTransceiver::updateFlow()
@@ -1491,8 +1503,10 @@ void PeerConnection::applyNegotiated()
         t->m_remoteRejected = remote.port == 0;
         if (t->m_remoteRejected) {
             t->m_current = TransceiverDirection::inactive;
-            if (t->m_receiver->track())
+            if (t->m_receiver->track()) {
                 t->m_receiver->track()->stop();
+                d->leaveRemoteStreams(t->m_receiver->track());
+            }
         } else if (weOffered) {
             t->m_current = reversed(remote.direction);
         } else {
