@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -105,6 +106,8 @@ class ShortcutsProcess : public AppProcessTest
 {
 protected:
     FakePbx pbx;
+    // The chat's routes on the PBX, for a test that switches the chat and the files on.
+    std::unique_ptr<FakePbxChat> chat;
     bool ready = false;
     QString window;
 
@@ -221,10 +224,10 @@ TEST_F(ShortcutsProcess, SectionShortcutsReachThePbxAndTheDialerShows)
 
 TEST_F(ShortcutsProcess, CtrlOneAndCtrlFourOpenTheChatAndTheFiles)
 {
-    FakePbxChat chat{pbx};
-    QJsonObject status = chat.chatOnStatus();
+    chat = std::make_unique<FakePbxChat>(pbx);
+    QJsonObject status = chat->chatOnStatus();
     status.insert(QStringLiteral("filesEnabled"), true);
-    chat.status = status;
+    chat->status = status;
     storeSession();
     startAndFocus();
     ASSERT_TRUE(waitUntil([&] { return requests("calls") > 0; }, 30s));
