@@ -10,20 +10,29 @@
 
 #include "support/app_process/app_process.h"
 #include "support/fake_pbx/fake_pbx.h"
+#include "support/fake_pbx/fake_pbx_chat.h"
+#include "support/fake_pbx/fake_pbx_phone.h"
+#include "support/phone_network/phone_network.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
+
+#include "talvenet/grammar/grammar.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -59,6 +68,12 @@ QString clipboardThroughXclip()
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// The rail along the window's left edge, where the chosen section is marked.
+QImage railOf(const QImage &shot)
+{
+    return shot.copy(0, 0, 64, shot.height());
+}
+
 } // namespace
 
 // Not a test of its own: the helper the process test runs to photograph a window.
@@ -91,6 +106,8 @@ class ShortcutsProcess : public AppProcessTest
 {
 protected:
     FakePbx pbx;
+    // The chat's routes on the PBX, for a test that switches the chat and the files on.
+    std::unique_ptr<FakePbxChat> chat;
     bool ready = false;
     QString window;
 
@@ -125,17 +142,21 @@ protected:
         runSync(store.writeTrust(trust));
         runSync(storage.write(localeKey, QStringLiteral("en")));
     }
-    void startAndFocus()
+    void startAndFocus() { startAndFocus(environment()); }
+    void startAndFocus(const QProcessEnvironment &env)
     {
-        start();
+        start({}, env);
         ASSERT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, 20s));
         run(QStringLiteral("xdotool"), {"windowsize", window, "1280", "800"});
         // Focus the window as a window manager would; nothing inside it has the focus yet.
         run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
     }
-    // Types the chord through XTEST, as a keyboard does.
+    // Types the chord through XTEST, as a keyboard does. A window that changes its form (the
+    // compact call card) may come with a new native window, so the id is looked up again.
     void type(const QString &chord)
     {
+        if (const QString now = mappedWindow(); !now.isEmpty())
+            window = now;
         run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
         run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", chord});
     }
@@ -154,19 +175,24 @@ protected:
     {
         return pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/") + path).size();
     }
-    // Types the chord until the PBX hears the request it leads to (the first keys may arrive
-    // before the window has taken the focus).
+    // Types the chord until `done` (the first keys may arrive before the window has taken the
+    // focus).
+    bool typeUntil(const QString &chord, const std::function<bool()> &done)
+    {
+        return waitUntil(
+            [&] {
+                if (done())
+                    return true;
+                type(chord);
+                return waitUntil(done, 2s);
+            },
+            30s);
+    }
+    // Types the chord until the PBX hears the request it leads to.
     bool typeUntilRequested(const QString &chord, const char *path)
     {
         const qsizetype before = requests(path);
-        return waitUntil(
-            [&] {
-                if (requests(path) > before)
-                    return true;
-                type(chord);
-                return waitUntil([&] { return requests(path) > before; }, 2s);
-            },
-            30s);
+        return typeUntil(chord, [&] { return requests(path) > before; });
     }
 };
 
@@ -193,6 +219,44 @@ TEST_F(ShortcutsProcess, SectionShortcutsReachThePbxAndTheDialerShows)
         },
         30s);
     EXPECT_TRUE(changed);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(ShortcutsProcess, CtrlOneAndCtrlFourOpenTheChatAndTheFiles)
+{
+    chat = std::make_unique<FakePbxChat>(pbx);
+    QJsonObject status = chat->chatOnStatus();
+    status.insert(QStringLiteral("filesEnabled"), true);
+    chat->status = status;
+    storeSession();
+    startAndFocus();
+    ASSERT_TRUE(waitUntil([&] { return requests("calls") > 0; }, 30s));
+
+    QImage history;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage first = photograph(QStringLiteral("process-calls.png"));
+            history = photograph(QStringLiteral("process-calls.png"));
+            return !history.isNull() && railOf(first) == railOf(history);
+        },
+        30s));
+    // Each section marks its own item on the rail.
+    QImage chatShot;
+    EXPECT_TRUE(typeUntil(QStringLiteral("ctrl+1"), [&] {
+        chatShot = photograph(QStringLiteral("process-chat.png"));
+        return !chatShot.isNull() && railOf(chatShot) != railOf(history);
+    }));
+    QImage files;
+    EXPECT_TRUE(typeUntil(QStringLiteral("ctrl+4"), [&] {
+        files = photograph(QStringLiteral("process-files.png"));
+        return !files.isNull() && railOf(files) != railOf(chatShot) &&
+               railOf(files) != railOf(history);
+    }));
+    // Back to the calls with Ctrl+2: the rail is the history's again.
+    EXPECT_TRUE(typeUntil(QStringLiteral("ctrl+2"), [&] {
+        const QImage again = photograph(QStringLiteral("process-calls-again.png"));
+        return !again.isNull() && railOf(again) == railOf(history);
+    }));
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
@@ -228,4 +292,66 @@ TEST_F(ShortcutsProcess, CopiedNumberIsReadBackWithXclip)
                  {"--gtest_filter=DesktopSearchClipboard.CopyIsReadBackWithXclip"});
     ASSERT_TRUE(waitUntil([&] { return helper.state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
+}
+
+// The app registered at Kamailio as 101, a colleague calling it.
+class CallShortcutsProcess : public ShortcutsProcess
+{
+protected:
+    std::unique_ptr<FakePbxPhone> routes;
+    std::unique_ptr<PhoneNetwork> network;
+
+    void SetUp() override
+    {
+        ShortcutsProcess::SetUp();
+        if (!ready)
+            return;
+        if (!PhoneNetwork::available())
+            GTEST_SKIP() << "kamailio or openssl is not installed";
+        talvenet::Grammar::setOutputSink([](std::string_view) {});
+        network = std::make_unique<PhoneNetwork>();
+        ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
+        routes = std::make_unique<FakePbxPhone>(pbx);
+        network->provision(*routes, QStringLiteral("101"));
+    }
+    // The app keeps a runtime folder of its own, where no sound server lives: it is pointed at
+    // the test environment's one, whose source is its microphone. Without one, answering fails
+    // for want of a microphone.
+    QProcessEnvironment withSoundServer() const
+    {
+        QProcessEnvironment env = environment();
+        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
+        if (!qEnvironmentVariableIsSet("PULSE_SERVER") && QFile::exists(socket))
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+        return env;
+    }
+    void TearDown() override
+    {
+        ShortcutsProcess::TearDown();
+        routes.reset();
+        network.reset();
+        talvenet::Grammar::setOutputSink(nullptr);
+    }
+};
+
+TEST_F(CallShortcutsProcess, CtrlShiftAAnswersAPeersCallAndCtrlShiftEEndsIt)
+{
+    storeSession();
+    startAndFocus(withSoundServer());
+    ASSERT_TRUE(waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s))
+        << network->kamailio().log().toStdString();
+    auto alice = network->peer("alice", 880);
+    alice->autoAnswer = false;
+    ASSERT_TRUE(network->registered(*alice)) << network->kamailio().log().toStdString();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:PROGRESS"); }, 20s))
+        << network->kamailio().log().toStdString();
+
+    // The peer gets 200 OK and the call is confirmed; then the app's BYE ends it.
+    ASSERT_TRUE(
+        typeUntil(QStringLiteral("ctrl+shift+a"), [&] { return alice->hears("call:CONFIRMED"); }));
+    EXPECT_FALSE(alice->hears("call:FAILED"));
+    ASSERT_TRUE(
+        typeUntil(QStringLiteral("ctrl+shift+e"), [&] { return alice->hears("call:ENDED"); }));
+    EXPECT_EQ(app.state(), QProcess::Running);
 }
