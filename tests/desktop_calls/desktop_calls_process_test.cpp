@@ -426,9 +426,10 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
 
     // The clock ticks: nothing else in the window changes from one second to the next.
     const QImage before = grab(id);
-    ASSERT_FALSE(before.isNull());
     waitUntil([] { return false; }, 1500ms);
-    EXPECT_NE(grab(id), before);
+    const QImage later = grab(id);
+    EXPECT_FALSE(before.isNull());
+    EXPECT_NE(later, before);
 
     // Closing the window during the call keeps the mini window.
     closeThroughWindowManager(id);
