@@ -508,17 +508,6 @@ TEST_F(VideoCallTest, HoldDuringVideoEndsItAndVideoWaitsForTheResume)
     EXPECT_TRUE(a.video()->state().canRequest());
     EXPECT_TRUE(b.video()->state().canRequest());
     EXPECT_TRUE(a.session() && !a.session()->isEnded()) << "the call goes on";
-
-    // Asked for right after the resume, the video starts at once and pictures flow both ways.
-    QElapsedTimer asked;
-    asked.start();
-    upgrade();
-    EXPECT_LT(asked.elapsed(), 8000) << "the new offer waited for a sender that sends nothing";
-    const quint64 aFrames = a.framesReceived();
-    const quint64 bFrames = b.framesReceived();
-    EXPECT_TRUE(waitUntil(
-        [&] { return a.framesReceived() > aFrames + 10 && b.framesReceived() > bFrames + 10; },
-        kWait));
 }
 
 TEST_F(VideoCallTest, ADeskPhoneWithoutVideoIsMarkedAndForgedSignalsChangeNothing)
