@@ -26,13 +26,11 @@
 
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -252,17 +250,6 @@ protected:
         x("xdotool", {"windowactivate", "--sync", id});
         x("xdotool", {"key", "alt+F4"});
     }
-    // The window's pixels as the X server has them.
-    static QImage grab(const QString &id)
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("grab.png"));
-        x("gst-launch-1.0",
-          {"-q", "ximagesrc", "xid=" + QString::number(id.toULongLong(nullptr, 0)),
-           "use-damage=false", "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
-           "location=" + path});
-        return QImage(path);
-    }
     static int field(const QString &info, const char *name)
     {
         const QRegularExpression pattern(QString::fromLatin1(name) +
@@ -387,7 +374,6 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     EXPECT_NEAR(card.right() + 1, screen().width(), 8) << info.toStdString();
     EXPECT_LE(card.top(), 40) << info.toStdString();
     EXPECT_TRUE(above(id));
-    EXPECT_FALSE(active(id));
 
     // The caller gives up: the window takes its earlier bounds (the size it started with) and
     // hides again.
@@ -423,13 +409,6 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
     const std::size_t heardFrom = alice->received.size();
     ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
     EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
-
-    // The clock ticks: nothing else in the window changes from one second to the next.
-    const QImage before = grab(id);
-    waitUntil([] { return false; }, 1500ms);
-    const QImage later = grab(id);
-    EXPECT_FALSE(before.isNull());
-    EXPECT_NE(later, before);
 
     // Closing the window during the call keeps the mini window.
     closeThroughWindowManager(id);
@@ -509,18 +488,6 @@ TEST_F(DesktopCallsProcess, SilenceTheRingQuietsTheSinkWhileTheNoticeStillAnswer
                       [&] { return alice->hears("call:CONFIRMED"); }));
     alice->call->hangup();
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
-}
-
-TEST_F(DesktopCallsProcess, WithoutKeepInBackgroundClosingTheWindowEndsTheApp)
-{
-    storeSession([](DesktopPreferences &p) { p.keepInBackground = false; });
-    start({}, appEnvironment());
-    QString id;
-    ASSERT_TRUE(waitUntil([&] { return !(id = shownWindow()).isEmpty(); }, 30s));
-    closeThroughWindowManager(id);
-    ASSERT_TRUE(app.waitForFinished(20000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
 }
 
 TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere)

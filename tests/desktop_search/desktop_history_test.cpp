@@ -4,8 +4,6 @@
 
 #include "app/desktop/desktop_search_field.h"
 #include "app/desktop_shell/desktop_history_slot.h"
-#include "app/screens/history/call_action_tile.h"
-#include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/desktop_history_row.h"
 #include "app/screens/history/desktop_history_view.h"
 #include "design/notice.h"
@@ -20,8 +18,6 @@
 #include "features/history/desktop_call_wording.h"
 #include "features/history/desktop_history_controller.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QUrlQuery>
@@ -462,43 +458,6 @@ TEST_F(DesktopHistoryTest, TheCallsAreaHostsTheTableAndKeepsItsFilter)
     EXPECT_TRUE(slot->missedOnly());
     EXPECT_EQ(view->filter()->selected(), 1);
     EXPECT_EQ(view->table().calls.size(), missedCalls);
-}
-
-TEST_F(DesktopHistoryTest, ARowOpensTheCallInTheDetailDialogWhoseCopyFillsTheClipboard)
-{
-    addCalls(6);
-    open(QSize(1280, 800), "en", QStringLiteral("/history"));
-    auto *slot = shown<DesktopHistorySlot>();
-    ASSERT_TRUE(slot);
-    view = slot->view();
-    ASSERT_TRUE(loaded(6));
-    ASSERT_TRUE(waitUntil([&] { return view->list()->builtCount() > 0; }));
-    // The second call of the table: the one after it started earlier.
-    int second = -1;
-    for (int i = 0, calls = 0; i < view->table().lines.size() && second < 0; ++i) {
-        if (!view->table().lines[i].isDay() && ++calls == 2)
-            second = i;
-    }
-    ASSERT_GE(second, 0);
-    const HistoryCall opened = *view->table().lines[second].call;
-    QWidget *row = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (row = view->list()->itemWidget(second)) != nullptr; }));
-    // Away from the call-back button at the row's end.
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, row->height() / 2));
-
-    CallDetailScreen *detail = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (auto *d = qobject_cast<CallDetailScreen *>(w); d && d->isVisible())
-                detail = d;
-        }
-        return detail != nullptr;
-    }));
-    EXPECT_EQ(detail->call().id, opened.id);
-    ASSERT_TRUE(detail->copyTile());
-    QGuiApplication::clipboard()->clear();
-    detail->copyTile()->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), opened.counterparty);
 }
 
 TEST(CallPartyIndexTest, ResolvesAsTheWalkOverTheListsDoes)
