@@ -269,6 +269,18 @@ protected:
         return false;
     }
 
+    // The app started hidden and registered, and alice's call to it showing as the incoming card.
+    void ringHiddenApp(std::unique_ptr<talvenet::testing::FacadePhone> &alice, QString &id,
+                       QString &info)
+    {
+        ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
+            << network->kamailio().log().toStdString();
+        alice = network->peer("alice", 880);
+        ASSERT_TRUE(network->registered(*alice));
+        EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+        ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    }
+
     bool startRegistered(const QStringList &arguments = {})
     {
         start(arguments, appEnvironment());
@@ -360,14 +372,10 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
 
 TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
 {
-    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
-        << network->kamailio().log().toStdString();
-    auto alice = network->peer("alice", 880);
-    ASSERT_TRUE(network->registered(*alice));
-    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    std::unique_ptr<talvenet::testing::FacadePhone> alice;
     QString id;
     QString info;
-    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ringHiddenApp(alice, id, info));
     // Top right of the screen (openbox's frame around it), above other windows, and the focus
     // stays where the user had it.
     const QRect card = bounds(info);
@@ -431,14 +439,10 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
 TEST_F(DesktopCallsProcess, WithoutTheMiniWindowTheCardsAnswerBringsTheWholeWindowForward)
 {
     storeSession([](DesktopPreferences &p) { p.miniWindowDuringCall = false; });
-    ASSERT_TRUE(startRegistered({QStringLiteral("--background")}))
-        << network->kamailio().log().toStdString();
-    auto alice = network->peer("alice", 880);
-    ASSERT_TRUE(network->registered(*alice));
-    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    std::unique_ptr<talvenet::testing::FacadePhone> alice;
     QString id;
     QString info;
-    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ringHiddenApp(alice, id, info));
 
     click(id, cardAnswer);
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
