@@ -217,6 +217,24 @@ TEST_F(DesktopCallsTest, ClosingDuringACallGivesTheMiniWindowAndOtherwiseHidesOr
     EXPECT_EQ(desktopWindow->calls, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
 }
 
+TEST_F(DesktopCallsTest, AClosingRequestBeforeTheStoredPreferencesAreReadFollowsThem)
+{
+    using namespace halvestra;
+    makeDesktop();
+    presenter();
+    DesktopPreferences stored;
+    stored.keepInBackground = false;
+    app->storage->values[QString::fromLatin1(desktopPreferencesKey)] =
+        QString::fromUtf8(stored.toJson().toJson());
+    // A fresh start's preferences: the defaults until the store has been read.
+    container().invalidate(desktopPreferencesProvider);
+    ASSERT_TRUE(container().read(desktopPreferencesProvider)->state().keepInBackground);
+    desktopWindow->calls.clear();
+    Q_EMIT desktopWindow->windowEvent(DesktopWindowEvent::closeRequested);
+    ASSERT_TRUE(waitUntil([&] { return !desktopWindow->calls.isEmpty(); }));
+    EXPECT_EQ(desktopWindow->calls, QStringList{QStringLiteral("quit")});
+}
+
 TEST_F(DesktopCallsTest, ABlurWhileCallingDoesNothingAndInACallGivesTheMiniWindow)
 {
     makeDesktop();

@@ -494,6 +494,18 @@ TEST_F(DesktopCallsProcess, SilenceTheRingQuietsTheSinkWhileTheNoticeStillAnswer
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
 }
 
+TEST_F(DesktopCallsProcess, WithoutKeepInBackgroundClosingTheWindowEndsTheApp)
+{
+    storeSession([](DesktopPreferences &p) { p.keepInBackground = false; });
+    start({}, appEnvironment());
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = shownWindow()).isEmpty(); }, 30s));
+    closeThroughWindowManager(id);
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere)
 {
     ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();

@@ -85,13 +85,16 @@ QDateTime local(int hour, int minute = 0, int second = 0, int ms = 0)
     return QDateTime(QDate(2025, 3, 14), QTime(hour, minute, second, ms), Qt::LocalTime);
 }
 
-// The state once the restore has read the store and applied what it found.
+// The state once the controller tells that its restore has ended: after one read of the
+// store, whatever the read found.
 DesktopPreferences restored(std::shared_ptr<SecureKeyValueStorage> storage)
 {
     auto counted = std::make_shared<GatedStorage>(std::move(storage));
     DesktopPreferencesController controller(counted, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return counted->readsDone == 1; }));
-    QCoreApplication::processEvents();
+    bool ended = false;
+    auto told = controller.restored(std::chrono::minutes(1)).then([&ended] { ended = true; });
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_EQ(counted->readsDone, 1);
     return controller.state();
 }
 

@@ -12,9 +12,15 @@
 #include "l10n/locale_resolution.h"
 #include "runtime/async/unawaited.h"
 
+#include <chrono>
+
 namespace halvestra {
 
 namespace {
+
+// How long a close request waits for the stored preferences; a store that does not answer
+// leaves the decision to the defaults.
+constexpr std::chrono::milliseconds preferencesWait{2000};
 
 bool isCallStatus(PhoneStatus status)
 {
@@ -222,7 +228,14 @@ void DesktopCallPresenter::onWindow(DesktopWindowEvent event)
 
 QCoro::Task<void> DesktopCallPresenter::close()
 {
+    const AliveGuard g = guard();
     const auto window = m_window;
+    // A close soon after start must follow the user's stored choice, not the defaults that
+    // stand until the store has been read.
+    auto restoring = m_container.read(desktopPreferencesProvider)->restored(preferencesWait);
+    co_await std::move(restoring);
+    if (!g)
+        co_return;
     // The window never closes during a call, not even while it only rings.
     const bool call = isCallStatus(phone().status);
     const bool keep = m_container.read(desktopPreferencesProvider)->state().keepInBackground;

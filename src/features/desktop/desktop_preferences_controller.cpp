@@ -1,11 +1,13 @@
 #include "features/desktop/desktop_preferences_controller.h"
 
+#include "runtime/async/signal_wait.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/format_exception.h"
 #include "runtime/storage/pending_writes.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 namespace halvestra {
@@ -19,7 +21,29 @@ DesktopPreferencesController::DesktopPreferencesController(
     QTimer::singleShot(0, this, [this] { unawaited(restore(), ignoreTaskError); });
 }
 
+QCoro::Task<void> DesktopPreferencesController::restored(std::chrono::milliseconds timeout)
+{
+    if (m_restored)
+        co_return;
+    co_await waitForSignal(this, &DesktopPreferencesController::restoreFinished, timeout);
+}
+
 QCoro::Task<void> DesktopPreferencesController::restore()
+{
+    const QPointer<DesktopPreferencesController> self(this);
+    auto applying = applyStored();
+    try {
+        co_await std::move(applying);
+    } catch (const std::exception &) {
+        // Whatever went wrong, the defaults stay; those waiting for the restore go on.
+    }
+    if (!self)
+        co_return;
+    m_restored = true;
+    Q_EMIT restoreFinished();
+}
+
+QCoro::Task<void> DesktopPreferencesController::applyStored()
 {
     const AliveGuard g = guard();
     const auto storage = m_storage;

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -36,13 +37,21 @@ public:
     QCoro::Task<void> quietUntil(std::optional<QDateTime> until);
 
     bool edited() const { return m_edited; }
+    // Resolves once the restore has ended (the stored value applied, or nothing usable found),
+    // at once when it already has; or when `timeout` passes first.
+    QCoro::Task<void> restored(std::chrono::milliseconds timeout);
+
+Q_SIGNALS:
+    void restoreFinished();
 
 private:
     QCoro::Task<void> restore();
+    QCoro::Task<void> applyStored();
 
     std::shared_ptr<SecureKeyValueStorage> m_storage;
     std::shared_ptr<PendingWrites> m_writes;
     bool m_edited = false;
+    bool m_restored = false;
 };
 
 extern const ControllerProvider<DesktopPreferencesController> desktopPreferencesProvider;
