@@ -250,6 +250,32 @@ protected:
         x("xdotool", {"windowactivate", "--sync", id});
         x("xdotool", {"key", "alt+F4"});
     }
+    // Another application, started and given the focus the way a user clicks into it; its
+    // window id.
+    static QString focusElsewhere(QProcess &other)
+    {
+        other.setProcessEnvironment(DesktopSessionEnvironment::session()->environment());
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("elsewhere")});
+        if (!other.waitForStarted())
+            return {};
+        QString otherId;
+        waitUntil(
+            [&] {
+                otherId = x("xdotool", {"search", "--onlyvisible", "--class", "Xmessage"})
+                              .trimmed()
+                              .section(u'\n', 0, 0);
+                return !otherId.isEmpty();
+            },
+            10s);
+        if (!otherId.isEmpty())
+            x("xdotool", {"windowactivate", "--sync", otherId});
+        return otherId;
+    }
+    // The window with the keyboard focus, as the X server has it.
+    static qulonglong inputFocus()
+    {
+        return x("xdotool", {"getwindowfocus"}).trimmed().toULongLong();
+    }
     static int field(const QString &info, const char *name)
     {
         const QRegularExpression pattern(QString::fromLatin1(name) +
@@ -372,16 +398,26 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
 
 TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
 {
+    // The user works in another application.
+    QProcess other;
+    const QString otherId = focusElsewhere(other);
+    ASSERT_FALSE(otherId.isEmpty());
+    ASSERT_TRUE(active(otherId));
     std::unique_ptr<talvenet::testing::FacadePhone> alice;
     QString id;
     QString info;
     ASSERT_NO_FATAL_FAILURE(ringHiddenApp(alice, id, info));
     // Top right of the screen (openbox's frame around it), above other windows, and the focus
-    // stays where the user had it.
+    // stays where the user had it: keys typed meanwhile do not go to the card.
     const QRect card = bounds(info);
     EXPECT_NEAR(card.right() + 1, screen().width(), 8) << info.toStdString();
     EXPECT_LE(card.top(), 40) << info.toStdString();
     EXPECT_TRUE(above(id));
+    // The window manager decides on the focus when it maps the window; a moment more lets a
+    // late activation show.
+    waitUntil([] { return false; }, 1s);
+    EXPECT_TRUE(active(otherId)) << x("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
+    EXPECT_EQ(inputFocus(), otherId.toULongLong(nullptr, 0));
 
     // The caller gives up: the window takes its earlier bounds (the size it started with) and
     // hides again.
@@ -389,7 +425,41 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     ASSERT_TRUE(waitHidden());
     info = x("xwininfo", {"-id", appWindow()});
     EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
+    EXPECT_TRUE(active(otherId));
     EXPECT_EQ(app.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(DesktopCallsProcess, AMinimisedWindowBecomesTheCardWithoutTakingTheFocus)
+{
+    ASSERT_TRUE(startRegistered()) << network->kamailio().log().toStdString();
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = shownWindow()).isEmpty(); }, 20s));
+    // The user minimised the window and works in another application.
+    x("xdotool", {"windowminimize", "--sync", id});
+    QProcess other;
+    const QString otherId = focusElsewhere(other);
+    ASSERT_FALSE(otherId.isEmpty());
+    ASSERT_TRUE(active(otherId));
+
+    auto alice = network->peer("alice", 880);
+    ASSERT_TRUE(network->registered(*alice));
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    QString info;
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    EXPECT_TRUE(above(id));
+    waitUntil([] { return false; }, 1s);
+    EXPECT_TRUE(active(otherId)) << x("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
+    EXPECT_EQ(inputFocus(), otherId.toULongLong(nullptr, 0));
+
+    // The caller gives up: the earlier bounds, and the focus still where the user has it.
+    alice->call->hangup();
+    ASSERT_TRUE(waitShown(QSize(1280, 800), id, info)) << info.toStdString();
+    EXPECT_FALSE(above(id));
+    EXPECT_TRUE(active(otherId));
+    other.kill();
+    other.waitForFinished();
 }
 
 TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseRequest)
@@ -513,19 +583,7 @@ TEST_F(DesktopCallsProcess, TheUrgencyHintFollowsTheRingWhileTheFocusIsElsewhere
     ASSERT_TRUE(waitUntil([&] { return !(id = appWindow()).isEmpty(); }, 20s));
     // Another application takes the focus.
     QProcess other;
-    other.setProcessEnvironment(DesktopSessionEnvironment::session()->environment());
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("elsewhere")});
-    ASSERT_TRUE(other.waitForStarted());
-    QString otherId;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            otherId = x("xdotool", {"search", "--onlyvisible", "--class", "Xmessage"})
-                          .trimmed()
-                          .section(u'\n', 0, 0);
-            return !otherId.isEmpty();
-        },
-        10s));
-    x("xdotool", {"windowactivate", "--sync", otherId});
+    ASSERT_FALSE(focusElsewhere(other).isEmpty());
     // The compact form may come with a new native window: the id is looked up each time.
     const auto urgent = [&] {
         const QString hints = x("xprop", {"-id", appWindow(), "WM_HINTS", "_NET_WM_STATE"});

@@ -217,12 +217,16 @@ QCoro::Task<void> NativeDesktopWindow::enterCompact(QSize size, Qt::Alignment al
     // Going from one compact form to another keeps the bounds of the normal form.
     if (!m_normalBounds)
         m_normalBounds = w->geometry();
+    // Asking the window manager to un-minimise a window counts as the user's wish to use it, and
+    // it hands the window the focus; withdrawn and shown anew, the window comes back unfocused.
+    if (w->isMinimized()) {
+        w->hide();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    }
     w->setMinimumSize(size);
     w->resize(size);
     s->align(alignment);
     s->setAlwaysOnTop(true);
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     s->showWithoutFocus();
     co_return;
 }
