@@ -26,11 +26,13 @@
 
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -276,6 +278,17 @@ protected:
     {
         return x("xdotool", {"getwindowfocus"}).trimmed().toULongLong();
     }
+    // The window's pixels as the X server has them.
+    static QImage grab(const QString &id)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("grab.png"));
+        x("gst-launch-1.0",
+          {"-q", "ximagesrc", "xid=" + QString::number(id.toULongLong(nullptr, 0)),
+           "use-damage=false", "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
+           "location=" + path});
+        return QImage(path);
+    }
     static int field(const QString &info, const char *name)
     {
         const QRegularExpression pattern(QString::fromLatin1(name) +
@@ -487,6 +500,17 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
     const std::size_t heardFrom = alice->received.size();
     ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
     EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
+
+    // The clock ticks: nothing else in the window changes from one second to the next. A
+    // picture the X server could not give is taken again.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] { return !(before = grab(id)).isNull(); }, 10s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage later = grab(id);
+            return !later.isNull() && later != before;
+        },
+        10s));
 
     // Closing the window during the call keeps the mini window.
     closeThroughWindowManager(id);
