@@ -18,6 +18,19 @@
 
 namespace halvestra {
 
+namespace {
+
+// The root view's texts reach every page below it and, through the application's scope, what
+// opens beside it in the window (the overlay's dialogs, menus, sheets and snacks) and windows of
+// their own.
+void useTexts(QWidget *root, const AppLocalizations &l10n)
+{
+    setLocalizationScope(root, l10n);
+    setApplicationLocalizationScope(&l10n);
+}
+
+} // namespace
+
 HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_container(&container)
@@ -43,7 +56,7 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     connect(m_theme, &PbxThemeController::themeChanged, this, qOverload<>(&QWidget::update));
 
     // Texts first: every page below finds them through the scope.
-    setLocalizationScope(this, container.read(localeControllerProvider)->localizations());
+    useTexts(this, container.read(localeControllerProvider)->localizations());
     container.watch(this, localeControllerProvider, [this](const LocaleState &) { applyLocale(); });
 
     Router *router = container.read(appRouterProvider)->router();
@@ -61,12 +74,15 @@ HalvestraApp::HalvestraApp(ProviderContainer &container, QWidget *parent)
     applyLocale();
 }
 
-HalvestraApp::~HalvestraApp() = default;
+HalvestraApp::~HalvestraApp()
+{
+    setApplicationLocalizationScope(nullptr);
+}
 
 void HalvestraApp::applyLocale()
 {
     const AppLocalizations &l10n = m_container->read(localeControllerProvider)->localizations();
-    setLocalizationScope(this, l10n);
+    useTexts(this, l10n);
     if (QWidget *w = window(); w && w != this)
         w->setWindowTitle(l10n.appTitle());
     setWindowTitle(l10n.appTitle());

@@ -3,6 +3,7 @@
 #include "l10n/locale_resolution.h"
 #include "l10n/placeholders.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QObject>
 #include <QVariant>
@@ -77,12 +78,29 @@ const AppLocalizations &AppLocalizations::of(const QObject *view)
         if (scope.isValid())
             return lookupAppLocalizations(scope.toString());
     }
+    // Dialogs, menus and windows of their own stand beside the root view, not below it.
+    if (const QCoreApplication *app = QCoreApplication::instance()) {
+        const QVariant scope = app->property(scopeProperty);
+        if (scope.isValid())
+            return lookupAppLocalizations(scope.toString());
+    }
     throw std::logic_error("AppLocalizations::of: the view has no localisation scope above it");
 }
 
 void setLocalizationScope(QObject *view, const AppLocalizations &l10n)
 {
     view->setProperty(scopeProperty, l10n.localeName());
+}
+
+void setApplicationLocalizationScope(const AppLocalizations *l10n)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (l10n)
+        setLocalizationScope(app, *l10n);
+    else
+        app->setProperty(scopeProperty, QVariant());
 }
 
 bool isSupportedLocale(QStringView localeName)

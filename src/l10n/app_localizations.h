@@ -52,8 +52,9 @@ public:
     AppLocalizations &operator=(const AppLocalizations &) = delete;
 
     // The localisation of the nearest localisation scope above a view (see
-    // setLocalizationScope). The root view always sets one, so a view outside any scope is a
-    // programming error: throws std::logic_error.
+    // setLocalizationScope), else the application's (see setApplicationLocalizationScope). The
+    // root view always sets both, so a view outside any scope is a programming error: throws
+    // std::logic_error.
     static const AppLocalizations &of(const QObject *view);
 
     // Canonical locale name: "en" or "pl".
@@ -814,6 +815,11 @@ public:
 // Makes the view a localisation scope: it and every view below it find these texts through
 // AppLocalizations::of. Setting it again (the user switched language) replaces them.
 void setLocalizationScope(QObject *view, const AppLocalizations &l10n);
+
+// The scope of every view with no scope above it: the dialogs, menus, sheets and snacks of the
+// overlay that stands beside the root view in its window, and windows of their own. The root
+// view keeps it at the chosen language while it lives; nullptr takes it away.
+void setApplicationLocalizationScope(const AppLocalizations *l10n);
 
 // True for a locale whose language code is "en" or "pl" (region and script do not matter).
 bool isSupportedLocale(QStringView localeName);

@@ -4,6 +4,8 @@
 
 #include "app/desktop/desktop_search_field.h"
 #include "app/desktop_shell/desktop_history_slot.h"
+#include "app/screens/history/call_action_tile.h"
+#include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/desktop_history_row.h"
 #include "app/screens/history/desktop_history_view.h"
 #include "design/notice.h"
@@ -17,7 +19,10 @@
 #include "features/history/call_party.h"
 #include "features/history/desktop_call_wording.h"
 #include "features/history/desktop_history_controller.h"
+#include "features/phone/phone_number_format.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QUrlQuery>
@@ -458,6 +463,80 @@ TEST_F(DesktopHistoryTest, TheCallsAreaHostsTheTableAndKeepsItsFilter)
     EXPECT_TRUE(slot->missedOnly());
     EXPECT_EQ(view->filter()->selected(), 1);
     EXPECT_EQ(view->table().calls.size(), missedCalls);
+}
+
+// The dialog stands in the window's overlay beside the root view, as in the app, so it finds
+// its texts only through the application's scope; a language chosen while the app runs reaches it.
+TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailDialogInTheChosenLanguage)
+{
+    addCalls(6);
+    // The second call's number once more, three days earlier.
+    const QJsonObject second = history->calls[1].toObject();
+    history->calls.append(FakePbxHistory::call(
+        QStringLiteral("c-early"), "outbound", second[QStringLiteral("counterparty")].toString(),
+        app->clock->now().toLocalTime().addDays(-3), "answered", 20));
+    struct Case
+    {
+        const char *opened;
+        const char *chosen;
+        const char *title;
+        const char *thisCall;
+        const char *earlier;
+        const char *copied;
+    } cases[] = {
+        {"en", "en", "Calls", "This call", "Earlier with this number", "Number copied."},
+        {"pl", "pl", "Połączenia", "To połączenie", "Wcześniej z tym numerem", "Skopiowano numer."},
+        {"en", "pl", "Połączenia", "To połączenie", "Wcześniej z tym numerem", "Skopiowano numer."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " then " + c.chosen);
+        window.reset();
+        settle();
+        open(QSize(1280, 800), c.opened, QStringLiteral("/history"));
+        if (qstrcmp(c.opened, c.chosen) != 0) {
+            runSync(
+                container().read(localeControllerProvider)->select(QString::fromLatin1(c.chosen)));
+            settle();
+        }
+        auto *slot = shown<DesktopHistorySlot>();
+        ASSERT_TRUE(slot);
+        view = slot->view();
+        ASSERT_TRUE(loaded(7));
+        int line = -1;
+        for (int i = 0; i < view->table().lines.size(); ++i) {
+            if (!view->table().lines[i].isDay() && view->table().lines[i].call->id == u"c1")
+                line = i;
+        }
+        ASSERT_GE(line, 0);
+        const HistoryCall opened = *view->table().lines[line].call;
+        QWidget *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = view->list()->itemWidget(line)) != nullptr; }));
+        // Away from the call-back button at the row's end.
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, row->height() / 2));
+
+        ASSERT_EQ(routes().size(), 1);
+        auto *detail = routes().front()->findChild<CallDetailScreen *>();
+        ASSERT_TRUE(detail);
+        ASSERT_TRUE(waitUntil([&] { return detail->isVisible(); }));
+        EXPECT_EQ(detail->call().id, opened.id);
+        QStringList texts;
+        for (PbxText *t : detail->findChildren<PbxText *>())
+            texts << t->text();
+        for (const char *expected : {c.title, c.thisCall, c.earlier})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+        EXPECT_TRUE(texts.contains(formatPhoneNumber(opened.counterparty)));
+        // Its heading and the one earlier call with the number (when, and what).
+        ASSERT_TRUE(detail->earlierSection());
+        EXPECT_EQ(detail->earlierSection()->findChildren<PbxText *>().size(), 1 + 2);
+
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(detail->copyTile());
+        detail->copyTile()->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), opened.counterparty);
+        PbxSnack *snack = PbxOverlayLayer::of(window.get())->snack();
+        ASSERT_TRUE(snack);
+        EXPECT_EQ(snack->text(), QString::fromUtf8(c.copied));
+    }
 }
 
 TEST(CallPartyIndexTest, ResolvesAsTheWalkOverTheListsDoes)

@@ -231,11 +231,14 @@ TEST_F(ShortcutsProcess, CtrlOneAndCtrlFourOpenTheChatAndTheFiles)
     storeSession();
     startAndFocus();
     ASSERT_TRUE(waitUntil([&] { return requests("calls") > 0; }, 30s));
-
+    // The rail gains its Chat and Files items with the collaboration status; the history's rail
+    // is taken once they are there and it has held still for a second.
+    ASSERT_TRUE(waitUntil([&] { return requests("collaboration") > 0; }, 30s));
     QImage history;
     ASSERT_TRUE(waitUntil(
         [&] {
             const QImage first = photograph(QStringLiteral("process-calls.png"));
+            waitUntil([] { return false; }, 1s);
             history = photograph(QStringLiteral("process-calls.png"));
             return !history.isNull() && railOf(first) == railOf(history);
         },

@@ -97,6 +97,27 @@ TEST(Localizations, ViewsFindTheNearestScope)
     EXPECT_EQ(AppLocalizations::of(&root).cancel(), u"Cancel");
 }
 
+TEST(Localizations, ViewsOutsideEveryScopeTakeTheApplications)
+{
+    QWidget window;
+    QWidget root(&window);
+    setLocalizationScope(&root, lookupAppLocalizations(u"en"));
+    // Beside the root view in its window, like the overlay's dialogs, and a window of its own.
+    QWidget dialog(&window);
+    QWidget content(&dialog);
+    QWidget own;
+    EXPECT_THROW(AppLocalizations::of(&content), std::logic_error);
+
+    setApplicationLocalizationScope(&lookupAppLocalizations(u"pl"));
+    EXPECT_EQ(AppLocalizations::of(&content).localeName(), u"pl");
+    EXPECT_EQ(AppLocalizations::of(&own).localeName(), u"pl");
+    // A scope above the view still wins.
+    EXPECT_EQ(AppLocalizations::of(&root).localeName(), u"en");
+
+    setApplicationLocalizationScope(nullptr);
+    EXPECT_THROW(AppLocalizations::of(&own), std::logic_error);
+}
+
 TEST(Localizations, FixedTextsAndLocaleFormats)
 {
     const auto &en = lookupAppLocalizations(u"en");

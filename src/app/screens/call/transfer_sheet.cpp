@@ -5,7 +5,6 @@
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
 #include "design/pbx_theme.h"
-#include "l10n/app_localizations.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -39,7 +38,6 @@ QCoro::Task<void> showTransferSheet(QWidget *context, ProviderContainer &contain
     auto *route = new TransferSheetRoute(layer);
     route->setObjectName(QStringLiteral("transfer-sheet"));
     setPbxTheme(route, pbxThemeOf(context));
-    setLocalizationScope(route, AppLocalizations::of(context));
     route->setBarrier([](const PbxTheme &t) { return t.colors.scrim; });
     auto *frame = new PbxBox([](const PbxTheme &t) { return t.colors.raised; }, 24, route);
     frame->setTopCornersOnly(true);
