@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace talvenet;
 using namespace talvenet::testing;
 
@@ -311,5 +313,33 @@ TEST(ReceivedRefer, BadReferToByTable)
         f.deliver(f.inDialog("REFER", row.headers));
         EXPECT_EQ(f.sentSince(from), (std::vector<std::string>{row.response}));
         EXPECT_FALSE(f.refer);
+    }
+}
+
+TEST(ReceivedRefer, TakenInAnEstablishedCallWhateverRequestOfOursIsPending)
+{
+    struct Row
+    {
+        const char *pending;
+        std::function<void(RTCSession &)> send;
+    };
+    const std::vector<Row> rows = {
+        {"INFO ", [](RTCSession &s) { s.sendDTMF("5"); }},
+        {"INVITE ", [](RTCSession &s) { EXPECT_TRUE(s.hold()); }},
+        {"REFER ", [](RTCSession &s) { EXPECT_TRUE(s.refer("2004")); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pending);
+        ReceivedReferFixture f;
+        const std::size_t from = f.socket->sent.size();
+        row.send(*f.referring());
+        ASSERT_EQ(f.sentStarting(row.pending, from).size(), 1u);
+        f.deliver(f.inDialog("REFER", referTo("<sip:2003@pbx.example.com>")));
+        // Nothing answered what this side sent: the peer's REFER still gets its 202 and report.
+        EXPECT_EQ(f.lastResponse(), "SIP/2.0 202 Accepted");
+        EXPECT_EQ(CallFixture::bodyOf(*f.lastSentStarting("NOTIFY ")), "SIP/2.0 100 Trying");
+        ASSERT_TRUE(f.refer);
+        EXPECT_EQ(f.refer->aor->toString(), "sip:2003@pbx.example.com");
+        EXPECT_EQ(f.referring()->status(), RtcSessionState::confirmed);
     }
 }

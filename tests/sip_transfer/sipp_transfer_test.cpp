@@ -56,6 +56,11 @@ TEST_F(SippTransferTest, PeersDtmfReferAndMessagesInTheCall)
         << carol.messageLog().toStdString();
     EXPECT_EQ(alice->dtmf, (std::vector<std::string>{"7/160"}));
     const std::shared_ptr<RTCSession> session = alice->call->session();
+    // carol's INFO may overtake her ACK on the proxy, and alice serves INFO before the ACK.
+    // carol's REFER follows alice's INFO, so alice sends it only once the ACK has confirmed the
+    // call: a REFER before the ACK is refused.
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, kWait))
+        << carol.messageLog().toStdString();
     // The scenario checks the INFO's body.
     alice->call->sendDTMF("5");
     expectPlayed(carol);
@@ -90,9 +95,11 @@ TEST_F(SippTransferTest, ReferOutIsReportedByThePeersNotifies)
         alice->call->session()->refer("carol", attended);
     ASSERT_TRUE(subscriber);
     std::vector<std::string> outcomes;
+    int accepted202 = 0;
     Listener watch;
-    subscriber->on<EventReferRequestSucceeded>(watch,
-                                               [&](const auto &) { outcomes.push_back("202"); });
+    // bob sends his first NOTIFY right after the 202 and the proxy may pass it first: the
+    // reports keep their order, the 202 may fall anywhere among them.
+    subscriber->on<EventReferRequestSucceeded>(watch, [&](const auto &) { ++accepted202; });
     subscriber->on<EventReferTrying>(watch, [&](const auto &) { outcomes.push_back("trying"); });
     subscriber->on<EventReferProgress>(watch,
                                        [&](const auto &) { outcomes.push_back("progress"); });
@@ -101,6 +108,7 @@ TEST_F(SippTransferTest, ReferOutIsReportedByThePeersNotifies)
     subscriber->on<EventReferFailed>(watch, [&](const auto &) { outcomes.push_back("failed"); });
     expectPlayed(bob);
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, kWait));
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"202", "trying", "progress", "accepted"}));
+    EXPECT_EQ(accepted202, 1);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"trying", "progress", "accepted"}));
     EXPECT_EQ(alice->callStates.back().second, (ErrorCause{200, "Terminated", "BYE Received"}));
 }

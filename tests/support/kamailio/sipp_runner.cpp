@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace talvenet::testing {
 
 QString sippScenario(const QString &name)
@@ -23,6 +25,33 @@ QString logFileFor(const QString &scenarioFile, const QTemporaryDir &scratch)
     if (qEnvironmentVariableIsSet("SIPP_TRACE_DIR"))
         return qEnvironmentVariable("SIPP_TRACE_DIR") + "/" + name;
     return scratch.filePath(name);
+}
+
+// The UDP port sipp is told to take with -p, if any.
+std::optional<int> ownPort(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf("-p");
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments[at + 1].toInt();
+}
+
+bool udpPortTaken(int port)
+{
+    // "sl local_address ..." with the address as hex "0100007F:13C4".
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() > 1 && fields[1].endsWith(local))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -43,8 +72,14 @@ SippProcess::SippProcess(const QString &scenarioFile, int proxyPort, const QStri
                                 QString::number(deadline.count() / 1000) + "s", "-timeout_error",
                                 "-trace_msg", "-message_file", m_logFile} +
                         extra);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(5000)) {
         m_startError = "sipp did not start: " + m_process.errorString();
+        return;
+    }
+    // A started process has not yet taken its port, and what the proxy sends there before is
+    // lost: a forked INVITE whose other branch answers first is cancelled, never resent.
+    if (const std::optional<int> port = ownPort(extra))
+        waitUntil([&] { return udpPortTaken(*port) || !running(); });
 }
 
 SippProcess::~SippProcess()
