@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -166,17 +167,22 @@ int main(int argc, char **argv)
 
     // Live: the same number of frames written to the open stream in bursts of 64 KiB, one burst
     // per turn of the event loop as a network delivers them (the fake PBX shares the thread).
+    // Each burst schedules the next: zero timers armed together would all fire in one turn.
     stream.pushEvents = false;
     const qsizetype first = chat.feed().size();
     addMessages();
     QByteArray frames;
     for (qsizetype i = first; i < chat.feed().size(); ++i)
         frames += FakePbxChatStream::frameOf(chat.feed().at(i));
-    const Figure frameRate = measure([&] {
-        for (qsizetype at = 0; at < frames.size(); at += 64 * 1024)
-            QTimer::singleShot(
-                0, [&stream, burst = frames.mid(at, 64 * 1024)] { stream.write(burst); });
-    });
+    constexpr qsizetype burstSize = 64 * 1024;
+    qsizetype written = 0;
+    std::function<void()> writeBurst = [&] {
+        stream.write(frames.mid(written, burstSize));
+        written += burstSize;
+        if (written < frames.size())
+            QTimer::singleShot(0, writeBurst);
+    };
+    const Figure frameRate = measure([&] { QTimer::singleShot(0, writeBurst); });
 
     std::printf("chat sync, %d message.created events over %d conversations:\n", eventCount,
                 conversationCount);
