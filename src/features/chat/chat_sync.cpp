@@ -1,6 +1,5 @@
 #include "features/chat/chat_controller.h"
 
-#include "features/chat/apply_budget.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_backoff.h"
 #include "features/chat/chat_batch.h"
@@ -22,6 +21,7 @@
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 
 #include <stdexcept>
@@ -49,6 +49,20 @@ QCoro::Task<void> nothing()
 {
     co_return;
 }
+
+// Applying awaits cache writes that may finish at once, so a long run of events would hold the
+// event loop: after a few milliseconds of work the run commits what it has and lets a frame
+// paint.
+class ApplyBudget
+{
+public:
+    ApplyBudget() { m_clock.start(); }
+    bool spent() const { return m_clock.elapsed() >= 8; }
+    void restart() { m_clock.restart(); }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 // The chat event a frame carries; none for anything else, which the stream passes over.
 std::optional<ChatEvent> eventOf(const QString &data)
@@ -194,9 +208,7 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
     qint64 last = 0;
-    // Applying awaits cache writes that finish at once, so a page would hold the event loop:
-    // it goes in slices that each fit a frame, with a turn of the loop between them.
-    ApplyBudget budget(m_writeCost);
+    ApplyBudget budget;
     QCoro::Task<bool> pausing;
     std::optional<qint64> resetTo;
     bool full = true;
@@ -230,16 +242,13 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
             batch = ChatBatch(state(), actorId());
             while (at < page.items.size() && !budget.spent() &&
                    batch.add(page.items.at(at), false)) {
-                budget.took();
                 last = page.items.at(at).seq;
                 ++at;
             }
             // The number moves in the same write as the slice's events: after a crash between
             // two slices the first is not applied, and counted unread, a second time.
-            budget.writing();
             step = commit(std::move(batch), true);
             co_await std::move(step);
-            budget.written();
             if (stale())
                 co_return;
             if (at < page.items.size() && !budget.spent()) {
@@ -410,7 +419,7 @@ QCoro::Task<void> ChatController::applyQueued()
     m_applying = true;
     std::exception_ptr failure;
     QCoro::Task<void> applying;
-    ApplyBudget budget(m_writeCost);
+    ApplyBudget budget;
     QCoro::Task<bool> pausing;
     ChatBatch batch;
     std::optional<ChatEvent> single;
@@ -435,15 +444,12 @@ QCoro::Task<void> ChatController::applyQueued()
             if (!event || (floor && event->seq <= *floor))
                 continue; // not a chat event, or already caught up
             loop = frame.loop;
-            if (batch.add(*event, true)) {
-                budget.took();
+            if (batch.add(*event, true))
                 floor = event->seq;
-            } else {
+            else
                 single = std::move(event);
-            }
         }
         failure = nullptr;
-        budget.writing();
         applying = commit(std::move(batch), true);
         try {
             co_await std::move(applying);
@@ -452,7 +458,6 @@ QCoro::Task<void> ChatController::applyQueued()
         }
         if (!g)
             co_return;
-        budget.written();
         if (!failure && single) {
             applying = applyFrame(*single);
             try {
