@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -45,6 +46,8 @@ qint64 threadCpuMicros()
 struct Figure
 {
     double perSecond = 0;
+    // Events per second of this thread's CPU time, which a busy machine does not stretch.
+    double perCpuSecond = 0;
     qint64 longestBlockMs = 0;
     // The same gap counted in this thread's CPU time: on a busy machine the wall-clock gap also
     // holds the time the thread waited for a core.
@@ -149,11 +152,14 @@ int main(int argc, char **argv)
         QElapsedTimer elapsed;
         watch.start();
         elapsed.start();
+        const qint64 cpu = threadCpuMicros();
         start();
         waitUntil([&] { return controller->appliedSeq() == chat.headSeq(); }, 600s);
         const qint64 took = elapsed.elapsed();
+        const qint64 cpuTook = threadCpuMicros() - cpu;
         Figure figure = watch.stop();
         figure.perSecond = eventCount * 1000.0 / std::max<qint64>(1, took);
+        figure.perCpuSecond = eventCount * 1000000.0 / std::max<qint64>(1, cpuTook);
         return figure;
     };
 
@@ -166,27 +172,33 @@ int main(int argc, char **argv)
 
     // Live: the same number of frames written to the open stream in bursts of 64 KiB, one burst
     // per turn of the event loop as a network delivers them (the fake PBX shares the thread).
+    // Each burst schedules the next: zero timers armed together would all fire in one turn.
     stream.pushEvents = false;
     const qsizetype first = chat.feed().size();
     addMessages();
     QByteArray frames;
     for (qsizetype i = first; i < chat.feed().size(); ++i)
         frames += FakePbxChatStream::frameOf(chat.feed().at(i));
-    const Figure frameRate = measure([&] {
-        for (qsizetype at = 0; at < frames.size(); at += 64 * 1024)
-            QTimer::singleShot(
-                0, [&stream, burst = frames.mid(at, 64 * 1024)] { stream.write(burst); });
-    });
+    constexpr qsizetype burstSize = 64 * 1024;
+    qsizetype written = 0;
+    std::function<void()> writeBurst = [&] {
+        stream.write(frames.mid(written, burstSize));
+        written += burstSize;
+        if (written < frames.size())
+            QTimer::singleShot(0, writeBurst);
+    };
+    const Figure frameRate = measure([&] { QTimer::singleShot(0, writeBurst); });
 
     std::printf("chat sync, %d message.created events over %d conversations:\n", eventCount,
                 conversationCount);
-    std::printf("  catch-up (pages of 200): %.0f events/s, event loop held at most %lld ms "
-                "(%lld ms of CPU)\n",
-                catchUp.perSecond, static_cast<long long>(catchUp.longestBlockMs),
-                static_cast<long long>(catchUp.longestCpuMs));
-    std::printf("  live frames:             %.0f events/s, event loop held at most %lld ms "
-                "(%lld ms of CPU)\n",
-                frameRate.perSecond, static_cast<long long>(frameRate.longestBlockMs),
-                static_cast<long long>(frameRate.longestCpuMs));
+    const auto print = [](const char *name, const Figure &figure) {
+        std::printf("  %s %.0f events/s (%.0f per CPU second), event loop held at most %lld ms "
+                    "(%lld ms of CPU)\n",
+                    name, figure.perSecond, figure.perCpuSecond,
+                    static_cast<long long>(figure.longestBlockMs),
+                    static_cast<long long>(figure.longestCpuMs));
+    };
+    print("catch-up (pages of 200):", catchUp);
+    print("live frames:            ", frameRate);
     return controller->appliedSeq() == chat.headSeq() ? 0 : 1;
 }

@@ -4,17 +4,23 @@
 #include "features/chat/sse_parser.h"
 #include "platform/api/api_client.h"
 #include "runtime/async/cancel_token.h"
+#include "runtime/async/sleep.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/clock/app_clock_provider.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace halvestra {
 
 namespace {
 
 const QString eventsPath = QStringLiteral("/v1/mobile/chat/events");
+// The bytes parsed in one turn of the event loop.
+constexpr qsizetype sliceBytes = 64 * 1024;
 
 // What a connection and its reading task share; the task outlives a cancelled stream.
 struct Connection
@@ -77,6 +83,7 @@ QCoro::Task<void> read(std::shared_ptr<Connection> connection, std::shared_ptr<A
     watchIdle(connection, *clock);
     std::optional<QByteArray> chunk;
     QList<SseFrame> frames;
+    QCoro::Task<bool> pausing;
     while (!connection->closed) {
         auto reading = body.next();
         try {
@@ -92,14 +99,26 @@ QCoro::Task<void> read(std::shared_ptr<Connection> connection, std::shared_ptr<A
             co_return;
         }
         watchIdle(connection, *clock);
-        try {
-            frames = parser.add(decoder.decode(*chunk));
-        } catch (...) {
-            connection->finish(std::current_exception());
-            co_return;
+        // A stream that fell behind hands over megabytes at once: they are parsed a slice per
+        // turn of the event loop, so a backlog never holds the window still.
+        for (qsizetype at = 0; at < chunk->size(); at += sliceBytes) {
+            if (at > 0) {
+                pausing = sleepFor(std::chrono::milliseconds(1));
+                co_await std::move(pausing);
+                if (connection->closed)
+                    co_return;
+            }
+            const QByteArrayView slice =
+                QByteArrayView(*chunk).sliced(at, std::min(sliceBytes, chunk->size() - at));
+            try {
+                frames = parser.add(decoder.decode(slice));
+            } catch (...) {
+                connection->finish(std::current_exception());
+                co_return;
+            }
+            for (const SseFrame &frame : std::as_const(frames))
+                connection->emitFrame(frame);
         }
-        for (const SseFrame &frame : std::as_const(frames))
-            connection->emitFrame(frame);
     }
 }
 

@@ -245,7 +245,9 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
                 last = page.items.at(at).seq;
                 ++at;
             }
-            step = commit(std::move(batch), false);
+            // The number moves in the same write as the slice's events: after a crash between
+            // two slices the first is not applied, and counted unread, a second time.
+            step = commit(std::move(batch), true);
             co_await std::move(step);
             if (stale())
                 co_return;
