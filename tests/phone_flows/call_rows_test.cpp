@@ -5,7 +5,6 @@
 
 #include "features/phone/phone_engine_provider.h"
 #include "features/phone/talvenet_phone_engine.h"
-#include "talvenet/event_manager/events.h"
 #include "talvenet/outgoing_request.h"
 #include "talvenet/rtc_session/rtc_session.h"
 
@@ -203,22 +202,13 @@ TEST_F(ConsultedPartyRowTest, TheTransferredPartyTakesTheConsultationsPlace)
                      [&] { seen.append(status()); });
 
     // alice connects bob to this side, as a transferor does: the REFER names her call here.
-    bool referAccepted = false;
-    talvenet::Listener referListener;
-    talvenet::ReferOptions refer;
-    const talvenet::RTCSession &consultation = *aliceToApp->session();
-    refer.replaces = talvenet::ReplacesDialog{consultation.outgoingRequest()->call_id(),
-                                              consultation.to_tag, consultation.from_tag};
-    refer.eventHandlers = std::make_shared<talvenet::EventManager>();
-    refer.eventHandlers->on<talvenet::EventReferAccepted>(
-        referListener, [&](const talvenet::EventReferAccepted &) { referAccepted = true; });
-    ASSERT_TRUE(aliceToBob->session()->refer(
-        "sip:101@" + std::string(TalvenetPhoneEngine::kSipDomain), refer));
+    AttendedRefer refer;
+    ASSERT_TRUE(referReplacing(refer, *aliceToBob, *aliceToApp, "101"));
 
     ASSERT_TRUE(
         waitUntil([&] { return phone()->state().remoteNumber == QStringLiteral("bob"); }, kWait))
         << network->kamailio().log().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return referAccepted; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return refer.accepted; }, kWait));
     // This side hangs up alice's call once bob's is confirmed; alice then ends hers with bob.
     ASSERT_TRUE(waitUntil([&] { return aliceToApp->session()->isEnded(); }, kWait));
     aliceToBob->hangup();
