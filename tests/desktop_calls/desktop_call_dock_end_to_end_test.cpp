@@ -1,6 +1,7 @@
 // The call dock and its panels end to end in the app's root view over the real phone engine:
-// keys to the peer and to the consulted party, the attended and the blind transfer, and adding
-// a person, with colleagues of our own stack as the other parties.
+// keys to the peer and to the consulted party, the attended and the blind transfer, adding a
+// person, and this side as the consulted party of a colleague's attended transfer, with
+// colleagues of our own stack as the other parties.
 #include "call_screens/end_to_end_fixture.h"
 
 #include "app/desktop/desktop_call_dock.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 using namespace halvestra;
 using talvenet::testing::FacadePhone;
@@ -170,4 +172,50 @@ TEST_F(DesktopDockEndToEndTest, CallAndAddSendsTheMergeRequest)
         waitUntil([&] { return phone()->state().transferStatus == TransferStatus::idle; }, kWait));
     EXPECT_EQ(status(), PhoneStatus::inCall);
     EXPECT_EQ(phone()->state().remoteName, QStringLiteral("Conference"));
+}
+
+// Ola, talking to Bartek, consults this side and then connects Bartek to it: the dock goes on
+// with Bartek, and the end of Ola's call here shows no call end.
+TEST_F(CallScreensEndToEndTest, TheConsultedSidesDockGoesOnWithTheTransferredParty)
+{
+    auto ola = colleague("102", kOlaTone);
+    auto bartek = colleague("202", kBartekTone);
+    ASSERT_TRUE(runSync(ola->helper->call("202", true)));
+    ASSERT_TRUE(waitUntil([&] { return bartek->hears("call:CONFIRMED"); }, kWait));
+    const std::shared_ptr<talvenet::Call> olaToBartek = ola->call;
+
+    ASSERT_TRUE(runSync(ola->helper->call("101", true)));
+    ASSERT_TRUE(waitUntil([&] { return named("dock-answer") != nullptr; }, kWait));
+    qobject_cast<QAbstractButton *>(named("dock-answer"))->click();
+    ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::inCall; }, kWait));
+    const std::shared_ptr<talvenet::Call> olaToApp = ola->call;
+    ASSERT_TRUE(waitUntil([&] { return olaToApp->session()->isEstablished(); }, kWait));
+    const QPointer<DesktopCallDock> dock = named<DesktopCallDock>("desktop-call-dock");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(named<PbxText>("dock-title")->text(), QStringLiteral("102"));
+    QList<PhoneStatus> seen;
+    QObject::connect(phone(), &ControllerBase::stateChanged, phone(),
+                     [&] { seen.append(status()); });
+
+    AttendedRefer refer;
+    ASSERT_TRUE(referReplacing(refer, *olaToBartek, *olaToApp, "101"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto *title = named<PbxText>("dock-title");
+            return title && title->text() == QStringLiteral("202");
+        },
+        kWait))
+        << texts().join(u'|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return olaToApp->session()->isEnded(); }, kWait));
+    olaToBartek->hangup();
+
+    EXPECT_EQ(named<DesktopCallDock>("desktop-call-dock"), dock) << "the dock stayed up";
+    EXPECT_EQ(dock->body(), DesktopCallDock::Body::call);
+    EXPECT_EQ(named<PbxText>("dock-status")->text(), QStringLiteral("● Connected"));
+    EXPECT_FALSE(seen.contains(PhoneStatus::ready));
+    EXPECT_TRUE(hearsOver(*bartek, kAppTone, kOlaTone));
+
+    qobject_cast<QAbstractButton *>(named("dock-end-call"))->click();
+    ASSERT_TRUE(waitUntil([&] { return bartek->call->session()->isEnded(); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return status() == PhoneStatus::ready; }, kWait));
 }

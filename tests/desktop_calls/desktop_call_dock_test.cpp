@@ -43,13 +43,6 @@ protected:
     {
         return qobject_cast<DesktopDockControl *>(dock->control(QString::fromLatin1(name)));
     }
-    void shootCalls(const QString &name)
-    {
-        const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-calls");
-        QDir().mkpath(dir);
-        settle();
-        EXPECT_TRUE(window->grab().toImage().save(dir + u'/' + name + QStringLiteral(".png")));
-    }
 };
 
 TEST(DesktopElapsed, ClampsBothWays)
@@ -270,4 +263,50 @@ TEST_F(DesktopCallDockTest, AddPersonPanelAndPolishTexts)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(named("desktop-call-panel"), &escape);
     ASSERT_TRUE(waitUntil([&] { return named("desktop-call-panel") == nullptr; }));
+}
+
+TEST_F(DesktopCallDockTest, PolishDockAndPanels)
+{
+    makeDesktop();
+    ASSERT_TRUE(waitForTeam());
+    setPhone(callState(PhoneStatus::incoming));
+    openDock("pl");
+    EXPECT_EQ(dock->accessibleName(), QStringLiteral("Rozmowa w toku"));
+    EXPECT_EQ(qobject_cast<QAbstractButton *>(named("dock-answer"))->text(),
+              QStringLiteral("Odbierz"));
+    EXPECT_EQ(qobject_cast<QAbstractButton *>(named("dock-decline"))->text(),
+              QStringLiteral("Odrzuć"));
+    shootCalls(QStringLiteral("dock-ringing-pl"));
+
+    PhoneState consulting = callState(PhoneStatus::inCall);
+    consulting.transferStatus = TransferStatus::consulting;
+    consulting.transferTarget = QStringLiteral("Bartek Nowak");
+    setPhone(consulting);
+    settle();
+    EXPECT_EQ(dock->body(), DesktopCallDock::Body::consultation);
+    EXPECT_TRUE(texts().contains(QStringLiteral("Rozmawiacie, klient Was nie słyszy")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Ola Kowalska, rozmowa zawieszona")));
+    EXPECT_EQ(qobject_cast<QAbstractButton *>(named("dock-connect-client"))->text(),
+              QStringLiteral("Połącz z klientem"));
+    shootCalls(QStringLiteral("dock-consulting-pl"));
+
+    PhoneState call = callState(PhoneStatus::inCall);
+    call.connectedAt = QDateTime::currentDateTime();
+    setPhone(call);
+    settle();
+    control("keypad")->click();
+    ASSERT_TRUE(waitUntil([&] { return named("desktop-keypad-panel") != nullptr; }));
+    shootCalls(QStringLiteral("keypad-panel-pl"));
+    const auto closePanel = [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(named("desktop-call-panel"), &escape);
+        return waitUntil([&] { return named("desktop-call-panel") == nullptr; });
+    };
+    ASSERT_TRUE(closePanel());
+    control("transfer")->click();
+    ASSERT_TRUE(waitUntil([&] { return named("desktop-transfer-panel") != nullptr; }));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Przekaż rozmowę")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Najpierw porozmawiaj")));
+    shootCalls(QStringLiteral("transfer-panel-pl"));
+    ASSERT_TRUE(closePanel());
 }

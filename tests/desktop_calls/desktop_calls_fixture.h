@@ -9,6 +9,7 @@
 #include "call_screens/call_screens_fixture.h"
 #include "support/run_sync.h"
 
+#include <QDir>
 #include <QSize>
 
 // The window as the presenter sees it: visibility and focus set by the test, every request
@@ -132,6 +133,14 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Saves the window as build/test-artifacts/desktop-calls/<name>.png for the eye.
+    void shootCalls(const QString &name)
+    {
+        const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-calls");
+        QDir().mkpath(dir);
+        settle();
+        EXPECT_TRUE(window->grab().toImage().save(dir + u'/' + name + QStringLiteral(".png")));
     }
     halvestra::DesktopCallPresenter *presenter()
     {

@@ -110,9 +110,7 @@ TEST_F(SoundChoiceTest, TheDialogShowsTheSelectsAndStoresEveryChoice)
     auto *microphone = named<PbxSelect>("sound-microphone");
     EXPECT_EQ(microphone->shownText(), QStringLiteral("System default"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Sound and devices")));
-    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-calls");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/sound-dialog-en.png")));
+    shootCalls(QStringLiteral("sound-dialog-en"));
 
     const auto choose = [&](Qt::Key direction, int steps) {
         microphone->open();
@@ -132,6 +130,22 @@ TEST_F(SoundChoiceTest, TheDialogShowsTheSelectsAndStoresEveryChoice)
     ASSERT_TRUE(waitUntil([&] {
         return !container().read(desktopPreferencesProvider)->state().microphoneId.has_value();
     }));
+    qobject_cast<QAbstractButton *>(named("sound-devices-close"))->click();
+    ASSERT_TRUE(waitUntil([&] { return named("sound-devices") == nullptr; }));
+    runSync(std::move(dialog));
+}
+
+TEST_F(SoundChoiceTest, TheDialogSpeaksPolish)
+{
+    devices->devices = someDevices;
+    makeWithDevices();
+    auto *host = open<QWidget>([](QWidget *w) { return new QWidget(w); }, "pl", QSize(900, 700));
+    auto dialog = showSoundDevicePicker(container(), host);
+    ASSERT_TRUE(waitUntil([&] { return named<PbxSelect>("sound-microphone") != nullptr; }));
+    EXPECT_EQ(named<PbxSelect>("sound-microphone")->shownText(), QStringLiteral("Jak w systemie"));
+    for (const char *shown : {"Dźwięk i urządzenia", "Mikrofon", "Głośnik rozmowy"})
+        EXPECT_TRUE(texts().contains(QString::fromUtf8(shown))) << shown;
+    shootCalls(QStringLiteral("sound-dialog-pl"));
     qobject_cast<QAbstractButton *>(named("sound-devices-close"))->click();
     ASSERT_TRUE(waitUntil([&] { return named("sound-devices") == nullptr; }));
     runSync(std::move(dialog));

@@ -131,8 +131,11 @@ private:
     // Another native call connected or ended (phones only).
     void onCallConnected(const QString &callUiId);
     void onCallEnding(const QString &callUiId);
-    // A call the peer had this side place (a transfer by REFER) becomes the main call: once it
-    // is confirmed, or at once when the first call ended before.
+    // An incoming call whose Replaces names the established main call.
+    bool replacesMainCall(const EngineCallStarted &event) const;
+    // A call taking the main call's place (placed on the peer's REFER, or coming in with
+    // Replaces) becomes the main call: once it is confirmed, or at once when the first call
+    // ended before.
     void adoptReplacement();
     void promoteReplacement();
 
@@ -180,7 +183,8 @@ private:
     std::optional<QString> m_heldByOtherCall;
     // The controller's own dial of the main call is under way; its start is the main call.
     bool m_awaitingMainCall = false;
-    // A call placed on the peer's request (REFER) while the main call runs, with its party.
+    // A call that is to take the main call's place, with its party: one placed on the peer's
+    // request (REFER), or one coming in with Replaces naming the main call.
     std::optional<EngineCallStarted> m_replacement;
 
     // Second leg.

@@ -191,6 +191,12 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
         m_deps.engine->terminate(event.callId);
         return;
     }
+    // The party of an attended transfer made elsewhere, taking the place of the call it names:
+    // the same conversation goes on with them. The stack answers it by itself.
+    if (replacesMainCall(event)) {
+        m_replacement = event;
+        return;
+    }
     if (callExists()) {
         TerminateOptions busy;
         busy.busy = true;
@@ -216,6 +222,12 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
     setState(std::move(ringing));
     tellCallUi(
         m_deps.callUi->showIncoming(*m_uiCallId, name.value_or(QString()), event.remoteNumber));
+}
+
+bool PhoneController::replacesMainCall(const EngineCallStarted &event) const
+{
+    return event.replacesCallId && event.replacesCallId == m_callId && !m_replacement &&
+           !m_endingLocally && state().status == PhoneStatus::inCall;
 }
 
 void PhoneController::onCallConfirmed(const EngineCallConfirmed &event)
@@ -267,7 +279,8 @@ void PhoneController::promoteReplacement()
     m_callId = party.callId;
     m_endingLocally = false;
     PhoneState next = state();
-    next.status = PhoneStatus::calling;
+    // An incoming one is answered already and only waits for its confirmation.
+    next.status = party.incoming ? PhoneStatus::answering : PhoneStatus::calling;
     next.connectedAt.reset();
     next.remoteName = party.remoteName ? party.remoteName : party.remoteNumber;
     next.remoteNumber = party.remoteNumber;

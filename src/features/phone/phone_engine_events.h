@@ -17,6 +17,10 @@ struct EngineCallStarted
     bool incoming = false;
     std::optional<QString> remoteName;
     std::optional<QString> remoteNumber;
+    // An incoming INVITE that names an established call of this engine in its Replaces header
+    // (the end of an attended transfer elsewhere): that call's id. The stack answers such an
+    // INVITE by itself unless it is hung up at once, and ends the named call when it connects.
+    std::optional<QString> replacesCallId = std::nullopt;
     bool operator==(const EngineCallStarted &) const = default;
 };
 

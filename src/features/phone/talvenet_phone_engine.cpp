@@ -488,10 +488,15 @@ void TalvenetPhoneEngine::onCallInitiation(const QString &callId,
         call->mute();
         silenceSession(*session, known->listener);
     }
+    std::optional<QString> replacesCallId;
+    if (const std::shared_ptr<talvenet::RTCSession> replaced = session->replacedSession())
+        for (const auto &other : m_calls)
+            if (other->call->session() == replaced)
+                replacesCallId = other->id;
     m_calls.push_back(std::move(known));
     send(EngineCallStarted{callId, call->direction() == talvenet::Direction::incoming,
-                           nonEmpty(call->remote_display_name()),
-                           nonEmpty(call->remote_identity())});
+                           nonEmpty(call->remote_display_name()), nonEmpty(call->remote_identity()),
+                           replacesCallId});
 }
 
 void TalvenetPhoneEngine::forgetCall(const QString &callId)

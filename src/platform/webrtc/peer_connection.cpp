@@ -26,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -129,6 +130,54 @@ struct PeerConnection::Private
     std::vector<Pending> pendingFailures;
     // Coroutines waiting for the end of gathering.
     std::vector<Completion<bool>> gatheringWaiters;
+    // Received pads held (each referenced, with its blocking probe) until the Qt thread links
+    // a decoder behind them. A streaming thread held there keeps stream locks that stopping
+    // the pipeline waits for, and the Qt thread that would let it go may be the one stopping
+    // it: closing lets them go first.
+    std::mutex heldMutex;
+    std::vector<std::pair<GstPad *, gulong>> heldPads;
+    bool heldReleased = false;
+
+    // Holds a pad the streaming thread just added; false once closing let every pad go.
+    bool hold(GstPad *pad)
+    {
+        const std::lock_guard lock(heldMutex);
+        if (heldReleased)
+            return false;
+        const gulong probe = gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
+            [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_OK; }, nullptr,
+            nullptr);
+        heldPads.emplace_back(GST_PAD(gst_object_ref(pad)), probe);
+        return true;
+    }
+    // The probe holding `pad`, handed to the caller; none when closing let it go already.
+    std::optional<gulong> takeHeld(GstPad *pad)
+    {
+        const std::lock_guard lock(heldMutex);
+        for (auto it = heldPads.begin(); it != heldPads.end(); ++it) {
+            if (it->first != pad)
+                continue;
+            const gulong probe = it->second;
+            gst_object_unref(it->first);
+            heldPads.erase(it);
+            return probe;
+        }
+        return std::nullopt;
+    }
+    void releaseHeld()
+    {
+        std::vector<std::pair<GstPad *, gulong>> held;
+        {
+            const std::lock_guard lock(heldMutex);
+            heldReleased = true;
+            held.swap(heldPads);
+        }
+        for (auto &[pad, probe] : held) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
 
     // A received track whose m-line is over leaves the streams it came in: a later track of
     // the same stream is then the one the stream shows.
@@ -705,14 +754,12 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
                           return;
                       auto *p = static_cast<Private *>(data);
                       // Hold the stream until the Qt thread has linked a decoder behind the pad.
-                      const gulong probe = gst_pad_add_probe(
-                          pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
-                          [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_OK; },
-                          nullptr, nullptr);
+                      if (!p->hold(pad))
+                          return; // closing: nothing is received any more
                       PeerConnection *pc = p->owner;
                       // Released also when the work is dropped unrun.
                       std::shared_ptr<GstPad> ref(GST_PAD(gst_object_ref(pad)), &gst_object_unref);
-                      p->anchor->post([pc, ref, probe] { pc->onPadAdded(ref.get(), probe); });
+                      p->anchor->post([pc, ref] { pc->onPadAdded(ref.get()); });
                   }));
 
     if (GstElement *rtpbin = findRtpBin(d->webrtc)) {
@@ -820,6 +867,7 @@ void PeerConnection::close()
     }
     for (const auto &track : d->remoteTracks)
         track->stop();
+    d->releaseHeld();
     auto failures = std::move(d->pendingFailures);
     d->pendingFailures.clear();
     for (auto &pending : failures) {
@@ -1784,8 +1832,12 @@ void PeerConnection::onSignalingState()
     }
 }
 
-void PeerConnection::onPadAdded(GstPad *pad, unsigned long blockingProbe)
+void PeerConnection::onPadAdded(GstPad *pad)
 {
+    const std::optional<gulong> held = d->takeHeld(pad);
+    if (!held)
+        return; // closing let it go
+    const gulong blockingProbe = *held;
     if (m_closed) {
         gst_pad_remove_probe(pad, blockingProbe);
         return;

@@ -192,7 +192,7 @@ private:
     void coverOfferedMedia();
     RtpTransceiver *createTransceiver(MediaKind kind, TransceiverDirection direction);
     void materialize(RtpTransceiver *transceiver, int index, const RemoteMedia *offered = nullptr);
-    void onPadAdded(GstPad *pad, unsigned long blockingProbe);
+    void onPadAdded(GstPad *pad);
     void onGatheringState();
     void onIceState();
     void onConnectionState();

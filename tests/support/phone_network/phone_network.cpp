@@ -8,6 +8,8 @@
 #include "features/phone/talvenet_phone_engine.h"
 #include "platform/link/pbx_link.h"
 #include "platform/session/stored_session.h"
+#include "talvenet/event_manager/events.h"
+#include "talvenet/outgoing_request.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -120,6 +122,21 @@ std::shared_ptr<const PbxTrust> PhoneNetwork::trust() const
 std::optional<QSslConfiguration> PhoneNetwork::socketTls() const
 {
     return sipSocketClient(url(), trust(), false);
+}
+
+bool referReplacing(AttendedRefer &refer, talvenet::Call &held, talvenet::Call &consulted,
+                    const std::string &target)
+{
+    const talvenet::RTCSession &dialog = *consulted.session();
+    talvenet::ReferOptions options;
+    options.replaces = talvenet::ReplacesDialog{dialog.outgoingRequest()->call_id(), dialog.to_tag,
+                                                dialog.from_tag};
+    options.eventHandlers = std::make_shared<talvenet::EventManager>();
+    options.eventHandlers->on<talvenet::EventReferAccepted>(
+        refer.listener, [&refer](const talvenet::EventReferAccepted &) { refer.accepted = true; });
+    return held.session()->refer(
+               "sip:" + target + "@" + std::string(TalvenetPhoneEngine::kSipDomain), options) !=
+           nullptr;
 }
 
 PhoneMediaSetup PhoneNetwork::engineMedia(double toneHz)

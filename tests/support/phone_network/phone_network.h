@@ -38,6 +38,18 @@ private:
 // Waits `ms` of wall time and gives the power of `hz` the peer received meanwhile.
 double peerPowerOver(talvenet::testing::FacadePhone &peer, double hz, int ms);
 
+// The transferor's side of an attended transfer between peers of our stack: the REFER on its
+// held call asks that party to call `target` in place of the transferor's consulted call (its
+// dialog named in Replaces). `accepted` turns true on the transferred party's report that the
+// new call answered.
+struct AttendedRefer
+{
+    talvenet::Listener listener;
+    bool accepted = false;
+};
+bool referReplacing(AttendedRefer &refer, talvenet::Call &held, talvenet::Call &consulted,
+                    const std::string &target);
+
 namespace halvestra {
 struct PbxTrust;
 }
