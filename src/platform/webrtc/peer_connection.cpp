@@ -1435,7 +1435,8 @@ QCoro::Task<void> PeerConnection::waitForSenderCaps()
             co_return;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (!self)
+        // A closed connection's pads have lost their caps for good; its caller gives up.
+        if (!self || m_closed)
             co_return;
     }
     qCWarning(lcWebRtc) << "no sender codec caps after" << kSenderCapsWaitMs << "ms";
