@@ -4,7 +4,10 @@
 #include "platform/webrtc/gst_support.h"
 #include "platform/webrtc/video_renderer.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/resource.h>
 
@@ -526,4 +529,108 @@ TEST(WebRtcCall, TrickledCandidatesConnectWithoutWaitingForGathering)
     EXPECT_GT(tonePower(b.received, b.received.size() - 4800, 440), 1e-4);
     EXPECT_TRUE(
         waitUntil([&] { return a.pc->connectionState() == PeerConnectionState::connected; }));
+}
+
+namespace {
+
+// Counts what GStreamer and the media layer complain about while it lives.
+class ComplaintCounter
+{
+public:
+    ComplaintCounter()
+    {
+        s_complaints = 0;
+        m_previousGLib = g_log_set_default_handler(
+            [](const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+                if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
+                    ++s_complaints;
+                std::fprintf(stderr, "%s: %s\n", domain ? domain : "", message);
+            },
+            nullptr);
+        m_previousQt = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    ++s_complaints;
+                std::fprintf(stderr, "%s: %s\n", context.category, qPrintable(text));
+            });
+    }
+    ~ComplaintCounter()
+    {
+        g_log_set_default_handler(m_previousGLib, nullptr);
+        qInstallMessageHandler(m_previousQt);
+    }
+    int complaints() const { return s_complaints; }
+
+private:
+    static inline std::atomic<int> s_complaints{0};
+    GLogFunc m_previousGLib = nullptr;
+    QtMessageHandler m_previousQt = nullptr;
+};
+
+quint64 videoFramesFromTheOtherSide(const CallSide &side)
+{
+    quint64 frames = 0;
+    for (const auto &e : side.tracks) {
+        if (e.track->kind() == MediaKind::video)
+            frames = std::max(frames, e.track->framesDecoded());
+    }
+    return frames;
+}
+
+} // namespace
+
+// Both ends ask for video at once. Each offer is refused by the other end, which has one of its
+// own pending; one end offers again and the other takes that offer over its own, then re-offers
+// in turn. The answerer of the first call adds its first m-line of its own here.
+TEST(WebRtcCall, CrossingVideoOffersSettleAndVideoFlowsBothWays)
+{
+    CallSide a(440), b(880);
+    a.addMicrophone();
+    b.addMicrophone();
+    negotiate(a, b);
+    const ComplaintCounter counter;
+
+    MediaStreamPtr camA = a.engine->getUserMedia({{QStringLiteral("video"), true}});
+    a.pc->addTrack(camA->videoTracks().front());
+    MediaStreamPtr camB = b.engine->getUserMedia({{QStringLiteral("video"), true}});
+    b.pc->addTrack(camB->videoTracks().front());
+    QElapsedTimer offering;
+    offering.start();
+    runSync(a.pc->setLocalDescription(runSync(a.pc->createOffer())));
+    runSync(b.pc->setLocalDescription(runSync(b.pc->createOffer())));
+    // Each end has refused the other's offer; B offers again while its first one still waits.
+    runSync(b.pc->setLocalDescription(runSync(b.pc->createOffer())));
+    EXPECT_LT(offering.elapsed(), 5000) << "no sender waited out its codec";
+    runSync(b.pc->waitForGathering());
+    const QString offerB = finalizeSdpForSip(b.pc->localDescription()->sdp);
+    ASSERT_EQ(a.pc->signalingState(), SignalingState::haveLocalOffer);
+    runSync(a.pc->setRemoteDescription({SdpType::offer, offerB}));
+    EXPECT_EQ(a.pc->signalingState(), SignalingState::haveRemoteOffer);
+    runSync(a.pc->setLocalDescription(runSync(a.pc->createAnswer())));
+    runSync(a.pc->waitForGathering());
+    const QString answerA = finalizeSdpForSip(a.pc->localDescription()->sdp);
+    EXPECT_TRUE(
+        answerA.section(QStringLiteral("m=video"), 1).contains(QStringLiteral("a=sendrecv")))
+        << answerA.toStdString();
+    runSync(b.pc->setRemoteDescription({SdpType::answer, answerA}));
+    // A's own offer goes again, as its wait after the refusal ends.
+    negotiate(a, b);
+
+    EXPECT_EQ(a.pc->signalingState(), SignalingState::stable);
+    EXPECT_EQ(b.pc->signalingState(), SignalingState::stable);
+    for (CallSide *side : {&a, &b}) {
+        int video = 0;
+        for (RtpTransceiver *t : side->pc->transceivers())
+            video += t->kind() == MediaKind::video ? 1 : 0;
+        EXPECT_EQ(video, 1) << "each end keeps its one video transceiver";
+        EXPECT_EQ(side->transceiverOf(MediaKind::video)->currentDirection(),
+                  TransceiverDirection::sendrecv);
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return videoFramesFromTheOtherSide(a) > 10 && videoFramesFromTheOtherSide(b) > 10; },
+        std::chrono::seconds(10)))
+        << videoFramesFromTheOtherSide(a) << " frames at A, " << videoFramesFromTheOtherSide(b)
+        << " at B";
+    EXPECT_GT(energyOver(a, 300), 0.005) << "the call's audio goes on";
+    EXPECT_EQ(counter.complaints(), 0);
 }

@@ -202,6 +202,8 @@ struct PeerConnection::Private
     SdpType lastLocalType = SdpType::offer;
     bool haveLocal = false;
 
+    // The offer of this side that awaits its answer, as webrtcbin holds it; empty without one.
+    QString pendingLocalOffer() const;
     // Asks webrtcbin for a new offer or answer; completes with its SDP as the engine wrote it.
     Completion<QString> createDescription(SdpType type);
     // Emits "set-local-description" or "set-remote-description" with `description`, which it
@@ -973,8 +975,7 @@ QString encoderFor(const SendCodec &codec)
 
 } // namespace
 
-void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *requested,
-                                        const RemoteMedia *offered)
+void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *sink, const RemoteMedia *offered)
 {
     auto branch = std::make_shared<SenderBranch>();
     branch->kind = t->m_kind;
@@ -1017,22 +1018,7 @@ void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *requested,
     branch->dtmfSource = gst_bin_get_by_name(GST_BIN(branch->bin), "dtmf");
     gst_bin_add(GST_BIN(d->pipeline), branch->bin);
 
-    GstPad *sink = requested;
-    if (!sink && t->mlineIndex() >= 0) {
-        // The pad of a transceiver that webrtcbin made is asked for by its m-line number.
-        sink = requestSinkPad(t->m_kind, t->mlineIndex());
-        GstWebRTCRTPTransceiver *bound = nullptr;
-        if (sink)
-            g_object_get(sink, "transceiver", &bound, nullptr);
-        if (bound != t->m_gst)
-            qCWarning(lcWebRtc) << "the sink pad of m-line" << t->mlineIndex()
-                                << "belongs to another transceiver";
-        if (bound)
-            gst_object_unref(bound);
-    }
-    if (!sink)
-        throw WebRtcError("webrtcbin gave no sink pad");
-    branch->sinkPad = sink;
+    branch->sinkPad = sink; // the branch owns the reference from here on
     GstPad *src = gst_element_get_static_pad(branch->bin, "src");
     const GstPadLinkReturn linked = gst_pad_link(src, sink);
     gst_object_unref(src);
@@ -1049,21 +1035,37 @@ void PeerConnection::attachSenderBranch(RtpTransceiver *t, GstPad *requested,
     d->branches.push_back(branch);
 }
 
-GstPad *PeerConnection::requestSinkPad(MediaKind kind, int index)
+GstPad *PeerConnection::requestSinkPad(MediaKind kind, int mline)
 {
+    // webrtcbin numbers the pads it names itself with a counter that never counts the pads
+    // asked for by name, and for a name that is taken it hands out a pad it never adds to
+    // itself, tied to a transceiver of its own. So every pad is asked for by the m-line it
+    // serves, and never twice: a taken m-line has its transceiver already.
+    const QByteArray name = "sink_" + QByteArray::number(mline);
+    if (GstPad *taken = gst_element_get_static_pad(d->webrtc, name.constData())) {
+        gst_object_unref(taken);
+        return nullptr;
+    }
     // The kind given with the request lets webrtcbin match offered m-lines to the transceiver
     // before any media has flowed.
     GstCaps *caps =
         gst_caps_from_string(kind == MediaKind::audio ? "application/x-rtp,media=audio"
                                                       : "application/x-rtp,media=video");
     GstPadTemplate *templ = gst_element_get_pad_template(d->webrtc, "sink_%u");
-    // A named pad pins its transceiver to that m-line; an unnamed one stays unassociated until
-    // an offer or answer places it.
-    const QByteArray name = "sink_" + QByteArray::number(index);
-    GstPad *pad =
-        gst_element_request_pad(d->webrtc, templ, index >= 0 ? name.constData() : nullptr, caps);
+    GstPad *pad = gst_element_request_pad(d->webrtc, templ, name.constData(), caps);
     gst_caps_unref(caps);
     return pad;
+}
+
+int PeerConnection::nextFreeMline() const
+{
+    // Behind every m-line either description has had and every transceiver already placed.
+    int next = int(m_remoteMedia.size());
+    if (m_localWire)
+        next = std::max(next, int(SdpDocument::parse(m_localWire->sdp).media.size()));
+    for (const auto &t : m_transceivers)
+        next = std::max(next, t->mlineIndex() + 1);
+    return next;
 }
 
 RtpTransceiver *PeerConnection::addTransceiver(MediaKind kind, TransceiverDirection direction)
@@ -1095,18 +1097,17 @@ void PeerConnection::materialize(RtpTransceiver *t, int index, const RemoteMedia
 {
     if (t->m_gst)
         return;
-    GstPad *sink = requestSinkPad(t->m_kind, index);
-    if (!sink && index >= 0) {
-        qCWarning(lcWebRtc) << "no pad for m-line" << index << "- webrtcbin places it itself";
-        sink = requestSinkPad(t->m_kind, -1);
-    }
+    // A transceiver new to this side's offer takes the next m-line; one made for the other
+    // side's offer takes the m-line it answers.
+    const int mline = index >= 0 ? index : nextFreeMline();
+    GstPad *sink = requestSinkPad(t->m_kind, mline);
     GstWebRTCRTPTransceiver *gst = nullptr;
     if (sink)
         g_object_get(sink, "transceiver", &gst, nullptr);
     if (!gst) {
         if (sink)
             gst_object_unref(sink);
-        throw WebRtcError("webrtcbin refused a new transceiver");
+        throw WebRtcError("webrtcbin gave no transceiver for m-line " + std::to_string(mline));
     }
     t->m_gst = gst; // keeps the reference
     // webrtcbin's own direction stays sendrecv for good (see RtpTransceiver).
@@ -1242,9 +1243,23 @@ void PeerConnection::syncTransceivers()
             kind = parseMediaKind(m_remoteMedia.at(mline).kind).value_or(MediaKind::audio);
         RtpTransceiver *t = wrapTransceiver(gst, kind);
         t->m_direction = TransceiverDirection::recvonly;
+        // Its pad is asked for by its m-line; a transceiver of ours holding that m-line's pad
+        // leaves it receiving only.
+        GstPad *sink = mline >= 0 ? requestSinkPad(kind, mline) : nullptr;
+        GstWebRTCRTPTransceiver *bound = nullptr;
+        if (sink)
+            g_object_get(sink, "transceiver", &bound, nullptr);
+        if (bound)
+            gst_object_unref(bound);
+        if (!sink || bound != gst) {
+            qCWarning(lcWebRtc) << "no sender for the transceiver of m-line" << mline;
+            if (sink)
+                gst_object_unref(sink);
+            continue;
+        }
         const RemoteMedia *offered =
-            mline >= 0 && mline < m_remoteMedia.size() ? &m_remoteMedia.at(mline) : nullptr;
-        attachSenderBranch(t, nullptr, offered);
+            mline < m_remoteMedia.size() ? &m_remoteMedia.at(mline) : nullptr;
+        attachSenderBranch(t, sink, offered);
         t->updateFlow();
     }
     g_array_unref(list);
@@ -1331,6 +1346,16 @@ QString PeerConnection::engineForm(const QString &wireSdp) const
             doc.session.removeAt(i);
     }
     return doc.toString();
+}
+
+QString PeerConnection::Private::pendingLocalOffer() const
+{
+    GstWebRTCSessionDescription *pending = nullptr;
+    g_object_get(webrtc, "pending-local-description", &pending, nullptr);
+    const QString text = sdpText(pending);
+    if (pending)
+        gst_webrtc_session_description_free(pending);
+    return text;
 }
 
 Completion<QString> PeerConnection::Private::createDescription(SdpType type)
@@ -1458,7 +1483,8 @@ QCoro::Task<void> PeerConnection::waitForSenderCaps()
             co_return;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (!self)
+        // A closed connection's pads have lost their caps for good; its caller gives up.
+        if (!self || m_closed)
             co_return;
     }
     qCWarning(lcWebRtc) << "no sender codec caps after" << kSenderCapsWaitMs << "ms";
@@ -1500,9 +1526,24 @@ QCoro::Task<void> PeerConnection::setRemoteDescription(SessionDescription descri
     }
     const NormalizedRemote normalized =
         normalizeRemoteSdp(description.sdp, localMids, d->lastLocalSetup);
+    QPointer<PeerConnection> self(this);
+    if (description.type == SdpType::offer && m_signaling == SignalingState::haveLocalOffer) {
+        // Both sides offered at once and the other side's offer goes first. webrtcbin can
+        // neither roll an offer back nor take an offer over one: this side's pending offer is
+        // closed with the other side's, which carries the same m-lines, as its answer.
+        const std::optional<QString> closing =
+            answerFromCrossingOffer(d->pendingLocalOffer(), normalized.sdp);
+        if (!closing)
+            throw WebRtcError("an offer that crosses this side's own offer with other media "
+                              "cannot be taken");
+        const Completion<bool> closed = d->applyDescription(
+            "set-remote-description", toGst(SessionDescription{SdpType::answer, *closing}));
+        co_await closed;
+        if (!self)
+            co_return;
+    }
     GstWebRTCSessionDescription *gst = toGst(SessionDescription{description.type, normalized.sdp});
     const Completion<bool> done = d->applyDescription("set-remote-description", gst);
-    QPointer<PeerConnection> self(this);
     co_await done;
     if (!self)
         co_return;

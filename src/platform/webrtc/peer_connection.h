@@ -184,10 +184,12 @@ private:
     friend class RtpTransceiver;
     friend class DtmfSender;
     RtpTransceiver *wrapTransceiver(GstWebRTCRTPTransceiver *gst, MediaKind kind);
-    void attachSenderBranch(RtpTransceiver *transceiver, GstPad *requested,
-                            const RemoteMedia *offered);
+    // Links a sender for the transceiver into `sink`, whose reference it takes.
+    void attachSenderBranch(RtpTransceiver *transceiver, GstPad *sink, const RemoteMedia *offered);
     QCoro::Task<void> waitForSenderCaps();
-    GstPad *requestSinkPad(MediaKind kind, int index);
+    // A new pad for `mline`, or null when that m-line's pad exists.
+    GstPad *requestSinkPad(MediaKind kind, int mline);
+    int nextFreeMline() const;
     void syncTransceivers();
     void coverOfferedMedia();
     RtpTransceiver *createTransceiver(MediaKind kind, TransceiverDirection direction);

@@ -324,6 +324,43 @@ NormalizedRemote normalizeRemoteSdp(const QString &sdp, const QStringList &local
     return result;
 }
 
+std::optional<QString> answerFromCrossingOffer(const QString &pendingOffer,
+                                               const QString &crossingOffer)
+{
+    const SdpDocument pending = SdpDocument::parse(pendingOffer);
+    SdpDocument answer = SdpDocument::parse(crossingOffer);
+    if (answer.media.size() != pending.media.size())
+        return std::nullopt;
+    // Each side names its new m-lines itself: the answer takes this side's names.
+    answer.session.removeIf(
+        [](const QString &line) { return line.startsWith(QLatin1String("a=group:")); });
+    for (const QString &line : pending.session) {
+        if (line.startsWith(QLatin1String("a=group:")))
+            answer.session.append(line);
+    }
+    for (int i = 0; i < answer.media.size(); ++i) {
+        const SdpMedia &ours = pending.media.at(i);
+        SdpMedia &theirs = answer.media[i];
+        const QString mid = ours.attribute(QStringLiteral("mid"));
+        if (mid.isEmpty() || theirs.kind() != ours.kind())
+            return std::nullopt;
+        theirs.removeAttributes(QStringLiteral("mid"));
+        theirs.addAttribute(QStringLiteral("a=mid:") + mid);
+        // An offer of "actpass" comes from the side that is passive already; the other side's
+        // offer names its own role, which an answer keeps.
+        const QString ourSetup = ours.attribute(QStringLiteral("setup"));
+        const QString theirSetup = theirs.attribute(QStringLiteral("setup"));
+        QString role = ourSetup == QLatin1String("active") ? QStringLiteral("passive")
+                                                           : QStringLiteral("active");
+        if (ourSetup == QLatin1String("actpass") &&
+            (theirSetup == QLatin1String("active") || theirSetup == QLatin1String("passive")))
+            role = theirSetup;
+        theirs.removeAttributes(QStringLiteral("setup"));
+        theirs.addAttribute(QStringLiteral("a=setup:") + role);
+    }
+    return answer.toString();
+}
+
 namespace {
 
 struct Candidate

@@ -81,6 +81,14 @@ struct NormalizedRemote
 NormalizedRemote normalizeRemoteSdp(const QString &sdp, const QStringList &localMids,
                                     const QString &localSetupRole = {});
 
+// When both sides offered at once: an answer to `pendingOffer` (this side's, as the engine wrote
+// it) made of the other side's `crossingOffer`, so that the pending offer can be closed and the
+// crossing one taken. Each m-line is answered by the crossing section at the same place, under
+// this side's mid and with the DTLS role the other side already holds; empty when the two
+// offers do not carry m-lines of the same kinds.
+std::optional<QString> answerFromCrossingOffer(const QString &pendingOffer,
+                                               const QString &crossingOffer);
+
 // Prepares a local description for a SIP peer that does not trickle: each live m-line takes the
 // connection address and port of its default candidate (relay, then server reflexive, then host;
 // UDP first), the trickle option goes, and each m-line ends its candidates.

@@ -326,6 +326,10 @@ private:
                                           std::shared_ptr<IncomingResponse> response);
     void onInDialogOfferRefused(const std::shared_ptr<InDialogOffer> &offer,
                                 const std::shared_ptr<IncomingResponse> &response);
+    // Sends the offer again after `delay`, and waits as long again while another offer is
+    // under way.
+    void scheduleGlareRetry(const std::shared_ptr<InDialogOffer> &offer,
+                            std::chrono::milliseconds delay);
     std::string _mangleOffer(const std::string &sdp);
 
     // Offers of the peer inside the call.
@@ -413,6 +417,8 @@ private:
     bool m_deferredByeSent = false;
     // A re-INVITE or UPDATE of ours waiting to be sent again after glare (491).
     Timer m_glareRetry;
+    // An in-dialog offer of ours is being made and not sent yet: a peer's offer now crosses it.
+    bool m_makingOffer = false;
     // Tones waiting to be sent, and the wait after the last one sent (or the pause).
     std::deque<DtmfStep> _dtmfQueue;
     Timer m_dtmfWait;

@@ -84,6 +84,11 @@ QCoro::Task<void> RTCSession::_receiveReinvite(std::shared_ptr<IncomingRequest> 
 {
     const std::shared_ptr<RTCSession> self = shared_from_this();
     logger().debug("receiveReinvite()");
+    if (m_makingOffer) {
+        // Our own offer is on its way out: the two cross as if ours were sent (glare).
+        replyLogged(*request, 491);
+        co_return;
+    }
     const std::string contentType = contentTypeOf(*request);
     _lateSdp = false;
     SessionDescription local;
@@ -217,6 +222,10 @@ QCoro::Task<void> RTCSession::_receiveUpdate(std::shared_ptr<IncomingRequest> re
     if (contentTypeOf(*request) != "application/sdp") {
         logger().debug("invalid Content-Type");
         replyLogged(*request, 415);
+        co_return;
+    }
+    if (m_makingOffer) {
+        replyLogged(*request, 491);
         co_return;
     }
     try {

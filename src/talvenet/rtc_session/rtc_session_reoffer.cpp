@@ -313,6 +313,7 @@ QCoro::Task<void> RTCSession::sendInDialogOffer(std::shared_ptr<InDialogOffer> o
     std::string failure;
     const QVariantMap constraints = offer->options.rtcOfferConstraints.value_or(QVariantMap());
     if (offer->withOffer) {
+        m_makingOffer = true;
         try {
             local = co_await _createLocalDescription(SdpType::offer, constraints);
         } catch (const std::exception &error) {
@@ -320,6 +321,7 @@ QCoro::Task<void> RTCSession::sendInDialogOffer(std::shared_ptr<InDialogOffer> o
             if (failure.empty())
                 failure = "offer not created";
         }
+        m_makingOffer = false;
         if (isEnded())
             co_return;
         if (failure.empty()) {
@@ -427,6 +429,26 @@ QCoro::Task<void> RTCSession::applyInDialogAnswer(std::shared_ptr<InDialogOffer>
     emit(EventSetRemoteDescriptionFailed());
 }
 
+void RTCSession::scheduleGlareRetry(const std::shared_ptr<InDialogOffer> &offer,
+                                    std::chrono::milliseconds delay)
+{
+    m_glareRetry = setTimeout(
+        [weak = weak_from_this(), offer, delay] {
+            auto self = weak.lock();
+            if (!self || self->isEnded())
+                return;
+            // The peer's own offer may be in the middle of being answered; ours waits its turn.
+            const bool busy = !self->_webRtcIdle || !self->_dialog ||
+                              self->_dialog->uac_pending_reply || self->_dialog->uas_pending_reply;
+            if (busy) {
+                self->scheduleGlareRetry(offer, delay);
+                return;
+            }
+            startSessionTask(self->sendInDialogOffer(offer));
+        },
+        delay);
+}
+
 void RTCSession::onInDialogOfferRefused(const std::shared_ptr<InDialogOffer> &offer,
                                         const std::shared_ptr<IncomingResponse> &response)
 {
@@ -438,14 +460,7 @@ void RTCSession::onInDialogOfferRefused(const std::shared_ptr<InDialogOffer> &of
         const auto delay = glareDelay(m_direction == Direction::outgoing);
         logger().debug("in-dialog offer met glare, sending again in " +
                        std::to_string(delay.count()) + " ms");
-        m_glareRetry = setTimeout(
-            [weak = weak_from_this(), offer] {
-                auto self = weak.lock();
-                if (!self || self->isEnded())
-                    return;
-                startSessionTask(self->sendInDialogOffer(offer));
-            },
-            delay);
+        scheduleGlareRetry(offer, delay);
         return;
     }
     EventCallFailed failed;
