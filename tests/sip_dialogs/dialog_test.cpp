@@ -303,3 +303,27 @@ TEST(Dialog, ChallengedReInviteKeepsGlareProtection)
     f.clock.advance(32000);
     EXPECT_EQ(dialog.local_cseq, 10);
 }
+
+TEST(Dialog, ASendThatFailsAtOnceMayEndTheDialogFromItsHandler)
+{
+    // A transport error reported during the send itself ends the call: its handler sends the
+    // BYE in the dialog and drops the dialog before the failed re-INVITE's send has returned.
+    // Nothing may touch the dropped dialog (the sanitizer run tells).
+    DialogFixture f;
+    auto invite = f.receive("INVITE", 1, "z9hG4bKi1");
+    auto dialog = std::make_unique<Dialog>(&f.owner, *invite, DialogType::UAS);
+    reply(*invite, 200);
+    dialog->receiveRequest(f.receive("ACK", 1, "z9hG4bKi1"));
+    f.socket->refuseSends = true;
+    auto handlers = std::make_shared<EventManager>();
+    int failures = 0;
+    Listener l = handlers->on<EventOnTransportError>([&](const auto &) {
+        ++failures;
+        dialog->sendRequest(SipMethod::BYE);
+        dialog.reset();
+    });
+    dialog->sendRequest(SipMethod::INVITE, DialogRequestOptions{{}, handlers, "v=0\r\n"});
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(f.ua.dialogs.empty());
+}

@@ -132,7 +132,15 @@ void Dialog::terminate()
 
 std::shared_ptr<OutgoingRequest> Dialog::sendRequest(SipMethod method, DialogRequestOptions options)
 {
-    std::erase_if(m_senders, [](const auto &sender) { return sender->finished(); });
+    std::erase_if(m_senders, [](const auto &sender) {
+        if (!sender->finished())
+            return false;
+        // A finished sender can still be unwinding from its own send, as when a transport error
+        // was reported at once and its handler sent this request: once let go it must not reach
+        // the dialog, which that handler may end before the sender returns.
+        sender->detachDialog();
+        return true;
+    });
     auto request = createRequest(method, options.extraHeaders, std::move(options.body));
     auto handlers =
         options.eventHandlers ? options.eventHandlers : std::make_shared<EventManager>();
