@@ -64,8 +64,9 @@ TEST_F(EntryPointTest, InTheBackgroundNothingIsShownAndClosingHides)
     ASSERT_TRUE(waitUntil([&] { return window.findChild<QWidget *>("halvestra-root"); }));
     EXPECT_FALSE(window.isVisible());
     window.show();
-    EXPECT_FALSE(window.close());     // closing is prevented ...
-    EXPECT_FALSE(window.isVisible()); // ... and the window hides instead
+    EXPECT_FALSE(window.close()); // closing is prevented ...
+    // ... and the window hides instead, once the stored preferences say it keeps running.
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
 }
 
 TEST_F(EntryPointTest, TheLibraryReachesTheHostChannels)
