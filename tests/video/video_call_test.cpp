@@ -69,6 +69,9 @@ struct MessageLog final : talvenet::TalvenetHelperListener
 struct Stack
 {
     std::shared_ptr<TalvenetPhoneEngine> engine;
+    // The context of the test's own connections to the engine: the engine may outlive the
+    // test while its calls wind down, the test's state may not.
+    std::unique_ptr<QObject> listener = std::make_unique<QObject>();
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<QWidget> window;
     MessageLog messages;
@@ -186,6 +189,7 @@ protected:
     void TearDown() override
     {
         for (Stack *s : {&a, &b}) {
+            s->listener.reset();
             s->window.reset();
             QCoreApplication::processEvents();
             s->app.reset();
@@ -204,7 +208,7 @@ protected:
         media.media->testVideoPattern = pattern;
         s.engine = std::make_shared<TalvenetPhoneEngine>(
             std::make_shared<InMemorySecureKeyValueStorage>(), media);
-        QObject::connect(&s.engine->videoEvents(), &VideoEvents::reported, s.engine.get(),
+        QObject::connect(&s.engine->videoEvents(), &VideoEvents::reported, s.listener.get(),
                          [&s](const VideoEngineEvent &e) { s.events.append(e); });
         s.app = std::make_unique<SignedInApp>(std::vector<ProviderOverride>{
             PhoneStateStandIn::provider(),
@@ -223,11 +227,12 @@ protected:
     // A calls B, B answers; both phones show the call.
     void connect()
     {
+        QObject scope; // the connections below write to this function's own variables
         QString incoming;
-        QObject::connect(b.engine.get(), &PhoneEngine::callStarted, b.engine.get(),
+        QObject::connect(b.engine.get(), &PhoneEngine::callStarted, &scope,
                          [&](const EngineCallStarted &e) { incoming = e.callId; });
         QString outgoing;
-        QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+        QObject::connect(a.engine.get(), &PhoneEngine::callStarted, &scope,
                          [&](const EngineCallStarted &e) { outgoing = e.callId; });
         ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("102"))));
         ASSERT_TRUE(waitUntil([&] { return !incoming.isEmpty(); }, kWait));
@@ -446,10 +451,10 @@ TEST_F(VideoCallTest, ReOffersAreRetriedWhileTheCallCannotTakeThemAndStopWhenItE
     makeStack(a, QStringLiteral("101"), QStringLiteral("red"), 440);
     makeStack(b, QStringLiteral("102"), QStringLiteral("blue"), 880);
     QString incoming;
-    QObject::connect(b.engine.get(), &PhoneEngine::callStarted, b.engine.get(),
+    QObject::connect(b.engine.get(), &PhoneEngine::callStarted, b.listener.get(),
                      [&](const EngineCallStarted &e) { incoming = e.callId; });
     QString ringing;
-    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.listener.get(),
                      [&](const EngineCallStarted &e) { ringing = e.callId; });
     ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("102"))));
     ASSERT_TRUE(waitUntil([&] { return !incoming.isEmpty() && !ringing.isEmpty(); }, kWait));
@@ -522,7 +527,7 @@ TEST_F(VideoCallTest, ADeskPhoneWithoutVideoIsMarkedAndForgedSignalsChangeNothin
         talvenet::testing::sippScenario(QStringLiteral("uas_desk_phone_video.xml")),
         network->kamailio().sipPort(), {"-p", port}, 90000);
 
-    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.engine.get(),
+    QObject::connect(a.engine.get(), &PhoneEngine::callStarted, a.listener.get(),
                      [&](const EngineCallStarted &e) { a.callId = e.callId; });
     ASSERT_TRUE(runSync(a.engine->dial(QStringLiteral("bob"))));
     ASSERT_TRUE(waitUntil(
