@@ -23,6 +23,15 @@ PhoneState callState(PhoneStatus status)
     return s;
 }
 
+// Ola Kowalska waits on hold while the user consults Bartek Nowak.
+PhoneState consultingState()
+{
+    PhoneState s = callState(PhoneStatus::inCall);
+    s.transferStatus = TransferStatus::consulting;
+    s.transferTarget = QStringLiteral("Bartek Nowak");
+    return s;
+}
+
 } // namespace
 
 class DesktopCallDockTest : public DesktopCallsTest
@@ -80,10 +89,7 @@ TEST_F(DesktopCallDockTest, BodiesFollowThePhone)
     settle();
     shootCalls(QStringLiteral("dock-ringing-en"));
 
-    PhoneState consulting = callState(PhoneStatus::inCall);
-    consulting.transferStatus = TransferStatus::consulting;
-    consulting.transferTarget = QStringLiteral("Bartek Nowak");
-    setPhone(consulting);
+    setPhone(consultingState());
     settle();
     EXPECT_EQ(dock->body(), DesktopCallDock::Body::consultation);
     EXPECT_TRUE(texts().contains(QStringLiteral("You are talking, the client cannot hear you")));
@@ -95,8 +101,9 @@ TEST_F(DesktopCallDockTest, BodiesFollowThePhone)
     EXPECT_EQ(named("dock-end-call"), nullptr);
     shootCalls(QStringLiteral("dock-consulting-en"));
 
-    consulting.transferStatus = TransferStatus::completing;
-    setPhone(consulting);
+    PhoneState completing = consultingState();
+    completing.transferStatus = TransferStatus::completing;
+    setPhone(completing);
     settle();
     EXPECT_TRUE(texts().contains(QStringLiteral("Transferring...")));
     EXPECT_EQ(named("dock-connect-client"), nullptr);
@@ -278,10 +285,7 @@ TEST_F(DesktopCallDockTest, PolishDockAndPanels)
               QStringLiteral("Odrzuć"));
     shootCalls(QStringLiteral("dock-ringing-pl"));
 
-    PhoneState consulting = callState(PhoneStatus::inCall);
-    consulting.transferStatus = TransferStatus::consulting;
-    consulting.transferTarget = QStringLiteral("Bartek Nowak");
-    setPhone(consulting);
+    setPhone(consultingState());
     settle();
     EXPECT_EQ(dock->body(), DesktopCallDock::Body::consultation);
     EXPECT_TRUE(texts().contains(QStringLiteral("Rozmawiacie, klient Was nie słyszy")));
