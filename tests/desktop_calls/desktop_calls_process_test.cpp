@@ -223,6 +223,20 @@ protected:
     {
         return waitUntil([&] { return shownWindow().isEmpty(); }, 20s);
     }
+    // The xwininfo of the app's hidden window once it has this size. Changing the window's form
+    // may replace its native window, so for a moment there may be none to ask about.
+    QString hiddenWindowOfSize(QSize size) const
+    {
+        QString info;
+        waitUntil(
+            [&] {
+                const QString id = appWindow();
+                info = id.isEmpty() ? QString() : x("xwininfo", {"-id", id});
+                return bounds(info).size() == size;
+            },
+            20s);
+        return info;
+    }
     static QRect bounds(const QString &info)
     {
         return {field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"),
@@ -436,7 +450,7 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     // hides again.
     alice->call->hangup();
     ASSERT_TRUE(waitHidden());
-    info = x("xwininfo", {"-id", appWindow()});
+    info = hiddenWindowOfSize(QSize(1280, 800));
     EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
     EXPECT_TRUE(active(otherId));
     EXPECT_EQ(app.state(), QProcess::Running);
@@ -523,7 +537,7 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
     click(id, miniEndCall);
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
     ASSERT_TRUE(waitHidden());
-    info = x("xwininfo", {"-id", appWindow()});
+    info = hiddenWindowOfSize(QSize(1280, 800));
     EXPECT_EQ(bounds(info).size(), QSize(1280, 800)) << info.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
     microphone->kill();

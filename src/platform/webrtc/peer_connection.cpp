@@ -1996,8 +1996,13 @@ void PeerConnection::onPadAdded(GstPad *pad)
     event.transceiver = owner;
     if (owner) {
         owner->m_receiver->m_track = track;
-        if (owner->m_stopped || owner->m_remoteRejected)
+        // Media of an m-line that is already over (its pad came late) joins no stream: the
+        // stream must not show a track that will never play again.
+        if (owner->m_stopped || owner->m_remoteRejected) {
             track->stop();
+            Q_EMIT this->track(event);
+            return;
+        }
     }
     // The stream comes from the remote a=msid; without one the tracks share a made-up stream.
     QString streamId;
