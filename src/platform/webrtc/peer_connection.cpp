@@ -1995,6 +1995,9 @@ void PeerConnection::onPadAdded(GstPad *pad)
     event.track = track;
     event.transceiver = owner;
     if (owner) {
+        // A receiver has one track: one of an earlier pad of this m-line leaves its streams, or
+        // a stream would go on showing it after the m-line ends.
+        d->leaveRemoteStreams(owner->m_receiver->m_track);
         owner->m_receiver->m_track = track;
         // Media of an m-line that is already over (its pad came late) joins no stream: the
         // stream must not show a track that will never play again.
