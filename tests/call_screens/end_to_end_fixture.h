@@ -13,6 +13,7 @@
 #include "app/screens/call/keypad.h"
 #include "app/screens/call/transfer_screen.h"
 #include "app/screens/call/transfer_target_row.h"
+#include "design/pbx_text.h"
 #include "features/phone/phone_media_setup.h"
 #include "l10n/locale_controller.h"
 #include "runtime/async/unawaited.h"
@@ -89,6 +90,16 @@ protected:
     bool shows(const QString &text, std::chrono::milliseconds wait = kWait)
     {
         return waitUntil([&] { return texts().contains(text); }, wait);
+    }
+    // The dock shows its title once it has taken the call's form.
+    bool dockTitleBecomes(const QString &text)
+    {
+        return waitUntil(
+            [&] {
+                const auto *title = named<halvestra::PbxText>(QStringLiteral("dock-title"));
+                return title && title->text() == text;
+            },
+            kWait);
     }
     bool clickWhenShown(const QString &label)
     {

@@ -192,20 +192,14 @@ TEST_F(CallScreensEndToEndTest, TheConsultedSidesDockGoesOnWithTheTransferredPar
     ASSERT_TRUE(waitUntil([&] { return olaToApp->session()->isEstablished(); }, kWait));
     const QPointer<DesktopCallDock> dock = named<DesktopCallDock>("desktop-call-dock");
     ASSERT_NE(dock, nullptr);
-    EXPECT_EQ(named<PbxText>("dock-title")->text(), QStringLiteral("102"));
+    EXPECT_TRUE(dockTitleBecomes(QStringLiteral("102"))) << texts().join(u'|').toStdString();
     QList<PhoneStatus> seen;
     QObject::connect(phone(), &ControllerBase::stateChanged, phone(),
                      [&] { seen.append(status()); });
 
     AttendedRefer refer;
     ASSERT_TRUE(referReplacing(refer, *olaToBartek, *olaToApp, "101"));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto *title = named<PbxText>("dock-title");
-            return title && title->text() == QStringLiteral("202");
-        },
-        kWait))
-        << texts().join(u'|').toStdString();
+    ASSERT_TRUE(dockTitleBecomes(QStringLiteral("202"))) << texts().join(u'|').toStdString();
     ASSERT_TRUE(waitUntil([&] { return olaToApp->session()->isEnded(); }, kWait));
     olaToBartek->hangup();
 
