@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -112,7 +113,13 @@ protected:
         env.insert("HALVESTRA_GRAB_WINDOW", window);
         env.insert("HALVESTRA_GRAB_FILE", artefact(name));
         QFile::remove(artefact(name));
-        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=DesktopShellGrab.Grab"}, env);
+        // The fake PBX lives in this process: it goes on answering the app while the helper
+        // runs, which under a slow build takes longer than the app waits for an answer.
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=DesktopShellGrab.Grab")});
+        waitUntil([&] { return grab.state() == QProcess::NotRunning; }, 20s);
         return QImage(artefact(name));
     }
     static void size(const QString &window, int width, int height)

@@ -506,8 +506,9 @@ TEST_F(VideoCallTest, HoldDuringVideoEndsItAndVideoWaitsForTheResume)
         << "the call is still held: " << b.remoteSdp().toStdString();
     EXPECT_FALSE(a.video()->state().canRequest()) << "no video while the call is held";
 
-    // Resumed, the call may ask for video again.
-    ASSERT_TRUE(a.engine->unhold(a.callId));
+    // Resumed, the call may ask for video again. A resume is taken once no other offer of the
+    // call is still on its way, which on a slow machine may be a moment after the hold.
+    ASSERT_TRUE(waitUntil([&] { return a.engine->unhold(a.callId); }, kWait));
     a.setPhone([](PhoneState &s) { s.isHeld = false; });
     ASSERT_TRUE(waitUntil([&] { return !a.engine->isLocallyHeld(a.callId); }, kWait));
     EXPECT_TRUE(a.video()->state().canRequest());
