@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -608,4 +609,16 @@ TEST_F(ApiClientTest, EndingTheRequestsInFlightResumesTheirCoroutinesAtOnce)
     EXPECT_TRUE(answer->ended && answer->canceled);
     EXPECT_TRUE(events->ended && events->canceled);
     EXPECT_TRUE(held.expired()) << "the coroutines still hold their client";
+}
+
+TEST(ApiClientAtExit, ARequestStillOnItsWayEndsWhenTheApplicationGoes)
+{
+    // A coroutine left waiting would keep its frames, its client and the reply to the end of the
+    // process (the leak checker of the sanitized run reports them); it ends with the app instead.
+    QProcess probe;
+    probe.start(QStringLiteral(HALVESTRA_API_EXIT_PROBE), QStringList());
+    ASSERT_TRUE(probe.waitForFinished(int(waitBudget(30s).count())));
+    EXPECT_EQ(probe.readAllStandardOutput(), QByteArray("waiting\nended canceled\n"));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }
