@@ -614,7 +614,7 @@ TEST_F(ApiClientTest, EndingTheRequestsInFlightResumesTheirCoroutinesAtOnce)
 TEST(ApiClientAtExit, ARequestStillOnItsWayEndsWhenTheApplicationGoes)
 {
     // A coroutine left waiting would keep its frames, its client and the reply to the end of the
-    // process (the leak checker of the sanitized run reports them); it ends with the app instead.
+    // process; it ends with the application object instead.
     QProcess probe;
     probe.start(QStringLiteral(HALVESTRA_API_EXIT_PROBE), QStringList());
     ASSERT_TRUE(probe.waitForFinished(int(waitBudget(30s).count())));
