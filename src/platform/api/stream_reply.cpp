@@ -19,13 +19,14 @@ QList<StreamReply *> &liveWatches()
     return watches;
 }
 
-// Armed again once it ran, for an application object made after the first one.
 std::atomic<bool> endAtExitAdded = false;
 
 void endAtExit()
 {
-    endAtExitAdded = false;
     endTransfersInFlight();
+    // Armed again only now, so a coroutine that answers its cancel with a new request cannot keep
+    // the application's end going; an application object made later ends its own requests.
+    endAtExitAdded = false;
 }
 
 } // namespace
