@@ -12,11 +12,12 @@ namespace detail {
 
 namespace {
 
-// The watches of this thread's requests, from their start until their owner drops them.
+// The watches of this thread's requests, from their start until their owner drops them. The list
+// is never destroyed: a watch held by a static object is dropped after thread-local objects go.
 QList<StreamReply *> &liveWatches()
 {
-    thread_local QList<StreamReply *> watches;
-    return watches;
+    thread_local auto *const watches = new QList<StreamReply *>;
+    return *watches;
 }
 
 std::atomic<bool> endAtExitAdded = false;
