@@ -1,5 +1,7 @@
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_tls.h"
+#include "platform/api/stream_reply.h"
+#include "runtime/async/unawaited.h"
 
 #include "support/fake_pbx/fake_http_server.h"
 #include "support/run_sync.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -41,6 +44,50 @@ ApiException failureOf(QCoro::Task<T> task)
     }
     ADD_FAILURE() << "the call succeeded";
     return ApiException(-1, QString(), QString());
+}
+
+// Awaits a request of any kind for its outcome alone.
+template<typename T>
+QCoro::Task<void> outcomeOf(QCoro::Task<T> request)
+{
+    co_await std::move(request);
+}
+
+// How a waiting coroutine came to its end.
+struct Waiting
+{
+    bool streaming = false;
+    bool ended = false;
+    bool canceled = false;
+};
+
+// What the app's coroutines do: each holds its client until the answer comes.
+QCoro::Task<void> awaitAnswer(std::shared_ptr<ApiClient> client, std::shared_ptr<Waiting> waiting)
+{
+    auto request = client->get(QStringLiteral("/v1/quiet"), identityParse);
+    try {
+        co_await std::move(request);
+    } catch (const ApiException &e) {
+        waiting->canceled = e.isCanceled();
+    }
+    waiting->ended = true;
+}
+
+QCoro::Task<void> awaitNextEvent(std::shared_ptr<ApiClient> client,
+                                 std::shared_ptr<Waiting> waiting)
+{
+    auto opening = client->openStream(QStringLiteral("/v1/events"));
+    ApiByteStream stream = co_await std::move(opening);
+    auto first = stream.next();
+    co_await std::move(first);
+    waiting->streaming = true;
+    auto second = stream.next();
+    try {
+        co_await std::move(second);
+    } catch (const ApiException &e) {
+        waiting->canceled = e.isCanceled();
+    }
+    waiting->ended = true;
 }
 
 struct Counters
@@ -504,4 +551,74 @@ TEST_F(ApiClientTest, CancelEndsAnOpenStream)
     CancelToken early;
     QTimer::singleShot(50, [&] { early.cancel(); });
     EXPECT_TRUE(failureOf(api->openStream(QStringLiteral("/v1/quiet"), early)).isCanceled());
+}
+
+TEST_F(ApiClientTest, ARequestWhoseClientGoesEndsCanceledWithoutTouchingTheClient)
+{
+    // The server takes every request and never answers.
+    server.setFallback(
+        [](const HttpRequest &) { return HttpResponse::ofMode(HttpResponse::Mode::silent); });
+    using Start = QCoro::Task<void> (*)(ApiClient &);
+    const std::pair<const char *, Start> kinds[] = {
+        {"json",
+         [](ApiClient &c) { return outcomeOf(c.get(QStringLiteral("/v1/slow"), identityParse)); }},
+        {"if changed",
+         [](ApiClient &c) { return outcomeOf(c.getIfChanged(std::nullopt, identityParse)); }},
+        {"bytes", [](ApiClient &c) { return outcomeOf(c.getBytes(QStringLiteral("/v1/slow"))); }},
+        {"upload", [](ApiClient &c) { return c.putBytes(QStringLiteral("/v1/slow"), "chunk"); }},
+        {"stream",
+         [](ApiClient &c) { return outcomeOf(c.openStream(QStringLiteral("/v1/slow"))); }},
+    };
+    for (const auto &[name, start] : kinds) {
+        SCOPED_TRACE(name);
+        server.clearRequests();
+        auto api = client();
+        QCoro::Task<void> pending = start(*api);
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+        api.reset();
+        const ApiException e = failureOf(std::move(pending));
+        EXPECT_TRUE(e.isCanceled()) << e.code().toStdString();
+    }
+    EXPECT_EQ(counters.unauthorized, 0);
+    EXPECT_EQ(counters.certificateRejected, 0);
+}
+
+TEST_F(ApiClientTest, EndingTheRequestsInFlightResumesTheirCoroutinesAtOnce)
+{
+    server.route("GET", "/api/v1/quiet", [](const HttpRequest &) {
+        return HttpResponse::ofMode(HttpResponse::Mode::silent);
+    });
+    server.route("GET", "/api/v1/events", [](const HttpRequest &) {
+        HttpResponse response = HttpResponse::ofMode(HttpResponse::Mode::chunked);
+        response.chunks = {"first"};
+        response.keepOpen = true;
+        return response;
+    });
+    std::shared_ptr<ApiClient> api = client();
+    const std::weak_ptr<ApiClient> held = api;
+    auto answer = std::make_shared<Waiting>();
+    auto events = std::make_shared<Waiting>();
+    // Started as the app starts its work: nobody keeps the tasks.
+    unawaited(awaitAnswer(api, answer), ignoreTaskError);
+    unawaited(awaitNextEvent(api, events), ignoreTaskError);
+    api.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2 && events->streaming; }));
+
+    // As when the application goes: no event loop runs after this.
+    detail::endTransfersInFlight();
+    EXPECT_TRUE(answer->ended && answer->canceled);
+    EXPECT_TRUE(events->ended && events->canceled);
+    EXPECT_TRUE(held.expired()) << "the coroutines still hold their client";
+}
+
+TEST(ApiClientAtExit, ARequestStillOnItsWayEndsWhenTheApplicationGoes)
+{
+    // A coroutine left waiting would keep its frames, its client and the reply to the end of the
+    // process; it ends with the application object instead.
+    QProcess probe;
+    probe.start(QStringLiteral(HALVESTRA_API_EXIT_PROBE), QStringList());
+    ASSERT_TRUE(probe.waitForFinished(int(waitBudget(30s).count())));
+    EXPECT_EQ(probe.readAllStandardOutput(), QByteArray("waiting\nended canceled\n"));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }

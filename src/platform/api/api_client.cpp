@@ -127,8 +127,12 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
                    HeaderMap headers, std::optional<CancelToken> cancelToken, SendProgress progress,
                    bool streaming)
 {
+    // This client may go while its request waits; its coroutine then ends without touching it.
+    const QPointer<QNetworkAccessManager> manager = m_manager.get();
     // The hook: the token is read anew for every request.
     const std::optional<QString> token = co_await m_tokenSource();
+    if (!manager)
+        throw ApiException::canceled();
 
     QUrl url(m_baseUrl + path);
     if (!query.isEmpty()) {
@@ -166,6 +170,8 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
     }
     while (!transfer->finished && !(streaming && transfer->headReceived))
         co_await transfer->nextChange();
+    if (transfer->clientGone)
+        throw ApiException::canceled();
     co_return transfer;
 }
 
@@ -278,6 +284,8 @@ ApiClient::openStream(QString path, std::optional<CancelToken> cancelToken, Head
             if (transfer->finished)
                 break;
             co_await transfer->nextChange();
+            if (transfer->clientGone)
+                throw ApiException::canceled();
         }
         throw report(mapStreamErrorBody(status, body));
     }

@@ -29,6 +29,9 @@ public:
     bool canceled = false;
     bool timedOut = false;
     bool tlsFailure = false;
+    // The client went with the request in flight (its manager took the reply along); nothing of
+    // the client may be touched after that.
+    bool clientGone = false;
 
     int statusCode() const;
     bool hasStatus() const;
@@ -45,13 +48,24 @@ public:
     };
     Change nextChange() { return Change{this}; }
 
+    // Ends the request now: an unfinished one is cancelled, and a waiting coroutine resumes
+    // before this returns instead of from an event loop that may never run again.
+    void end();
+
 private:
     void wake();
+    void resumeWaiter();
 
     std::coroutine_handle<> m_waiter;
+    bool m_resumePosted = false;
     std::optional<CancelToken> m_token;
     quint64 m_cancelId = 0;
     QTimer m_connectTimer;
 };
+
+// Ends every request of this thread still in flight, each as end() does. It runs on its own
+// when the application object goes: after that no event loop resumes anything, and a coroutine
+// left waiting would hold its frames, its client and the reply for good.
+void endTransfersInFlight();
 
 } // namespace halvestra::detail
