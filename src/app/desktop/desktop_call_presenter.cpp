@@ -229,7 +229,6 @@ void DesktopCallPresenter::onWindow(DesktopWindowEvent event)
 QCoro::Task<void> DesktopCallPresenter::close()
 {
     const AliveGuard g = guard();
-    const auto window = m_window;
     // A close soon after start must follow the user's stored choice, not the defaults that
     // stand until the store has been read.
     auto restoring = m_container.read(desktopPreferencesProvider)->restored(preferencesWait);
@@ -237,10 +236,19 @@ QCoro::Task<void> DesktopCallPresenter::close()
     if (!g)
         co_return;
     // The window never closes during a call, not even while it only rings.
-    const bool call = isCallStatus(phone().status);
-    const bool keep = m_container.read(desktopPreferencesProvider)->state().keepInBackground;
-    auto closing = call ? showMini() : keep ? window->hide() : window->quit();
-    co_await std::move(closing);
+    if (isCallStatus(phone().status)) {
+        auto mini = showMini();
+        co_await std::move(mini);
+    } else if (m_container.read(desktopPreferencesProvider)->state().keepInBackground) {
+        const auto window = m_window;
+        auto hiding = window->hide();
+        co_await std::move(hiding);
+    } else {
+        // Quitting ends when the window goes with the run: a reference held here would keep
+        // the window, and so this wait, alive for ever.
+        auto quitting = m_window->quit();
+        co_await std::move(quitting);
+    }
 }
 
 QCoro::Task<void> DesktopCallPresenter::callEnded()
