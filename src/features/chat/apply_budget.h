@@ -6,7 +6,8 @@
 namespace halvestra {
 
 // How much of a run of chat events one slice applies before the event loop turns: the slice's
-// events, their cache write and the state update after it stay within the time of half a frame.
+// events, their cache write and the state update after it stay well within one frame, and a
+// slice is long enough that its one transaction does not rewrite the same pages too often.
 // What the write costs per event is learnt from the slices before, so a slice stops taking
 // events before its write would overrun.
 class ApplyBudget
@@ -27,7 +28,7 @@ public:
     void written();
 
     // The time one slice may hold the event loop, its write included.
-    static constexpr qint64 sliceNanos = 8'000'000;
+    static constexpr qint64 sliceNanos = 12'000'000;
     // The cost assumed before any write was measured.
     static constexpr qint64 firstWriteCost = 50'000;
 
