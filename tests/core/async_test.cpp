@@ -105,6 +105,34 @@ QCoro::Task<std::optional<int>> waitOne(Emitter *emitter, std::chrono::milliseco
     co_return co_await waitForSignal(emitter, &Emitter::one, timeout);
 }
 
+QCoro::Task<void> turnsTwice(QStringList *log)
+{
+    log->append(QStringLiteral("before"));
+    co_await nextTurn();
+    log->append(QStringLiteral("after first turn"));
+    co_await nextTurn();
+    log->append(QStringLiteral("after second turn"));
+}
+
+TEST(NextTurn, LetsWorkQueuedMeanwhileRunBeforeItResumes)
+{
+    QStringList log;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { log.append(QStringLiteral("queued before")); }, Qt::QueuedConnection);
+    unawaited(turnsTwice(&log), ignoreTaskError);
+    // Work queued while the task waits runs before the task's next step, not after all of it.
+    QMetaObject::invokeMethod(
+        &context, [&] { log.append(QStringLiteral("queued while waiting")); },
+        Qt::QueuedConnection);
+    EXPECT_EQ(log, QStringList{QStringLiteral("before")});
+    EXPECT_TRUE(waitUntil([&] { return log.size() == 5; }));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("before"), QStringLiteral("queued before"),
+                                QStringLiteral("after first turn"),
+                                QStringLiteral("queued while waiting"),
+                                QStringLiteral("after second turn")}));
+}
+
 TEST(WaitForSignal, GivesTheArgumentsOrNothingOnTimeout)
 {
     Emitter emitter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/apply_budget.h"
 #include "features/chat/chat_enums.h"
 #include "features/chat/chat_state.h"
 #include "features/chat/message.h"
@@ -184,6 +185,8 @@ private:
     AppTimer m_backoffTimer;
     QList<QueuedFrame> m_applyQueue;
     bool m_applying = false;
+    // What writing one applied event to the cache costs, in nanoseconds, as last measured.
+    qint64 m_writeCost = ApplyBudget::firstWriteCost;
     quint64 m_applyEpoch = 0;
 };
 

@@ -83,7 +83,7 @@ QCoro::Task<void> read(std::shared_ptr<Connection> connection, std::shared_ptr<A
     watchIdle(connection, *clock);
     std::optional<QByteArray> chunk;
     QList<SseFrame> frames;
-    QCoro::Task<bool> pausing;
+    QCoro::Task<void> turning;
     while (!connection->closed) {
         auto reading = body.next();
         try {
@@ -103,8 +103,8 @@ QCoro::Task<void> read(std::shared_ptr<Connection> connection, std::shared_ptr<A
         // turn of the event loop, so a backlog never holds the window still.
         for (qsizetype at = 0; at < chunk->size(); at += sliceBytes) {
             if (at > 0) {
-                pausing = sleepFor(std::chrono::milliseconds(1));
-                co_await std::move(pausing);
+                turning = nextTurn();
+                co_await std::move(turning);
                 if (connection->closed)
                     co_return;
             }

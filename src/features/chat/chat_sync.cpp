@@ -1,5 +1,6 @@
 #include "features/chat/chat_controller.h"
 
+#include "features/chat/apply_budget.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_backoff.h"
 #include "features/chat/chat_batch.h"
@@ -21,7 +22,6 @@
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
 
-#include <QElapsedTimer>
 #include <QJsonValue>
 
 #include <stdexcept>
@@ -49,20 +49,6 @@ QCoro::Task<void> nothing()
 {
     co_return;
 }
-
-// Applying awaits cache writes that may finish at once, so a long run of events would hold the
-// event loop: after a few milliseconds of work the run commits what it has and lets a frame
-// paint.
-class ApplyBudget
-{
-public:
-    ApplyBudget() { m_clock.start(); }
-    bool spent() const { return m_clock.elapsed() >= 8; }
-    void restart() { m_clock.restart(); }
-
-private:
-    QElapsedTimer m_clock;
-};
 
 // The chat event a frame carries; none for anything else, which the stream passes over.
 std::optional<ChatEvent> eventOf(const QString &data)
@@ -208,8 +194,8 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
     qint64 last = 0;
-    ApplyBudget budget;
-    QCoro::Task<bool> pausing;
+    ApplyBudget budget(m_writeCost);
+    QCoro::Task<void> turning;
     std::optional<qint64> resetTo;
     bool full = true;
     ChatBatch batch;
@@ -219,7 +205,6 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
         page = co_await std::move(fetching);
         if (stale())
             co_return;
-        budget.restart();
         if (page.resetRequired) {
             if (page.hasLastSeq)
                 resetTo = page.lastSeq;
@@ -232,29 +217,36 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
         last = position;
         at = 0;
         while (at < page.items.size()) {
-            if (budget.spent()) {
-                pausing = sleepFor(std::chrono::milliseconds(1));
-                co_await std::move(pausing);
+            // The turn that brought the page also read it: its events start on a turn of their
+            // own, and go on in slices with a turn between them.
+            if (at == 0 || budget.spent()) {
+                turning = nextTurn();
+                co_await std::move(turning);
+                if (stale())
+                    co_return;
                 budget.restart();
             }
-            if (stale())
-                co_return;
             batch = ChatBatch(state(), actorId());
             while (at < page.items.size() && !budget.spent() &&
                    batch.add(page.items.at(at), false)) {
+                budget.took();
                 last = page.items.at(at).seq;
                 ++at;
             }
             // The number moves in the same write as the slice's events: after a crash between
             // two slices the first is not applied, and counted unread, a second time.
+            budget.writing();
             step = commit(std::move(batch), true);
             co_await std::move(step);
             if (stale())
                 co_return;
+            budget.written();
             if (at < page.items.size() && !budget.spent()) {
                 // An event that needs a step of its own: a request or a removal.
                 step = apply(page.items.at(at), false);
                 co_await std::move(step);
+                if (stale())
+                    co_return;
                 last = page.items.at(at).seq;
                 ++at;
             }
@@ -419,16 +411,16 @@ QCoro::Task<void> ChatController::applyQueued()
     m_applying = true;
     std::exception_ptr failure;
     QCoro::Task<void> applying;
-    ApplyBudget budget;
-    QCoro::Task<bool> pausing;
+    ApplyBudget budget(m_writeCost);
+    QCoro::Task<void> turning;
     ChatBatch batch;
     std::optional<ChatEvent> single;
     std::optional<qint64> floor;
     quint64 loop = 0;
     while (!m_applyQueue.isEmpty()) {
         if (budget.spent()) {
-            pausing = sleepFor(std::chrono::milliseconds(1));
-            co_await std::move(pausing);
+            turning = nextTurn();
+            co_await std::move(turning);
             if (!g)
                 co_return;
             budget.restart();
@@ -444,12 +436,15 @@ QCoro::Task<void> ChatController::applyQueued()
             if (!event || (floor && event->seq <= *floor))
                 continue; // not a chat event, or already caught up
             loop = frame.loop;
-            if (batch.add(*event, true))
+            if (batch.add(*event, true)) {
+                budget.took();
                 floor = event->seq;
-            else
+            } else {
                 single = std::move(event);
+            }
         }
         failure = nullptr;
+        budget.writing();
         applying = commit(std::move(batch), true);
         try {
             co_await std::move(applying);
@@ -458,6 +453,7 @@ QCoro::Task<void> ChatController::applyQueued()
         }
         if (!g)
             co_return;
+        budget.written();
         if (!failure && single) {
             applying = applyFrame(*single);
             try {

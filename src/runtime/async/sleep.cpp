@@ -55,7 +55,30 @@ private:
     bool m_done = false;
 };
 
+// Resumes the waiter from an event posted to the loop. The posted call belongs to an object of
+// the awaiter, so a waiter destroyed meanwhile is never resumed.
+class NextTurnAwaiter
+{
+public:
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        m_context = std::make_unique<QObject>();
+        QMetaObject::invokeMethod(
+            m_context.get(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const {}
+
+private:
+    std::unique_ptr<QObject> m_context;
+};
+
 } // namespace
+
+QCoro::Task<void> nextTurn()
+{
+    co_await NextTurnAwaiter();
+}
 
 QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken token)
 {

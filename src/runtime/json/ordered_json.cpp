@@ -11,94 +11,123 @@ namespace halvestra {
 
 namespace {
 
+// Room for the members of most records at once, so building one rarely moves its members.
+constexpr std::size_t initialMembers = 16;
+
 void appendValue(QByteArray &out, const QJsonValue &value);
 
-void appendHexEscape(QByteArray &out, char16_t unit)
+// Writes JSON strings through a small buffer of its own: the text is walked once, unit by
+// unit, without a call per character (cache writes and request bodies encode many strings).
+class StringWriter
 {
-    static const char digits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(unit >> shift) & 0xf];
-}
+public:
+    explicit StringWriter(QByteArray &out)
+        : m_out(out)
+    {}
+    ~StringWriter() { flush(); }
+    StringWriter(const StringWriter &) = delete;
+    StringWriter &operator=(const StringWriter &) = delete;
 
-void appendEscaped(QByteArray &out, char16_t unit)
-{
-    switch (unit) {
-    case '"':
-        out += "\\\"";
-        return;
-    case '\\':
-        out += "\\\\";
-        return;
-    case '\b':
-        out += "\\b";
-        return;
-    case '\f':
-        out += "\\f";
-        return;
-    case '\n':
-        out += "\\n";
-        return;
-    case '\r':
-        out += "\\r";
-        return;
-    case '\t':
-        out += "\\t";
-        return;
-    default:
-        appendHexEscape(out, unit);
-    }
-}
-
-bool hasLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (!QChar::isSurrogate(unit))
-            continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i;
-            continue;
+    // A JSON string as Qt writes it: UTF-8, with quotes, backslashes, control characters and
+    // lone surrogates escaped.
+    void write(QStringView text)
+    {
+        const char16_t *units = text.utf16();
+        const qsizetype size = text.size();
+        put('"');
+        for (qsizetype i = 0; i < size; ++i) {
+            // Room for the longest form of one unit (a surrogate pair's four bytes, an escape's
+            // six).
+            if (m_used > qsizetype(sizeof m_buffer) - 8)
+                flush();
+            const char16_t unit = units[i];
+            if (unit < 0x80) {
+                if (unit >= 0x20 && unit != '"' && unit != '\\')
+                    m_buffer[m_used++] = char(unit);
+                else
+                    escape(unit);
+            } else if (unit < 0x800) {
+                m_buffer[m_used++] = char(0xc0 | (unit >> 6));
+                m_buffer[m_used++] = char(0x80 | (unit & 0x3f));
+            } else if (!QChar::isSurrogate(unit)) {
+                m_buffer[m_used++] = char(0xe0 | (unit >> 12));
+                m_buffer[m_used++] = char(0x80 | ((unit >> 6) & 0x3f));
+                m_buffer[m_used++] = char(0x80 | (unit & 0x3f));
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                       QChar::isLowSurrogate(units[i + 1])) {
+                const char32_t code = QChar::surrogateToUcs4(unit, units[++i]);
+                m_buffer[m_used++] = char(0xf0 | (code >> 18));
+                m_buffer[m_used++] = char(0x80 | ((code >> 12) & 0x3f));
+                m_buffer[m_used++] = char(0x80 | ((code >> 6) & 0x3f));
+                m_buffer[m_used++] = char(0x80 | (code & 0x3f));
+            } else {
+                hexEscape(unit);
+            }
         }
-        return true;
+        put('"');
     }
-    return false;
-}
 
-// A JSON string as Qt writes it: UTF-8, with quotes, backslashes, control characters and lone
-// surrogates escaped.
+private:
+    void put(char byte)
+    {
+        if (m_used == qsizetype(sizeof m_buffer))
+            flush();
+        m_buffer[m_used++] = byte;
+    }
+    void flush()
+    {
+        m_out.append(m_buffer, m_used);
+        m_used = 0;
+    }
+    void escape(char16_t unit)
+    {
+        const char *named = nullptr;
+        switch (unit) {
+        case '"':
+            named = "\\\"";
+            break;
+        case '\\':
+            named = "\\\\";
+            break;
+        case '\b':
+            named = "\\b";
+            break;
+        case '\f':
+            named = "\\f";
+            break;
+        case '\n':
+            named = "\\n";
+            break;
+        case '\r':
+            named = "\\r";
+            break;
+        case '\t':
+            named = "\\t";
+            break;
+        default:
+            hexEscape(unit);
+            return;
+        }
+        m_buffer[m_used++] = named[0];
+        m_buffer[m_used++] = named[1];
+    }
+    void hexEscape(char16_t unit)
+    {
+        static const char digits[] = "0123456789abcdef";
+        m_buffer[m_used++] = '\\';
+        m_buffer[m_used++] = 'u';
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_buffer[m_used++] = digits[(unit >> shift) & 0xf];
+    }
+
+    QByteArray &m_out;
+    char m_buffer[512];
+    qsizetype m_used = 0;
+};
+
 void appendString(QByteArray &out, QStringView text)
 {
-    out += '"';
-    if (hasLoneSurrogate(text)) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text.at(i).unicode();
-            const bool pair = QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                              QChar::isLowSurrogate(text.at(i + 1).unicode());
-            if (unit < 0x20 || unit == '"' || unit == '\\' || (QChar::isSurrogate(unit) && !pair))
-                appendEscaped(out, unit);
-            else
-                out += text.mid(i, pair ? 2 : 1).toUtf8();
-            i += pair ? 1 : 0;
-        }
-        out += '"';
-        return;
-    }
-    // The common case: copy the UTF-8 bytes in runs between the few characters to escape.
-    const QByteArray utf8 = text.toUtf8();
-    const char *bytes = utf8.constData();
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
-            continue;
-        out.append(bytes + run, i - run);
-        appendEscaped(out, byte);
-        run = i + 1;
-    }
-    out.append(bytes + run, utf8.size() - run);
-    out += '"';
+    StringWriter(out).write(text);
 }
 
 void appendNumber(QByteArray &out, const QJsonValue &value)
@@ -178,6 +207,8 @@ OrderedJsonObject::Member &OrderedJsonObject::memberFor(const QString &key)
             return member;
         }
     }
+    if (m_members.empty())
+        m_members.reserve(initialMembers);
     return m_members.emplace_back(Member{key, {}, std::nullopt, nullptr, nullptr});
 }
 
@@ -204,10 +235,22 @@ OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const OrderedJs
     return *this;
 }
 
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, OrderedJsonObject &&value)
+{
+    memberFor(key).nested = std::make_shared<const OrderedJsonObject>(std::move(value));
+    return *this;
+}
+
 OrderedJsonObject &OrderedJsonObject::insert(const QString &key,
                                              const QList<OrderedJsonObject> &items)
 {
     memberFor(key).nestedList = std::make_shared<const QList<OrderedJsonObject>>(items);
+    return *this;
+}
+
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, QList<OrderedJsonObject> &&items)
+{
+    memberFor(key).nestedList = std::make_shared<const QList<OrderedJsonObject>>(std::move(items));
     return *this;
 }
 

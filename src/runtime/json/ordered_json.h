@@ -29,8 +29,10 @@ public:
     OrderedJsonObject &insert(const QString &key, const QString &value);
     OrderedJsonObject &insert(const QString &key, const char *value);
     OrderedJsonObject &insert(const QString &key, const OrderedJsonObject &value);
+    OrderedJsonObject &insert(const QString &key, OrderedJsonObject &&value);
     // An array of ordered objects.
     OrderedJsonObject &insert(const QString &key, const QList<OrderedJsonObject> &items);
+    OrderedJsonObject &insert(const QString &key, QList<OrderedJsonObject> &&items);
 
     bool isEmpty() const { return m_members.empty(); }
     QStringList keys() const;
