@@ -90,6 +90,7 @@ AccountScreen::AccountScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_container(&container)
     , m_desktop(container.read(platformCapabilitiesProvider).isDesktop())
+    , m_rebuild(this, [this] { rebuild(); })
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("account-screen"));
@@ -99,29 +100,12 @@ AccountScreen::AccountScreen(ProviderContainer &container, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    const auto changed = [this](const auto &) { scheduleRebuild(); };
-    container.watch(this, authControllerProvider, changed);
-    container.watch(this, pairedDevicesProvider, changed);
-    container.select(
-        this, contentTrustProvider, [](const ContentTrust &t) { return t.canManageOthers(); },
-        changed);
-    container.watch(this, localeControllerProvider, changed);
+    m_rebuild.watch(container);
+    container.watch(this, localeControllerProvider, [this](const auto &) { m_rebuild.schedule(); });
     rebuild();
 }
 
 AccountScreen::~AccountScreen() = default;
-
-void AccountScreen::scheduleRebuild()
-{
-    // Deferred: a change may come from inside a handler of a view the rebuild replaces.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
-}
 
 void AccountScreen::rebuild()
 {
@@ -337,7 +321,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
         return;
     m_busy = true;
     m_availabilityFailed = false;
-    scheduleRebuild();
+    m_rebuild.schedule();
     QPointer<AuthController> auth = m_container->read(authControllerProvider);
     IdentityUpdater update = [auth](std::shared_ptr<const MobileIdentity> identity) {
         if (auth)
@@ -351,7 +335,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
             co_return;
         self->m_availabilityFailed = !changed;
         self->m_busy = false;
-        self->scheduleRebuild();
+        self->m_rebuild.schedule();
     };
     // A failure that is not the PBX's ends the change without a line; busy clears with it.
     unawaited(
@@ -360,7 +344,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
             if (!self)
                 return;
             self->m_busy = false;
-            self->scheduleRebuild();
+            self->m_rebuild.schedule();
         });
 }
 
@@ -418,7 +402,7 @@ void AccountScreen::confirmDisconnect()
     }
     disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
         m_disconnectFailed = refused;
-        scheduleRebuild();
+        m_rebuild.schedule();
     });
 }
 

@@ -72,37 +72,21 @@ QString desktopPairingMoment(const AppLocalizations &l10n, const QDateTime &mome
 DesktopAccountSection::DesktopAccountSection(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_container(&container)
+    , m_rebuild(this, [this] { rebuild(); })
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("desktop-account-section"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto changed = [this](const auto &) { scheduleRebuild(); };
-    container.watch(this, authControllerProvider, changed);
-    container.watch(this, pairedDevicesProvider, changed);
-    container.select(
-        this, contentTrustProvider, [](const ContentTrust &t) { return t.canManageOthers(); },
-        changed);
+    m_rebuild.watch(container);
     rebuild();
 }
 
 DesktopAccountSection::~DesktopAccountSection() = default;
 
-void DesktopAccountSection::scheduleRebuild()
-{
-    // Deferred: a change may come from inside a handler of a view the rebuild replaces.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
-}
-
 void DesktopAccountSection::setBusy(bool busy)
 {
     m_busy = busy;
-    scheduleRebuild();
+    m_rebuild.schedule();
 }
 
 void DesktopAccountSection::rebuild()
@@ -304,7 +288,7 @@ void DesktopAccountSection::disconnect()
     question.confirmLabel = l10n.accountDisconnectThisComputer();
     disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
         m_disconnectFailed = refused;
-        scheduleRebuild();
+        m_rebuild.schedule();
     });
 }
 
