@@ -1,5 +1,6 @@
 #include "design/pbx_accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -153,6 +154,15 @@ void syncPbxAccessibleNodes(QWidget *parent, QList<QWidget *> &nodes, const QLis
         if (i < rects.size())
             nodes[i]->setGeometry(rects[i].toAlignedRect());
     }
+}
+
+void setUpPbxPaintedButton(QAbstractButton *button, const QString &label)
+{
+    button->setText(label);
+    button->setAccessibleName(label);
+    setPbxAccessibleRole(button, PbxAccessibleRole::button);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
 }
 
 void announcePbxChange(QWidget *widget)

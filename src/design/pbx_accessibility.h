@@ -5,6 +5,7 @@
 #include <QString>
 #include <Qt>
 
+class QAbstractButton;
 class QWidget;
 
 namespace halvestra {
@@ -39,6 +40,10 @@ bool isKeyboardFocusReason(Qt::FocusReason reason);
 // `parent`) as names, each named, selected where its index is `selected`, and laid over its rect.
 void syncPbxAccessibleNodes(QWidget *parent, QList<QWidget *> &nodes, const QList<QString> &names,
                             int selected, const QList<QRectF> &rects);
+
+// A custom-painted button's label (its text and accessible name), button role, pointing cursor
+// and keyboard focus.
+void setUpPbxPaintedButton(QAbstractButton *button, const QString &label);
 
 // Tells screen readers that a live region's text changed.
 void announcePbxChange(QWidget *widget);
