@@ -1,5 +1,6 @@
 #include "design/pbx_accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -100,6 +101,16 @@ void ensureFactory()
     Q_UNUSED(installed);
 }
 
+// An invisible node that gives a painted part of a control its own accessible button.
+QWidget *accessibleNode(QWidget *parent)
+{
+    auto *node = new QWidget(parent);
+    node->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setPbxAccessibleRole(node, PbxAccessibleRole::button);
+    node->show();
+    return node;
+}
+
 } // namespace
 
 void setPbxAccessibleRole(QWidget *widget, PbxAccessibleRole role)
@@ -128,6 +139,30 @@ bool isKeyboardFocusReason(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
            reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+void syncPbxAccessibleNodes(QWidget *parent, QList<QWidget *> &nodes, const QList<QString> &names,
+                            int selected, const QList<QRectF> &rects)
+{
+    while (nodes.size() > names.size())
+        delete nodes.takeLast();
+    while (nodes.size() < names.size())
+        nodes.append(accessibleNode(parent));
+    for (int i = 0; i < names.size(); ++i) {
+        nodes[i]->setAccessibleName(names[i]);
+        setPbxAccessibleSelected(nodes[i], i == selected);
+        if (i < rects.size())
+            nodes[i]->setGeometry(rects[i].toAlignedRect());
+    }
+}
+
+void setUpPbxPaintedButton(QAbstractButton *button, const QString &label)
+{
+    button->setText(label);
+    button->setAccessibleName(label);
+    setPbxAccessibleRole(button, PbxAccessibleRole::button);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
 }
 
 void announcePbxChange(QWidget *widget)

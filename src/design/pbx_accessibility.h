@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
+#include <QString>
 #include <Qt>
 
+class QAbstractButton;
 class QWidget;
 
 namespace halvestra {
@@ -31,6 +35,15 @@ bool pbxAccessibleSelected(const QWidget *widget);
 // Focus that came from the keyboard (or from code) shows the focus highlight; focus from a
 // click or from activating the window does not.
 bool isKeyboardFocusReason(Qt::FocusReason reason);
+
+// Keeps one invisible accessible button per painted part of a control: as many nodes (children of
+// `parent`) as names, each named, selected where its index is `selected`, and laid over its rect.
+void syncPbxAccessibleNodes(QWidget *parent, QList<QWidget *> &nodes, const QList<QString> &names,
+                            int selected, const QList<QRectF> &rects);
+
+// A custom-painted button's label (its text and accessible name), button role, pointing cursor
+// and keyboard focus.
+void setUpPbxPaintedButton(QAbstractButton *button, const QString &label);
 
 // Tells screen readers that a live region's text changed.
 void announcePbxChange(QWidget *widget);

@@ -143,9 +143,7 @@ showPbxDesktopActionsAt(QWidget *context, QList<PbxActionView> actions, PbxActio
     else
         cancel->setFocus(Qt::OtherFocusReason);
     const std::optional<std::any> result = co_await route->result();
-    if (!result)
-        co_return std::nullopt;
-    co_return std::any_cast<int>(*result);
+    co_return pbxChosenIndex(result);
 }
 
 QCoro::Task<std::optional<int>> showPbxActionsAt(QWidget *context, QList<PbxActionView> actions,
@@ -158,15 +156,10 @@ QCoro::Task<std::optional<int>> showPbxActionsAt(QWidget *context, QList<PbxActi
     PbxButton *cancel = nullptr;
     QWidget *column =
         actionsColumn(true, actions, extras, routeRef.get(), &rows, &cancel, cancelText(context));
-    DialogRoute *route =
-        openRoute(context, Frame::sheet, QSize(), column, QMargins(0, 8, 0, bottomInset()), true);
+    DialogRoute *route = openChoiceSheet(context, column, true, cancel);
     *routeRef = route;
-    QObject::connect(cancel, &PbxButton::clicked, route, [route] { route->dismiss(); });
-    route->setFocus(Qt::OtherFocusReason);
     const std::optional<std::any> result = co_await route->result();
-    if (!result)
-        co_return std::nullopt;
-    co_return std::any_cast<int>(*result);
+    co_return pbxChosenIndex(result);
 }
 
 } // namespace halvestra

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QVBoxLayout>
 
 namespace halvestra {
 
@@ -101,6 +102,24 @@ void PbxBox::paintEvent(QPaintEvent *)
         painter.drawPath(shapeOf(r.adjusted(half, half, -half, -half),
                                  std::max<qreal>(0, m_radius - half), m_topOnly));
     }
+}
+
+PbxBox *newPbxCard()
+{
+    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
+    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
+    return box;
+}
+
+QVBoxLayout *fillWithColumn(QWidget *owner, QWidget *inner)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(inner);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 } // namespace halvestra

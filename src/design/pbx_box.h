@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace halvestra {
 
 struct PbxTheme;
@@ -41,5 +43,11 @@ private:
     bool m_topOnly = false;
     bool m_clip = false;
 };
+
+// The outlined surface card that groups rows and facts (radius 16).
+PbxBox *newPbxCard();
+// Lays `inner` over the whole of `owner` and returns a column inside `inner`, without margins or
+// spacing.
+QVBoxLayout *fillWithColumn(QWidget *owner, QWidget *inner);
 
 } // namespace halvestra

@@ -15,34 +15,12 @@
 
 namespace halvestra {
 
-namespace {
-
-PbxBox *card()
-{
-    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
-    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
-    return box;
-}
-
-QVBoxLayout *wrap(QWidget *self, QWidget *inner)
-{
-    auto *outer = new QVBoxLayout(self);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(inner);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
-}
-
-} // namespace
-
 PbxChecklist::PbxChecklist(const QString &title, const QStringList &items, bool large,
                            QWidget *parent)
     : QWidget(parent)
 {
-    PbxBox *box = card();
-    QVBoxLayout *column = wrap(this, box);
+    PbxBox *box = newPbxCard();
+    QVBoxLayout *column = fillWithColumn(this, box);
     column->setContentsMargins(16, 16, 16, 16);
     auto *titleView = new PbxText(title);
     titleView->setStyleFn([](const PbxTheme &t) { return t.text.titleSmall.resized(15, 20); });

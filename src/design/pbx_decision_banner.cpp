@@ -20,14 +20,8 @@ PbxDecisionBanner::PbxDecisionBanner(const QString &title, const QString &body, 
                                      QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
-    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
-    outer->addWidget(box);
-    auto *column = new QVBoxLayout(box);
+    QVBoxLayout *column = fillWithColumn(this, newPbxCard());
     column->setContentsMargins(16, compact ? 14 : 16, 16, 16);
-    column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(new PbxIconTile(icon, 40, tone), 0, Qt::AlignTop);

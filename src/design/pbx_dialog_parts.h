@@ -404,4 +404,17 @@ inline int bottomInset()
     return 12;
 }
 
+// A bottom sheet of choice rows: the close or cancel button (when there is one) dismisses it, and
+// the sheet takes the focus.
+inline DialogRoute *openChoiceSheet(QWidget *context, QWidget *column, bool scroll,
+                                    PbxButton *dismiss)
+{
+    DialogRoute *route =
+        openRoute(context, Frame::sheet, QSize(), column, QMargins(0, 8, 0, bottomInset()), scroll);
+    if (dismiss)
+        QObject::connect(dismiss, &PbxButton::clicked, route, [route] { route->dismiss(); });
+    route->setFocus(Qt::OtherFocusReason);
+    return route;
+}
+
 } // namespace halvestra::dialog_parts

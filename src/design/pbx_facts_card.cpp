@@ -17,24 +17,6 @@ namespace halvestra {
 
 namespace {
 
-PbxBox *card()
-{
-    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
-    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
-    return box;
-}
-
-QVBoxLayout *wrap(QWidget *self, QWidget *inner)
-{
-    auto *outer = new QVBoxLayout(self);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(inner);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
-}
-
 // A divider inset on both sides.
 class InsetDivider : public QWidget
 {
@@ -64,8 +46,8 @@ PbxFactsCard::PbxFactsCard(const QList<PbxFact> &facts, int minRowHeight, qreal 
                            qreal valueSize, QWidget *parent)
     : QWidget(parent)
 {
-    PbxBox *box = card();
-    QVBoxLayout *column = wrap(this, box);
+    PbxBox *box = newPbxCard();
+    QVBoxLayout *column = fillWithColumn(this, box);
     column->setContentsMargins(1, 1, 1, 1);
     for (int i = 0; i < facts.size(); ++i) {
         const PbxFact &fact = facts[i];

@@ -14,34 +14,12 @@
 
 namespace halvestra {
 
-namespace {
-
-PbxBox *card()
-{
-    auto *box = new PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16);
-    box->setBorder([](const PbxTheme &t) { return t.colors.border; });
-    return box;
-}
-
-QVBoxLayout *wrap(QWidget *self, QWidget *inner)
-{
-    auto *outer = new QVBoxLayout(self);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(inner);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
-}
-
-} // namespace
-
 PbxGroupCard::PbxGroupCard(const QList<QWidget *> &children, int dividerIndent, QWidget *parent)
     : QWidget(parent)
-    , m_box(card())
+    , m_box(newPbxCard())
 {
     m_box->setClipsChildren(true);
-    QVBoxLayout *column = wrap(this, m_box);
+    QVBoxLayout *column = fillWithColumn(this, m_box);
     column->setContentsMargins(1, 1, 1, 1);
     for (int i = 0; i < children.size(); ++i) {
         if (i > 0)

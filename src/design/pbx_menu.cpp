@@ -290,9 +290,7 @@ QCoro::Task<std::optional<int>> showPbxMenuAt(QWidget *anchor, QString title,
     layer->adopt(route);
     menu->setFocus(Qt::PopupFocusReason);
     const std::optional<std::any> result = co_await route->result();
-    if (!result)
-        co_return std::nullopt;
-    co_return std::any_cast<int>(*result);
+    co_return pbxChosenIndex(result);
 }
 
 } // namespace halvestra

@@ -170,16 +170,10 @@ QCoro::Task<std::optional<int>> showPbxOptionsAt(QWidget *context, QList<PbxOpti
         holder->addWidget(close);
         v->addLayout(holder);
     }
-    DialogRoute *route =
-        openRoute(context, Frame::sheet, QSize(), column, QMargins(0, 8, 0, bottomInset()), false);
+    DialogRoute *route = openChoiceSheet(context, column, false, close);
     *routeRef = route;
-    if (close)
-        QObject::connect(close, &PbxButton::clicked, route, [route] { route->dismiss(); });
-    route->setFocus(Qt::OtherFocusReason);
     const std::optional<std::any> result = co_await route->result();
-    if (!result)
-        co_return std::nullopt;
-    co_return std::any_cast<int>(*result);
+    co_return pbxChosenIndex(result);
 }
 
 } // namespace halvestra

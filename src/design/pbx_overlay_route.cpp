@@ -131,4 +131,11 @@ bool PbxOverlayRoute::focusNextPrevChild(bool next)
     return true;
 }
 
+std::optional<int> pbxChosenIndex(const std::optional<std::any> &result)
+{
+    if (!result)
+        return std::nullopt;
+    return std::any_cast<int>(*result);
+}
+
 } // namespace halvestra

@@ -77,4 +77,7 @@ private:
     QPointer<QWidget> m_previousFocus;
 };
 
+// The index a route of choices closed with, or none when it was dismissed.
+std::optional<int> pbxChosenIndex(const std::optional<std::any> &result);
+
 } // namespace halvestra

@@ -17,37 +17,6 @@
 
 namespace halvestra {
 
-namespace {
-
-// An invisible node that gives a painted part of a control its own accessible button.
-QWidget *accessibleNode(QWidget *parent, const QString &name, bool selected)
-{
-    auto *node = new QWidget(parent);
-    node->setAttribute(Qt::WA_TransparentForMouseEvents);
-    node->setAccessibleName(name);
-    setPbxAccessibleRole(node, PbxAccessibleRole::button);
-    setPbxAccessibleSelected(node, selected);
-    node->show();
-    return node;
-}
-
-void syncNodes(QWidget *parent, QList<QWidget *> &nodes, const QList<QString> &names, int selected,
-               const QList<QRectF> &rects)
-{
-    while (nodes.size() > names.size())
-        delete nodes.takeLast();
-    while (nodes.size() < names.size())
-        nodes.append(accessibleNode(parent, QString(), false));
-    for (int i = 0; i < names.size(); ++i) {
-        nodes[i]->setAccessibleName(names[i]);
-        setPbxAccessibleSelected(nodes[i], i == selected);
-        if (i < rects.size())
-            nodes[i]->setGeometry(rects[i].toAlignedRect());
-    }
-}
-
-} // namespace
-
 PbxTabBar::PbxTabBar(QList<PbxTabItem> items, int selected, std::function<void(int)> onSelected,
                      QWidget *parent)
     : QWidget(parent)
@@ -188,7 +157,7 @@ void PbxTabBar::syncAccessibility()
                          : m_items[i].label + QStringLiteral(", ") + m_items[i].badgeLabel);
         rects.append(itemRect(i));
     }
-    syncNodes(this, m_nodes, names, m_selected, rects);
+    syncPbxAccessibleNodes(this, m_nodes, names, m_selected, rects);
 }
 
 } // namespace halvestra

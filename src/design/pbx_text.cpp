@@ -384,4 +384,11 @@ void PbxText::paintEvent(QPaintEvent *)
     m_block.paint(painter, QRectF(rect()));
 }
 
+PbxText *newPbxText(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style)
+{
+    auto *view = new PbxText(text);
+    view->setStyleFn(std::move(style));
+    return view;
+}
+
 } // namespace halvestra

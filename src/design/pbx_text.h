@@ -105,4 +105,7 @@ private:
     int m_maxLines = 0;
 };
 
+// A text view in a style that follows the theme in effect.
+PbxText *newPbxText(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style);
+
 } // namespace halvestra

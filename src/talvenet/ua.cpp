@@ -63,11 +63,7 @@ void answerOk(Applicant &applicant)
     if (applicant.answered || !applicant.request)
         return;
     applicant.answered = true;
-    try {
-        reply(*applicant.request, 200);
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
+    replyOrLog(*applicant.request, 200);
 }
 
 } // namespace
@@ -519,21 +515,6 @@ void UA::onTransportData(SocketTransport *transport, const std::string &text)
         transaction->receiveResponse(int(*response->status_code), response);
 }
 
-namespace {
-
-void answer(IncomingRequest &request, int code, std::optional<std::string> reason = {})
-{
-    try {
-        ReplyOptions options;
-        options.reason = std::move(reason);
-        reply(request, code, std::move(options));
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
-}
-
-} // namespace
-
 void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
 {
     const SipMethod method = request->method.value_or(SipMethod::ACK);
@@ -562,7 +543,7 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
             Options options(this);
             options.init_incoming(request);
         } else {
-            answer(*request, 200);
+            replyOrLog(*request, 200);
         }
         return;
     }
@@ -571,17 +552,17 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
             Message message(this);
             message.init_incoming(request);
         } else {
-            answer(*request, 405);
+            replyOrLog(*request, 405);
         }
         return;
     }
     const bool hasToTag = request->to_tag.has_value();
     if (method == SipMethod::INVITE && !hasToTag && !hasListeners<EventNewRTCSession>()) {
-        answer(*request, 405);
+        replyOrLog(*request, 405);
         return;
     }
     if (method == SipMethod::SUBSCRIBE) {
-        answer(*request, 405);
+        replyOrLog(*request, 405);
         return;
     }
 
@@ -594,10 +575,10 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
                     findDialog(replaces.call_id.value_or(""), replaces.from_tag.value_or(""),
                                replaces.to_tag.value_or(""));
                 if (!dialog) {
-                    answer(*request, 481);
+                    replyOrLog(*request, 481);
                 } else if (auto *session = dynamic_cast<RTCSession *>(dialog->owner);
                            session && session->isEnded()) {
-                    answer(*request, 603);
+                    replyOrLog(*request, 603);
                 } else {
                     dialog->owner->receiveRequest(request);
                 }
@@ -606,7 +587,7 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
             }
             break;
         case SipMethod::BYE:
-            answer(*request, 481);
+            replyOrLog(*request, 481);
             break;
         case SipMethod::CANCEL:
             if (auto session =
@@ -619,10 +600,10 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
             break;
         case SipMethod::NOTIFY:
             emit(EventSipEvent(request));
-            answer(*request, 200);
+            replyOrLog(*request, 200);
             break;
         default:
-            answer(*request, 405);
+            replyOrLog(*request, 405);
             break;
         }
         return;
@@ -633,9 +614,9 @@ void UA::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
         dialog->receiveRequest(request);
     } else if (method == SipMethod::NOTIFY) {
         logger().debug("received NOTIFY request for a non existent subscription");
-        answer(*request, 481, std::string("Subscription does not exist"));
+        replyOrLog(*request, 481, std::string("Subscription does not exist"));
     } else if (method != SipMethod::ACK) {
-        answer(*request, 481);
+        replyOrLog(*request, 481);
     }
 }
 

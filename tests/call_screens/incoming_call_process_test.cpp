@@ -1,11 +1,9 @@
 // The real halvestra executable on the test display, signed in to the fake PBX: it provisions its
 // phone, registers at Kamailio, and a colleague's call shows in the desktop's call dock, which is
 // photographed through the X server.
-#include "platform/api/pbx_tls.h"
-#include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 
 #include "support/app_process/app_process.h"
+#include "support/app_process/stored_app_session.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
 #include "support/phone_network/phone_network.h"
@@ -14,13 +12,8 @@
 
 #include "talvenet/grammar/grammar.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -61,14 +54,7 @@ double footChange(const QImage &before, const QImage &after)
 // Not a test of its own: the helper the process test runs to photograph a window.
 TEST(CallGrab, Grab)
 {
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper for the incoming call process test";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    grabWindowFromEnvironment();
 }
 
 } // namespace
@@ -91,49 +77,21 @@ protected:
         ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
         routes = std::make_unique<FakePbxPhone>(pbx);
         network->provision(*routes, QStringLiteral("101"));
-        storeSession();
+        // A session the fake PBX knows, pinned to its CA, as an earlier sign-in left it.
+        storeAppSession(pbx);
     }
     void TearDown() override
     {
         stop();
-        clearSession();
+        clearAppSession();
         routes.reset();
         network.reset();
         talvenet::Grammar::setOutputSink(nullptr);
     }
 
-    // A session the fake PBX knows, pinned to its CA, as a earlier sign-in left it.
-    void storeSession()
+    static QImage photograph(const QString &window, const QString &name)
     {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
-    }
-    static void clearSession()
-    {
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.clear());
-        runSync(store.clearTrust());
-        runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
-    }
-
-    QImage photograph(const QString &window, const QString &name) const
-    {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HALVESTRA_GRAB_WINDOW", window);
-        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
-        QFile::remove(artefact(name));
-        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=CallGrab.Grab"}, env);
-        return QImage(artefact(name));
+        return AppProcessTest::photograph(window, artefact(name), QStringLiteral("CallGrab.Grab"));
     }
 };
 

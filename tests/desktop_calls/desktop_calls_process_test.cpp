@@ -5,13 +5,12 @@
 // card and the mini call window and back, as the window manager and the X server show it.
 #include "features/desktop/desktop_preferences.h"
 #include "features/desktop/desktop_preferences_controller.h"
-#include "platform/api/pbx_tls.h"
 #include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 #include "platform/webrtc/webrtc_engine.h"
 
 #include "pulse_server.h"
 #include "support/app_process/app_process.h"
+#include "support/app_process/stored_app_session.h"
 #include "support/desktop_session/desktop_session_environment.h"
 #include "support/desktop_session/desktop_test_session.h"
 #include "support/desktop_session/recording_notification_server.h"
@@ -138,20 +137,14 @@ protected:
     // the preferences changed as a test asks.
     void storeSession(const std::function<void(DesktopPreferences &)> &change = {})
     {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        auto storage = std::make_shared<PlatformSecureKeyValueStorage>();
-        SecureSessionStore store(storage);
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
+        storeAppSession(pbx);
+        PlatformSecureKeyValueStorage storage;
         DesktopPreferences preferences;
         preferences.speakerId = callSpeaker;
         if (change)
             change(preferences);
-        runSync(storage->write(QString::fromLatin1(desktopPreferencesKey),
-                               QString::fromUtf8(preferences.toJson().toJson())));
+        runSync(storage.write(QString::fromLatin1(desktopPreferencesKey),
+                              QString::fromUtf8(preferences.toJson().toJson())));
     }
 
     QProcessEnvironment appEnvironment() const

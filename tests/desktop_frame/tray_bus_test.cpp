@@ -3,10 +3,9 @@
 // over com.canonical.dbusmenu and chooses entries with its Event method. Signed in, the
 // availability goes to the fake PBX; Quit ends the app. A run without any watcher starts as
 // usual.
-#include "platform/api/pbx_tls.h"
 #include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 
+#include "support/app_process/stored_app_session.h"
 #include "support/desktop_session/desktop_session_environment.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
@@ -100,17 +99,6 @@ MenuItem readNode(const QDBusArgument &argument, QList<MenuItem> *children)
 
 const QString localeKey = QStringLiteral("halvestra.locale");
 
-void clearKeychain()
-{
-    PlatformSecureKeyValueStorage storage;
-    SecureSessionStore store(
-        std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-    runSync(store.clear());
-    runSync(store.clearTrust());
-    runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
-    runSync(storage.remove(localeKey));
-}
-
 } // namespace
 
 class TrayOverBus : public ::testing::Test
@@ -128,7 +116,7 @@ protected:
             GTEST_SKIP() << "status-notifier-watcher is missing (scripts/setup.sh installs it)";
         // Nothing listens there: the phone stays unregistered, whatever else runs on this machine.
         pbx.webRtcUrl = QStringLiteral("wss://127.0.0.1:9/ws");
-        clearKeychain();
+        clearAppSession();
     }
     void TearDown() override
     {
@@ -141,7 +129,7 @@ protected:
             watcher.waitForFinished(5000);
         }
         if (DesktopSessionEnvironment::session())
-            clearKeychain();
+            clearAppSession();
     }
 
     static QDBusConnection bus() { return DesktopSessionEnvironment::session()->bus(); }
@@ -187,21 +175,6 @@ protected:
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(HALVESTRA_BINARY_DIR "/halvestra"), arguments);
         ASSERT_TRUE(app.waitForStarted(10000));
-    }
-
-    // A session the PBX knows, pinned to its CA, and the language the app starts in.
-    void storeSession(const QString &language)
-    {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
-        runSync(storage.write(localeKey, language));
     }
 
     QVariant property(const QString &service, const QString &path, const QString &interface,
@@ -362,7 +335,7 @@ TEST_F(TrayOverBus, SignedOutMenuAndQuitWhileHidden)
 
 TEST_F(TrayOverBus, SignedInMenuSetsTheAvailabilityOnThePbx)
 {
-    storeSession(QStringLiteral("en"));
+    storeAppSession(pbx, QStringLiteral("en"));
     startWatcherAndHost();
     startApp();
     const QString who = QStringLiteral("Anna Nowak, +48 22 100 10 01 (off)");
@@ -411,7 +384,7 @@ TEST_F(TrayOverBus, SignedInMenuSetsTheAvailabilityOnThePbx)
 
 TEST_F(TrayOverBus, PolishMenuFromTheStoredLanguage)
 {
-    storeSession(QStringLiteral("pl"));
+    storeAppSession(pbx, QStringLiteral("pl"));
     startWatcherAndHost();
     startApp();
     QStringList seen;
@@ -445,7 +418,7 @@ TEST_F(TrayOverBus, TooltipFollowsTheRegisteredPhoneThroughACall)
     ASSERT_TRUE(network->start()) << network->kamailio().log().toStdString();
     auto routes = std::make_unique<FakePbxPhone>(pbx);
     network->provision(*routes, QStringLiteral("101"));
-    storeSession(QStringLiteral("en"));
+    storeAppSession(pbx, QStringLiteral("en"));
     startWatcherAndHost();
     startApp();
     EXPECT_TRUE(waitUntil([&] { return tooltip() == u"Halvestra, Ready for calls"; }, 40s))

@@ -4,11 +4,9 @@
 #include "app/screens/history/copy_call_number.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
-#include "platform/api/pbx_tls.h"
-#include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 
 #include "support/app_process/app_process.h"
+#include "support/app_process/stored_app_session.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
@@ -21,11 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
-#include <QPixmap>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -44,19 +39,6 @@ QString artefact(const QString &name)
     const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-search");
     QDir().mkpath(dir);
     return dir + u'/' + name;
-}
-
-const QString localeKey = QStringLiteral("halvestra.locale");
-
-void clearKeychain()
-{
-    PlatformSecureKeyValueStorage storage;
-    SecureSessionStore store(
-        std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-    runSync(store.clear());
-    runSync(store.clearTrust());
-    runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
-    runSync(storage.remove(localeKey));
 }
 
 // The clipboard's text as xclip reads it, while this process keeps answering as its owner.
@@ -79,14 +61,7 @@ QImage railOf(const QImage &shot)
 // Not a test of its own: the helper the process test runs to photograph a window.
 TEST(DesktopSearchGrab, Grab)
 {
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper for the shortcuts process test";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    grabWindowFromEnvironment();
 }
 
 // Not a test of its own: copies a number on the X display and reads it back with xclip.
@@ -119,29 +94,17 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs it)";
         }
-        clearKeychain();
+        clearAppSession();
         ready = true;
     }
     void TearDown() override
     {
         stop();
         if (ready)
-            clearKeychain();
+            clearAppSession();
     }
 
-    void storeSession()
-    {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
-        runSync(storage.write(localeKey, QStringLiteral("en")));
-    }
+    void storeSession() { storeAppSession(pbx, QStringLiteral("en")); }
     void startAndFocus() { startAndFocus(environment()); }
     void startAndFocus(const QProcessEnvironment &env)
     {
@@ -162,14 +125,8 @@ protected:
     }
     QImage photograph(const QString &name) const
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HALVESTRA_GRAB_WINDOW", window);
-        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
-        QFile::remove(artefact(name));
-        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=DesktopSearchGrab.Grab"},
-            env);
-        return QImage(artefact(name));
+        return AppProcessTest::photograph(window, artefact(name),
+                                          QStringLiteral("DesktopSearchGrab.Grab"));
     }
     qsizetype requests(const char *path)
     {

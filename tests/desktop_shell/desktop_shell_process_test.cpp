@@ -2,23 +2,14 @@
 // session: the rail and the calls area at 1280 x 800, the narrow shell below 760, in English
 // and in Polish. The window's pictures are kept under build/test-artifacts/desktop-shell/.
 #include "design/pbx_theme.h"
-#include "platform/api/pbx_tls.h"
-#include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 
 #include "support/app_process/app_process.h"
+#include "support/app_process/stored_app_session.h"
 #include "support/fake_pbx/fake_pbx.h"
-#include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -41,32 +32,12 @@ bool near(const QColor &a, const QColor &b)
            qAbs(a.blue() - b.blue()) <= 3;
 }
 
-const QString localeKey = QStringLiteral("halvestra.locale");
-
-void clearKeychain()
-{
-    PlatformSecureKeyValueStorage storage;
-    SecureSessionStore store(
-        std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-    runSync(store.clear());
-    runSync(store.clearTrust());
-    runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
-    runSync(storage.remove(localeKey));
-}
-
 } // namespace
 
 // Not a test of its own: the helper the process test runs to photograph a window.
 TEST(DesktopShellGrab, Grab)
 {
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper for the desktop shell process test";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    grabWindowFromEnvironment();
 }
 
 class DesktopShellProcess : public AppProcessTest
@@ -81,46 +52,20 @@ protected:
             return;
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
-        clearKeychain();
+        clearAppSession();
         ready = true;
     }
     void TearDown() override
     {
         stop();
         if (ready)
-            clearKeychain();
+            clearAppSession();
     }
 
-    // A session the PBX knows, pinned to its CA, and the language the app starts in.
-    void storeSession(const QString &language)
+    static QImage photograph(const QString &window, const QString &name)
     {
-        pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
-        runSync(storage.write(localeKey, language));
-    }
-
-    QImage photograph(const QString &window, const QString &name) const
-    {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HALVESTRA_GRAB_WINDOW", window);
-        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
-        QFile::remove(artefact(name));
-        // The fake PBX lives in this process: it goes on answering the app while the helper
-        // runs, which under a slow build takes longer than the app waits for an answer.
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=DesktopShellGrab.Grab")});
-        waitUntil([&] { return grab.state() == QProcess::NotRunning; }, 20s);
-        return QImage(artefact(name));
+        return AppProcessTest::photograph(window, artefact(name),
+                                          QStringLiteral("DesktopShellGrab.Grab"));
     }
     static void size(const QString &window, int width, int height)
     {
@@ -146,7 +91,7 @@ protected:
 
     void runIn(const QString &language)
     {
-        storeSession(language);
+        storeAppSession(pbx, language);
         start();
         QString window;
         ASSERT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, 20s));
@@ -180,6 +125,6 @@ TEST_F(DesktopShellProcess, RailAtFullSizeNarrowShellBelow760InBothLanguages)
 {
     runIn(QStringLiteral("en"));
     stop();
-    clearKeychain();
+    clearAppSession();
     runIn(QStringLiteral("pl"));
 }

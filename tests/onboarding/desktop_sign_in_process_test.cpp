@@ -3,10 +3,6 @@
 
 #include "support/wait_until.h"
 
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -17,14 +13,7 @@ class DesktopSignInProcess : public SignInProcess
 // The helper the process tests run to photograph a window; not a test of its own.
 TEST(OnboardingGrab, Grab)
 {
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper for the sign-in process tests";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    grabWindowFromEnvironment();
 }
 
 TEST_F(DesktopSignInProcess, ANewcomerPastesACodeAndStaysSignedIn)

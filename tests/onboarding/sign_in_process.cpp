@@ -4,9 +4,7 @@
 
 #include "design/pbx_theme.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -75,13 +73,8 @@ void SignInProcess::copy(const QString &text)
 
 QImage SignInProcess::photograph(const QString &window, const QString &name) const
 {
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HALVESTRA_GRAB_WINDOW", window);
-    env.insert("HALVESTRA_GRAB_FILE", artefact(name));
-    QFile::remove(artefact(name));
-    run(QCoreApplication::applicationFilePath(), {"--gtest_filter=OnboardingGrab.Grab"}, env);
-    return QImage(artefact(name));
+    return AppProcessTest::photograph(window, artefact(name),
+                                      QStringLiteral("OnboardingGrab.Grab"));
 }
 
 void SignInProcess::click(const QString &window, QPoint at) const

@@ -1,19 +1,11 @@
 #include "design/pbx_theme.h"
-#include "platform/api/pbx_tls.h"
-#include "platform/keychain/platform_secure_key_value_storage.h"
-#include "platform/session/secure_session_store.h"
 #include "support/app_process/app_process.h"
+#include "support/app_process/stored_app_session.h"
 #include "support/fake_pbx/fake_pbx.h"
-#include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -39,22 +31,12 @@ protected:
     void SetUp() override
     {
         if (requireDisplay(true))
-            clearSession();
+            clearAppSession();
     }
     void TearDown() override
     {
         stop();
-        clearSession();
-    }
-
-    static void clearSession()
-    {
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.clear());
-        runSync(store.clearTrust());
-        runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
+        clearAppSession();
     }
 
     QString waitForWindow()
@@ -66,29 +48,17 @@ protected:
     }
 
     // Photographs the window through the X server (a helper run of this binary on xcb).
-    QImage photograph(const QString &window, const QString &name) const
+    static QImage photograph(const QString &window, const QString &name)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HALVESTRA_GRAB_WINDOW", window);
-        env.insert("HALVESTRA_GRAB_FILE", artefact(name));
-        QFile::remove(artefact(name));
-        run(QCoreApplication::applicationFilePath(), {"--gtest_filter=WindowGrab.Grab"}, env);
-        return QImage(artefact(name));
+        return AppProcessTest::photograph(window, artefact(name),
+                                          QStringLiteral("WindowGrab.Grab"));
     }
 };
 
 // Not a test of its own: the helper the process tests run to photograph a window.
 TEST(WindowGrab, Grab)
 {
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper for the start-up process tests";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    grabWindowFromEnvironment();
 }
 
 bool near(const QColor &a, const QColor &b)
@@ -121,17 +91,7 @@ TEST_F(StartupProcess, ConnectPageWithoutASessionHistoryWithOne)
     stop();
 
     // Second start, now with a session the PBX knows, pinned to the PBX's CA.
-    pbx.sessions.insert(QStringLiteral("t0k"), QStringLiteral("dev-1"));
-    {
-        PlatformSecureKeyValueStorage storage;
-        SecureSessionStore store(
-            std::shared_ptr<SecureKeyValueStorage>(&storage, [](SecureKeyValueStorage *) {}));
-        runSync(store.write({pbx.apiUrl(), QStringLiteral("t0k")}));
-        PbxTrust trust;
-        trust.tlsPin = *certificatePin(QString::fromLatin1(pbx.authorityPem));
-        trust.authority = QString::fromLatin1(pbx.authorityPem);
-        runSync(store.writeTrust(trust));
-    }
+    storeAppSession(pbx);
     start();
     window = waitForWindow();
     ASSERT_FALSE(window.isEmpty());

@@ -15,11 +15,7 @@ CallWindowButton::CallWindowButton(const QString &label, Fill fill, int height, 
     , m_fill(std::move(fill))
     , m_height(height)
 {
-    setText(label);
-    setAccessibleName(label);
-    setPbxAccessibleRole(this, PbxAccessibleRole::button);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setUpPbxPaintedButton(this, label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(height);
 }

@@ -5,6 +5,7 @@
 #include "app/desktop/desktop_chrome.h"
 #include "app/desktop/desktop_drag_area.h"
 #include "app/desktop/own_number.h"
+#include "app/screens/call/caller_label.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_colors.h"
@@ -175,30 +176,16 @@ void DesktopIncomingCard::render()
     const PhoneState &state = m_container.read(phoneControllerProvider)->state();
     const bool answering = state.status == PhoneStatus::answering;
     const QString digits = digitsOf(state.remoteNumber.value_or(QString()));
-    const std::optional<QString> formatted =
-        state.remoteNumber ? std::optional(formatPhoneNumber(*state.remoteNumber)) : std::nullopt;
 
-    QString title = l10n.callUnknownNumber();
-    if (state.remoteName)
-        title = *state.remoteName;
-    else if (formatted)
-        title = *formatted;
-    m_title->setText(title);
-    if (state.remoteName) {
-        m_avatar->setIcon(0);
-        m_avatar->setName(*state.remoteName);
-    } else {
-        m_avatar->setName(QString());
-        m_avatar->setIcon(lucide::phone);
-    }
+    m_title->setText(callerLabel(l10n, state));
+    showCallerOn(m_avatar, state);
 
-    // Without a name the number is the title already, so it has no line of its own.
-    const bool numberLine = state.remoteName && formatted;
+    const std::optional<QString> numberLine = callerNumberLine(state);
     QString number;
     if (numberLine)
-        number = *formatted + (isClient(digits) ? l10n.desktopCardClient() : QString());
+        number = *numberLine + (isClient(digits) ? l10n.desktopCardClient() : QString());
     m_numberLine->setText(number);
-    m_numberLine->setVisible(numberLine);
+    m_numberLine->setVisible(numberLine.has_value());
     const QString last = lastCallLine(digits);
     m_lastLine->setText(last);
     m_lastLine->setVisible(!last.isEmpty());

@@ -8,6 +8,7 @@
 #include "app/desktop/mini_toggle.h"
 #include "app/desktop/own_number.h"
 #include "app/screens/call/call_glyphs.h"
+#include "app/screens/call/caller_label.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_colors.h"
@@ -18,7 +19,6 @@
 #include "features/phone/elapsed_time.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_messages.h"
-#include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/clock/app_clock_provider.h"
@@ -213,24 +213,11 @@ void DesktopMiniCall::render()
     const std::optional<QString> own = ownNumber(m_container);
     m_line->setText(own ? l10n.desktopMiniLine(*own) : QString());
 
-    const std::optional<QString> formatted =
-        state.remoteNumber ? std::optional(formatPhoneNumber(*state.remoteNumber)) : std::nullopt;
-    QString title = l10n.callUnknownNumber();
-    if (state.remoteName)
-        title = *state.remoteName;
-    else if (formatted)
-        title = *formatted;
-    m_title->setText(title);
-    const bool numberLine = state.remoteName && formatted;
-    m_number->setText(numberLine ? *formatted : QString());
-    m_number->setVisible(numberLine);
-    if (state.remoteName) {
-        m_avatar->setIcon(0);
-        m_avatar->setName(*state.remoteName);
-    } else {
-        m_avatar->setName(QString());
-        m_avatar->setIcon(lucide::phone);
-    }
+    m_title->setText(callerLabel(l10n, state));
+    const std::optional<QString> numberLine = callerNumberLine(state);
+    m_number->setText(numberLine.value_or(QString()));
+    m_number->setVisible(numberLine.has_value());
+    showCallerOn(m_avatar, state);
 
     // A muted call is still connected; a held one tells how to go on.
     QString status;

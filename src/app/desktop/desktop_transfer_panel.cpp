@@ -23,8 +23,8 @@ DesktopTransferPanel::DesktopTransferPanel(ProviderContainer &container,
                                            QWidget *parent)
     : QWidget(parent)
     , m_container(container)
-    , m_purpose(purpose)
     , m_close(std::move(close))
+    , m_choice(purpose)
 {
     setObjectName(QStringLiteral("desktop-transfer-panel"));
     const AppLocalizations &l10n = AppLocalizations::of(this);
@@ -32,7 +32,7 @@ DesktopTransferPanel::DesktopTransferPanel(ProviderContainer &container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto *search = new PbxSearchField(
-        adding() ? l10n.desktopAddHint() : l10n.desktopTransferHint(),
+        m_choice.adding() ? l10n.desktopAddHint() : l10n.desktopTransferHint(),
         [this](const QString &text) { setQuery(text); }, true);
     search->setObjectName(QStringLiteral("transfer-search"));
     column->addWidget(search);
@@ -43,12 +43,13 @@ DesktopTransferPanel::DesktopTransferPanel(ProviderContainer &container,
     column->addWidget(m_list, 1);
 
     auto *buttons = new QHBoxLayout;
-    m_first = new PbxButton(PbxButtonKind::filled, adding() ? l10n.desktopAddCallAndAdd()
-                                                            : l10n.desktopTransferTalkFirst());
+    m_first =
+        new PbxButton(PbxButtonKind::filled, m_choice.adding() ? l10n.desktopAddCallAndAdd()
+                                                               : l10n.desktopTransferTalkFirst());
     m_first->setObjectName(QStringLiteral("transfer-first"));
     connect(m_first, &PbxButton::clicked, this, [this] { talkFirst(); });
     buttons->addWidget(m_first, 1);
-    if (!adding()) {
+    if (!m_choice.adding()) {
         m_now = new PbxButton(PbxButtonKind::outlined, l10n.desktopTransferNow());
         m_now->setObjectName(QStringLiteral("transfer-now"));
         connect(m_now, &PbxButton::clicked, this, [this] { transferNow(); });
@@ -73,11 +74,6 @@ QWidget *DesktopTransferPanel::list() const
     return m_list->widget();
 }
 
-bool DesktopTransferPanel::adding() const
-{
-    return m_purpose == ConsultationPurpose::conference;
-}
-
 void DesktopTransferPanel::setQuery(const QString &text)
 {
     const QString query = text.trimmed().toLower();
@@ -89,9 +85,7 @@ void DesktopTransferPanel::setQuery(const QString &text)
 
 void DesktopTransferPanel::select(const QString &number, std::optional<QString> name, bool busy)
 {
-    m_selectedNumber = number;
-    m_selectedName = std::move(name);
-    m_selectedBusy = busy;
+    m_choice.select(number, std::move(name), busy);
     renderList();
     renderActions();
 }
@@ -115,7 +109,7 @@ void DesktopTransferPanel::renderList()
         if (typed) {
             const QString number = *typed;
             auto *row = TransferTargetRow::forNumber(l10n.desktopTransferNumberRow(number),
-                                                     m_selectedNumber == number,
+                                                     m_choice.number() == number,
                                                      [this, number] { select(number, {}); });
             row->setObjectName(QStringLiteral("transfer-number-row"));
             column->addWidget(row);
@@ -124,7 +118,7 @@ void DesktopTransferPanel::renderList()
         for (const TeamMember &member : kept) {
             const bool busy = member.presence == TeamPresence::busy;
             column->addWidget(TransferTargetRow::forColleague(
-                member, state.remoteNumber, m_selectedNumber == member.primaryNumber, QString(),
+                member, state.remoteNumber, m_choice.number() == member.primaryNumber, QString(),
                 [this, member, busy] { select(member.primaryNumber, member.displayName, busy); },
                 body));
         }
@@ -132,25 +126,16 @@ void DesktopTransferPanel::renderList()
             column->addWidget(new Notice(l10n.desktopTransferNoResults(), false));
     }
     column->addStretch(1);
-    // The chosen row is inside the old body: it goes after this event.
-    if (QWidget *old = m_list->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_list->setWidget(body);
-    body->setAutoFillBackground(false);
+    TransferChoice::showList(m_list, body);
 }
 
 void DesktopTransferPanel::renderActions()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    const bool chosen = m_selectedNumber.has_value();
-    m_first->setEnabled(chosen);
-    if (m_now)
-        m_now->setEnabled(chosen && !m_selectedBusy);
-    if (adding())
+    m_choice.enable(m_first, m_now);
+    if (m_choice.adding())
         m_hint->setText(l10n.desktopAddNote());
-    else if (m_selectedBusy)
+    else if (m_choice.busy())
         m_hint->setText(l10n.desktopTransferBusyNote());
     else
         m_hint->setText(l10n.desktopTransferWaitNote());
@@ -158,23 +143,15 @@ void DesktopTransferPanel::renderActions()
 
 void DesktopTransferPanel::talkFirst()
 {
-    if (!m_selectedNumber)
-        return;
-    PhoneController *phone = m_container.read(phoneControllerProvider);
-    if (adding())
-        phone->addPerson(*m_selectedNumber, m_selectedName,
-                         AppLocalizations::of(this).desktopTransferConference());
-    else
-        phone->beginConsultation(*m_selectedNumber, m_selectedName);
-    m_close();
+    if (m_choice.talkFirst(*m_container.read(phoneControllerProvider),
+                           AppLocalizations::of(this).desktopTransferConference()))
+        m_close();
 }
 
 void DesktopTransferPanel::transferNow()
 {
-    if (!m_selectedNumber)
-        return;
-    m_container.read(phoneControllerProvider)->transferNow(*m_selectedNumber);
-    m_close();
+    if (m_choice.transferNow(*m_container.read(phoneControllerProvider)))
+        m_close();
 }
 
 } // namespace halvestra

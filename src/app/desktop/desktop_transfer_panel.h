@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/call/transfer_choice.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,6 @@ namespace halvestra {
 class PbxButton;
 class PbxText;
 class ProviderContainer;
-enum class ConsultationPurpose;
 
 // The dock's pop-up in which the user picks whom the call goes to: a colleague or a typed
 // number; "Talk first" or "Transfer now" for a transfer, "Call and add" for adding a person.
@@ -25,8 +26,8 @@ public:
     DesktopTransferPanel(ProviderContainer &container, ConsultationPurpose purpose,
                          std::function<void()> close, QWidget *parent);
 
-    const std::optional<QString> &selectedNumber() const { return m_selectedNumber; }
-    bool selectedBusy() const { return m_selectedBusy; }
+    const std::optional<QString> &selectedNumber() const { return m_choice.number(); }
+    bool selectedBusy() const { return m_choice.busy(); }
     PbxButton *firstButton() const { return m_first; }
     // Null when adding a person.
     PbxButton *transferNowButton() const { return m_now; }
@@ -34,7 +35,6 @@ public:
     void setQuery(const QString &text);
 
 private:
-    bool adding() const;
     void select(const QString &number, std::optional<QString> name, bool busy = false);
     void renderList();
     void renderActions();
@@ -42,12 +42,9 @@ private:
     void transferNow();
 
     ProviderContainer &m_container;
-    ConsultationPurpose m_purpose;
     std::function<void()> m_close;
     QString m_query;
-    std::optional<QString> m_selectedNumber;
-    std::optional<QString> m_selectedName;
-    bool m_selectedBusy = false;
+    TransferChoice m_choice;
     QScrollArea *m_list;
     PbxButton *m_first;
     PbxButton *m_now = nullptr;

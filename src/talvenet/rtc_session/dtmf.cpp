@@ -27,15 +27,6 @@ std::shared_ptr<RTCSession> liveSession(const std::weak_ptr<RTCSession> &session
     return live;
 }
 
-void answerOk(IncomingRequest &request)
-{
-    try {
-        reply(request, 200);
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
-}
-
 } // namespace
 
 DTMF::DTMF(RTCSession &session, DtmfMode mode)
@@ -104,7 +95,7 @@ void DTMF::send(const std::string &toneText, const DtmfOptions &options)
 void DTMF::init_incoming(const std::shared_ptr<IncomingRequest> &request)
 {
     _request = request;
-    answerOk(*request);
+    replyOrLog(*request, 200);
     if (request->body && !request->body->empty()) {
         static const std::regex signalLine("^(Signal\\s*?=\\s*?)([0-9A-D#*]{1})(\\s)?.*");
         static const std::regex durationLine("^(Duration\\s?=\\s?)([0-9]{1,4})(\\s)?.*");
@@ -135,7 +126,7 @@ Info::Info(RTCSession &session)
 
 void Info::init_incoming(const std::shared_ptr<IncomingRequest> &request)
 {
-    answerOk(*request);
+    replyOrLog(*request, 200);
     if (const auto session = _session.lock())
         session->newInfo(request);
 }

@@ -22,17 +22,6 @@ constexpr int kMaxDuration = 6000;
 constexpr int kMinInterToneGap = 50;
 constexpr std::chrono::milliseconds kPause{2000};
 
-void answerWith(IncomingRequest &request, int code, std::optional<std::string> reason = {})
-{
-    try {
-        ReplyOptions options;
-        options.reason = std::move(reason);
-        reply(request, code, std::move(options));
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
-}
-
 bool startsWithNoCase(const std::string &text, std::string_view prefix)
 {
     return text.size() >= prefix.size() &&
@@ -135,7 +124,7 @@ void RTCSession::receiveInfo(const std::shared_ptr<IncomingRequest> &request)
 {
     const std::optional<std::string> contentType = request->getHeader("Content-Type");
     if (!contentType) {
-        answerWith(*request, 415);
+        replyOrLog(*request, 415);
         return;
     }
     if (startsWithNoCase(*contentType, "application/dtmf-relay")) {

@@ -210,7 +210,8 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
         replyToInvite(480);
         _failed(Originator::local, nullptr, 480, "User Denied Media Access",
                 "User Denied Media Access");
-        logger().error("emit \"getusermediafailed\" [error:" + describe(captureError) + "]");
+        logger().error("emit \"getusermediafailed\" [error:" + describeException(captureError) +
+                       "]");
         emit(EventGetUserMediaFailed());
         throw InvalidStateError("getUserMedia() failed");
     }

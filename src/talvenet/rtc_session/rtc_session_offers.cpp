@@ -74,7 +74,8 @@ QCoro::Task<void> runOfferHook(std::function<QCoro::Task<void>(MediaSession &)> 
     try {
         co_await hook(*connection);
     } catch (...) {
-        logger().error("in-dialog offer hook failed: " + describe(std::current_exception()));
+        logger().error("in-dialog offer hook failed: " +
+                       describeException(std::current_exception()));
     }
 }
 

@@ -113,7 +113,8 @@ QCoro::Task<void> RTCSession::_sendInitialRequest(QVariantMap mediaConstraints,
             throw InvalidStateError("terminated");
         _failed(Originator::local, nullptr, 500, "User Denied Media Access",
                 "User Denied Media Access");
-        logger().error("emit \"getusermediafailed\" [error:" + describe(captureError) + "]");
+        logger().error("emit \"getusermediafailed\" [error:" + describeException(captureError) +
+                       "]");
         emit(EventGetUserMediaFailed());
         std::rethrow_exception(captureError);
     }

@@ -16,17 +16,6 @@ namespace talvenet {
 
 namespace {
 
-void answerWith(IncomingRequest &request, int code, std::optional<std::string> reason = {})
-{
-    try {
-        ReplyOptions options;
-        options.reason = std::move(reason);
-        reply(request, code, std::move(options));
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
-}
-
 bool inDialog(RtcSessionState state)
 {
     return state == RtcSessionState::waitingForAck || state == RtcSessionState::confirmed;
@@ -75,12 +64,12 @@ void RTCSession::_receiveNotify(const std::shared_ptr<IncomingRequest> &request)
 {
     logger().debug("receiveNotify()");
     if (request->event.isNull() || !request->event.isParsedData()) {
-        answerWith(*request, 400);
+        replyOrLog(*request, 400);
         return;
     }
     const ParsedData &event = *request->event.parsedData();
     if (event.event != "refer") {
-        answerWith(*request, 489);
+        replyOrLog(*request, 489);
         return;
     }
     std::shared_ptr<ReferSubscriber> subscriber;
@@ -94,15 +83,15 @@ void RTCSession::_receiveNotify(const std::shared_ptr<IncomingRequest> &request)
     } else if (_referSubscribers.size() == 1) {
         subscriber = _referSubscribers.begin()->second;
     } else {
-        answerWith(*request, 400, std::string("Missing event id parameter"));
+        replyOrLog(*request, 400, std::string("Missing event id parameter"));
         return;
     }
     if (!subscriber) {
-        answerWith(*request, 481, std::string("Subscription does not exist"));
+        replyOrLog(*request, 481, std::string("Subscription does not exist"));
         return;
     }
     subscriber->receiveNotify(request);
-    answerWith(*request, 200);
+    replyOrLog(*request, 200);
 }
 
 void RTCSession::_receiveRefer(const std::shared_ptr<IncomingRequest> &request)
@@ -110,16 +99,16 @@ void RTCSession::_receiveRefer(const std::shared_ptr<IncomingRequest> &request)
     logger().debug("receiveRefer()");
     if (request->refer_to.isNull() || !request->refer_to.isNameAddrHeader()) {
         logger().debug("no Refer-To header field present in REFER");
-        answerWith(*request, 400);
+        replyOrLog(*request, 400);
         return;
     }
     const URI referTo = request->refer_to.nameAddrHeader()->uri();
     if (referTo.scheme() != "sip") {
         logger().debug("Refer-To header field points to a non-SIP URI scheme");
-        answerWith(*request, 416);
+        replyOrLog(*request, 416);
         return;
     }
-    answerWith(*request, 202);
+    replyOrLog(*request, 202);
 
     auto notifier = std::make_shared<ReferNotifier>(*this, request->cseq.value_or(0));
     notifier->notify(100);

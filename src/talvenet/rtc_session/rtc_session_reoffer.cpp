@@ -281,7 +281,7 @@ QCoro::Task<void> RTCSession::_sendVideoUpgradeReinvite(ReOfferOptions options)
         if (_status == RtcSessionState::terminated)
             throw InvalidStateError("terminated");
         // No camera is no reason to lose the call: the upgrade fails, the audio goes on.
-        logger().error("emit \"getusermediafailed\" [error:" + describe(failure) + "]");
+        logger().error("emit \"getusermediafailed\" [error:" + describeException(failure) + "]");
         emit(EventGetUserMediaFailed());
         EventCallFailed failed;
         failed.session = self;

@@ -13,20 +13,9 @@ namespace talvenet {
 
 namespace {
 
-void answerWith(IncomingRequest &request, int code, std::optional<std::string> reason = {})
-{
-    try {
-        ReplyOptions options;
-        options.reason = std::move(reason);
-        reply(request, code, std::move(options));
-    } catch (const std::exception &error) {
-        logger().error(std::string("cannot answer: ") + error.what());
-    }
-}
-
 void wrongStatus(IncomingRequest &request)
 {
-    answerWith(request, 403, std::string("Wrong Status"));
+    replyOrLog(request, 403, std::string("Wrong Status"));
 }
 
 } // namespace
@@ -96,7 +85,7 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
 
 void RTCSession::answerNotImplemented(const std::shared_ptr<IncomingRequest> &request)
 {
-    answerWith(*request, 501);
+    replyOrLog(*request, 501);
 }
 
 void RTCSession::receiveCancel(const std::shared_ptr<IncomingRequest> &request)
@@ -144,7 +133,7 @@ QCoro::Task<void> RTCSession::receiveAck(std::shared_ptr<IncomingRequest> reques
 
 void RTCSession::receiveBye(const std::shared_ptr<IncomingRequest> &request)
 {
-    answerWith(*request, 200);
+    replyOrLog(*request, 200);
     if (_status == RtcSessionState::confirmed) {
         _ended(Originator::remote, request, ErrorCause{200, "Terminated", "BYE Received"});
         return;

@@ -11,7 +11,7 @@ QCoro::Task<void> logged(QCoro::Task<void> task)
     try {
         co_await std::move(task);
     } catch (...) {
-        logger().error("call session step failed: " + describe(std::current_exception()));
+        logger().error("call session step failed: " + describeException(std::current_exception()));
     }
 }
 
@@ -21,19 +21,6 @@ void startSessionTask(QCoro::Task<void> task)
 {
     // Runs eagerly until its first suspension and frees itself when done.
     logged(std::move(task));
-}
-
-std::string describe(const std::exception_ptr &error)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 } // namespace talvenet

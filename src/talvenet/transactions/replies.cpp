@@ -148,6 +148,17 @@ void reply(IncomingRequest &request, int code, ReplyOptions options)
                             std::move(options.onFailure));
 }
 
+void replyOrLog(IncomingRequest &request, int code, std::optional<std::string> reason)
+{
+    try {
+        ReplyOptions options;
+        options.reason = std::move(reason);
+        reply(request, code, std::move(options));
+    } catch (const std::exception &error) {
+        logger().error(std::string("cannot answer: ") + error.what());
+    }
+}
+
 void replySl(IncomingRequest &request, int code)
 {
     checkCode(code);

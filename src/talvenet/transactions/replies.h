@@ -23,6 +23,10 @@ struct ReplyOptions
 // code outside 100-699 and TypeError when the request has no live server transaction.
 void reply(IncomingRequest &request, int code, ReplyOptions options = {});
 
+// reply() for a request whose answer nobody waits on: a reply that cannot be sent is logged
+// ("cannot answer: ...") instead of thrown.
+void replyOrLog(IncomingRequest &request, int code, std::optional<std::string> reason = {});
+
 // The response text reply() hands to the server transaction (exposed for its tests).
 std::string buildReply(IncomingRequest &request, int code, const ReplyOptions &options);
 

@@ -30,6 +30,17 @@ QString FakePbx::tokenOf(const HttpRequest &request) const
     return header.startsWith("Bearer ") ? QString::fromUtf8(header.mid(7)) : QString();
 }
 
+HttpHandler FakePbx::signedIn(HttpHandler handler) const
+{
+    return [this, handler = std::move(handler)](const HttpRequest &request) {
+        if (down)
+            return HttpResponse::ofMode(HttpResponse::Mode::close);
+        if (!deviceOf(request))
+            return unauthorized();
+        return handler(request);
+    };
+}
+
 std::optional<QString> FakePbx::deviceOf(const HttpRequest &request) const
 {
     const QString token = tokenOf(request);
@@ -76,7 +87,7 @@ void FakePbx::installRoutes()
             return down ? HttpResponse::ofMode(HttpResponse::Mode::close) : handler(request);
         };
     };
-    const auto signedIn =
+    const auto withDevice =
         [this, guarded](std::function<HttpResponse(const HttpRequest &, const QString &)> handler) {
             return guarded([this, handler](const HttpRequest &request) {
                 const auto device = deviceOf(request);
@@ -128,7 +139,7 @@ void FakePbx::installRoutes()
             return accept(request);
         }));
     m_server.route("GET", "/api/v1/mobile/session",
-                   signedIn([this](const HttpRequest &, const QString &device) {
+                   withDevice([this](const HttpRequest &, const QString &device) {
                        for (const QJsonValue &entry : devices) {
                            if (entry.toObject().value(QStringLiteral("id")).toString() == device)
                                return HttpResponse::json(identityJson(entry));
@@ -136,12 +147,12 @@ void FakePbx::installRoutes()
                        return HttpResponse::json(identityJson(QJsonValue::Null));
                    }));
     m_server.route("POST", "/api/v1/mobile/logout",
-                   signedIn([this](const HttpRequest &request, const QString &) {
+                   withDevice([this](const HttpRequest &request, const QString &) {
                        sessions.remove(tokenOf(request));
                        return HttpResponse::json(200, "{}");
                    }));
     m_server.route("GET", "/api/v1/mobile/devices",
-                   signedIn([this](const HttpRequest &, const QString &) {
+                   withDevice([this](const HttpRequest &, const QString &) {
                        return HttpResponse::json(devices);
                    }));
     for (const char *action : {"revoke", "confirm"}) {
@@ -149,7 +160,8 @@ void FakePbx::installRoutes()
             QStringLiteral("/api/v1/mobile/devices/*/") + QString::fromLatin1(action);
         const bool revoke = QByteArray(action) == "revoke";
         m_server.route(
-            "POST", pattern, signedIn([this, revoke](const HttpRequest &request, const QString &) {
+            "POST", pattern,
+            withDevice([this, revoke](const HttpRequest &request, const QString &) {
                 const QString id =
                     QUrl::fromPercentEncoding(request.path.split(u'/').at(5).toLatin1());
                 for (qsizetype i = 0; i < devices.size(); ++i) {
@@ -172,7 +184,7 @@ void FakePbx::installRoutes()
     }
     m_server.route(
         "PATCH", "/api/v1/mobile/availability",
-        signedIn([this](const HttpRequest &request, const QString &device) {
+        withDevice([this](const HttpRequest &request, const QString &device) {
             subscriber.availability =
                 request.json().toObject().value(QStringLiteral("availability")).toString();
             for (const QJsonValue &entry : devices) {

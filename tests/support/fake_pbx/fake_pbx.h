@@ -49,6 +49,9 @@ public:
     QJsonObject identityJson(const QJsonValue &device) const;
     // The requests that carried this bearer token.
     QString tokenOf(const HttpRequest &request) const;
+    // A feature's route as the PBX guards it: every answer passes the "down" switch and the
+    // session check (401 "MOBILE_SESSION_INVALID") before the handler answers.
+    HttpHandler signedIn(HttpHandler handler) const;
 
 private:
     void installRoutes();

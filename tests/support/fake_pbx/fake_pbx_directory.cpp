@@ -3,29 +3,19 @@
 FakePbxDirectory::FakePbxDirectory(FakePbx &pbx)
     : m_pbx(pbx)
 {
-    // Every answer passes the PBX's "down" switch and its session check first.
-    const auto signedIn = [this](std::function<HttpResponse(const HttpRequest &)> handler) {
-        return [this, handler](const HttpRequest &request) {
-            if (m_pbx.down)
-                return HttpResponse::ofMode(HttpResponse::Mode::close);
-            if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))
-                return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
-                                           QStringLiteral("The session is not valid."));
-            return handler(request);
-        };
-    };
     const auto faultOr = [](const std::optional<HttpResponse> &fault, auto answer) {
         return fault ? *fault : answer();
     };
     FakeHttpServer &server = pbx.server();
-    server.route("GET", "/api/v1/mobile/team", signedIn([this, faultOr](const HttpRequest &) {
-                     return faultOr(teamFault, [this] { return HttpResponse::json(team); });
-                 }));
-    server.route("GET", "/api/v1/mobile/contacts", signedIn([this, faultOr](const HttpRequest &) {
+    server.route("GET", "/api/v1/mobile/team", pbx.signedIn([this, faultOr](const HttpRequest &) {
+        return faultOr(teamFault, [this] { return HttpResponse::json(team); });
+    }));
+    server.route("GET", "/api/v1/mobile/contacts",
+                 pbx.signedIn([this, faultOr](const HttpRequest &) {
                      return faultOr(contactsFault, [this] { return HttpResponse::json(contacts); });
                  }));
     server.route(
-        "GET", "/api/v1/mobile/presence", signedIn([this, faultOr](const HttpRequest &request) {
+        "GET", "/api/v1/mobile/presence", pbx.signedIn([this, faultOr](const HttpRequest &request) {
             return faultOr(presenceFault, [this, &request] {
                 const QByteArray current = presenceEtag.value_or(quotedVersion());
                 if (request.header("if-none-match") == current) {
@@ -40,7 +30,7 @@ FakePbxDirectory::FakePbxDirectory(FakePbx &pbx)
             });
         }));
     server.route("GET", "/api/v1/mobile/outbound-calling",
-                 signedIn([this, faultOr](const HttpRequest &) {
+                 pbx.signedIn([this, faultOr](const HttpRequest &) {
                      return faultOr(outboundFault, [this] {
                          return HttpResponse::json(
                              QJsonObject{{QStringLiteral("available"), outboundAvailable}});
@@ -48,7 +38,7 @@ FakePbxDirectory::FakePbxDirectory(FakePbx &pbx)
                  }));
     server.route(
         "POST", "/api/v1/mobile/outbound-calling/dial",
-        signedIn([this, faultOr](const HttpRequest &request) {
+        pbx.signedIn([this, faultOr](const HttpRequest &request) {
             return faultOr(dialFault, [this, &request] {
                 const QString destination =
                     request.json().toObject().value(QStringLiteral("destination")).toString();

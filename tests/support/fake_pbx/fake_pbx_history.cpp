@@ -5,21 +5,12 @@
 FakePbxHistory::FakePbxHistory(FakePbx &pbx)
     : m_pbx(pbx)
 {
-    const auto signedIn = [this](std::function<HttpResponse(const HttpRequest &)> handler) {
-        return [this, handler](const HttpRequest &request) {
-            if (m_pbx.down)
-                return HttpResponse::ofMode(HttpResponse::Mode::close);
-            if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))
-                return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
-                                           QStringLiteral("The session is not valid."));
-            return handler(request);
-        };
-    };
     FakeHttpServer &server = pbx.server();
-    server.route("GET", "/api/v1/mobile/calls", signedIn([this](const HttpRequest &request) {
-                     return callsFault ? *callsFault : callsAnswer(request);
-                 }));
-    server.route("GET", "/api/v1/mobile/conference-rooms", signedIn([this](const HttpRequest &) {
+    server.route("GET", "/api/v1/mobile/calls", pbx.signedIn([this](const HttpRequest &request) {
+        return callsFault ? *callsFault : callsAnswer(request);
+    }));
+    server.route("GET", "/api/v1/mobile/conference-rooms",
+                 pbx.signedIn([this](const HttpRequest &) {
                      return roomsFault ? *roomsFault : HttpResponse::json(rooms);
                  }));
 }

@@ -9,20 +9,10 @@ FakePbxPhone::FakePbxPhone(FakePbx &pbx)
     : url(pbx.webRtcUrl)
     , m_pbx(pbx)
 {
-    const auto signedIn = [this](HttpResponse (FakePbxPhone::*answer)()) {
-        return [this, answer](const HttpRequest &request) {
-            if (m_pbx.down)
-                return HttpResponse::ofMode(HttpResponse::Mode::close);
-            if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))
-                return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
-                                           QStringLiteral("The session is not valid."));
-            return (this->*answer)();
-        };
-    };
     pbx.server().route("POST", QStringLiteral("/api/v1/mobile/phone-session"),
-                       signedIn(&FakePbxPhone::phoneSession));
+                       pbx.signedIn([this](const HttpRequest &) { return phoneSession(); }));
     pbx.server().route("POST", QStringLiteral("/api/v1/mobile/calls/merge"),
-                       signedIn(&FakePbxPhone::merge));
+                       pbx.signedIn([this](const HttpRequest &) { return merge(); }));
 }
 
 HttpResponse FakePbxPhone::phoneSession()

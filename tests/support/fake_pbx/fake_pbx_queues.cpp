@@ -4,37 +4,27 @@ FakePbxQueues::FakePbxQueues(FakePbx &pbx, std::function<QDateTime()> deviceNow)
     : m_pbx(pbx)
     , m_deviceNow(deviceNow ? std::move(deviceNow) : [] { return QDateTime::currentDateTimeUtc(); })
 {
-    // Every answer passes the PBX's "down" switch and its session check first.
-    const auto signedIn = [this](std::function<HttpResponse(const HttpRequest &)> handler) {
-        return [this, handler](const HttpRequest &request) {
-            if (m_pbx.down)
-                return HttpResponse::ofMode(HttpResponse::Mode::close);
-            if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))
-                return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
-                                           QStringLiteral("The session is not valid."));
-            return handler(request);
-        };
-    };
     FakeHttpServer &server = pbx.server();
-    server.route("GET", "/api/v1/mobile/queues", signedIn([this](const HttpRequest &) {
-                     if (stateFault)
-                         return *stateFault;
-                     advanceScript();
-                     return HttpResponse::json(snapshot());
-                 }));
+    server.route("GET", "/api/v1/mobile/queues", pbx.signedIn([this](const HttpRequest &) {
+        if (stateFault)
+            return *stateFault;
+        advanceScript();
+        return HttpResponse::json(snapshot());
+    }));
     server.route("POST", "/api/v1/mobile/queues/commands",
-                 signedIn([this](const HttpRequest &request) {
+                 pbx.signedIn([this](const HttpRequest &request) {
                      if (commandFault)
                          return *commandFault;
                      return applyCommand(request.json().toObject());
                  }));
-    server.route("PUT", "/api/v1/mobile/queues/pause", signedIn([this](const HttpRequest &request) {
+    server.route("PUT", "/api/v1/mobile/queues/pause",
+                 pbx.signedIn([this](const HttpRequest &request) {
                      if (pauseFault)
                          return *pauseFault;
                      return applyPause(request.json().toObject());
                  }));
     server.route("GET", "/api/v1/mobile/queues/statistics/today",
-                 signedIn([this](const HttpRequest &) {
+                 pbx.signedIn([this](const HttpRequest &) {
                      return todayFault ? *todayFault : HttpResponse::json(today);
                  }));
 }

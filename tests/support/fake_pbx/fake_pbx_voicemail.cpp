@@ -34,26 +34,16 @@ void appendU16(QByteArray &bytes, quint16 value)
 FakePbxVoicemail::FakePbxVoicemail(FakePbx &pbx)
     : m_pbx(pbx)
 {
-    const auto signedIn = [this](std::function<HttpResponse(const HttpRequest &)> handler) {
-        return [this, handler](const HttpRequest &request) {
-            if (m_pbx.down)
-                return HttpResponse::ofMode(HttpResponse::Mode::close);
-            if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))
-                return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
-                                           QStringLiteral("The session is not valid."));
-            return handler(request);
-        };
-    };
     const auto notFound = [] {
         return HttpResponse::error(404, QStringLiteral("VOICEMAIL_NOT_FOUND"),
                                    QStringLiteral("No such message."));
     };
     FakeHttpServer &server = pbx.server();
-    server.route("GET", "/api/v1/mobile/voicemail", signedIn([this](const HttpRequest &) {
-                     return listFault ? *listFault : HttpResponse::json(listing());
-                 }));
+    server.route("GET", "/api/v1/mobile/voicemail", pbx.signedIn([this](const HttpRequest &) {
+        return listFault ? *listFault : HttpResponse::json(listing());
+    }));
     server.route("GET", "/api/v1/mobile/voicemail/*/audio",
-                 signedIn([this, notFound](const HttpRequest &request) {
+                 pbx.signedIn([this, notFound](const HttpRequest &request) {
                      if (audioFault)
                          return *audioFault;
                      const QString id = idOf(request, 1);
@@ -64,7 +54,7 @@ FakePbxVoicemail::FakePbxVoicemail(FakePbx &pbx)
     for (const char *mark : {"heard", "unheard"}) {
         const bool heard = QByteArray(mark) == "heard";
         server.route("PATCH", QStringLiteral("/api/v1/mobile/voicemail/*/") + QLatin1String(mark),
-                     signedIn([this, heard, notFound](const HttpRequest &request) {
+                     pbx.signedIn([this, heard, notFound](const HttpRequest &request) {
                          if (heardFault)
                              return *heardFault;
                          const qsizetype at = indexOf(idOf(request, 1));
@@ -77,7 +67,7 @@ FakePbxVoicemail::FakePbxVoicemail(FakePbx &pbx)
                      }));
     }
     server.route("DELETE", "/api/v1/mobile/voicemail/*",
-                 signedIn([this, notFound](const HttpRequest &request) {
+                 pbx.signedIn([this, notFound](const HttpRequest &request) {
                      if (deleteFault)
                          return *deleteFault;
                      const qsizetype at = indexOf(idOf(request, 0));

@@ -42,13 +42,6 @@ std::optional<QString> detailOrNone(const QString &detail)
     return detail.isEmpty() ? std::nullopt : std::optional<QString>(detail);
 }
 
-PbxText *line(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style)
-{
-    auto *view = new PbxText(text);
-    view->setStyleFn(std::move(style));
-    return view;
-}
-
 PbxTextStyle mutedSmall(const PbxTheme &t)
 {
     return t.text.bodySmall.withColor(t.colors.textMuted);
@@ -66,7 +59,7 @@ QWidget *limitedLine(const AppLocalizations &l10n, const PairedDevice &device)
     const QString text =
         device.contentFrom ? l10n.accountContentFrom(formatPairingMoment(l10n, *device.contentFrom))
                            : l10n.accountContentSincePairing();
-    row->addWidget(line(text, mutedSmall), 1);
+    row->addWidget(newPbxText(text, mutedSmall), 1);
     return holder;
 }
 
@@ -90,6 +83,7 @@ AccountScreen::AccountScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_container(&container)
     , m_desktop(container.read(platformCapabilitiesProvider).isDesktop())
+    , m_rebuild(this, [this] { rebuild(); })
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("account-screen"));
@@ -99,29 +93,12 @@ AccountScreen::AccountScreen(ProviderContainer &container, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    const auto changed = [this](const auto &) { scheduleRebuild(); };
-    container.watch(this, authControllerProvider, changed);
-    container.watch(this, pairedDevicesProvider, changed);
-    container.select(
-        this, contentTrustProvider, [](const ContentTrust &t) { return t.canManageOthers(); },
-        changed);
-    container.watch(this, localeControllerProvider, changed);
+    m_rebuild.watch(container);
+    container.watch(this, localeControllerProvider, [this](const auto &) { m_rebuild.schedule(); });
     rebuild();
 }
 
 AccountScreen::~AccountScreen() = default;
-
-void AccountScreen::scheduleRebuild()
-{
-    // Deferred: a change may come from inside a handler of a view the rebuild replaces.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
-}
 
 void AccountScreen::rebuild()
 {
@@ -162,7 +139,7 @@ void AccountScreen::rebuild()
         valueRow->setSpacing(6);
         valueRow->addWidget(new PresenceMark(availabilityPresence(current), 10));
         const QString label = availabilityLabel(l10n, current);
-        valueRow->addWidget(line(label, mutedSmall));
+        valueRow->addWidget(newPbxText(label, mutedSmall));
         std::function<void(QWidget *)> open;
         if (!m_busy)
             open = [this](QWidget *anchor) { openAvailability(anchor); };
@@ -178,7 +155,7 @@ void AccountScreen::rebuild()
             languageValue = option.label;
     }
     auto *languageRow =
-        new SettingRow(l10n.accountLanguage(), line(languageValue, mutedSmall), languageValue,
+        new SettingRow(l10n.accountLanguage(), newPbxText(languageValue, mutedSmall), languageValue,
                        [this](QWidget *anchor) { openLanguage(anchor); });
     languageRow->setObjectName(QStringLiteral("account-language"));
     settings.append(languageRow);
@@ -190,12 +167,13 @@ void AccountScreen::rebuild()
 
     column->addSpacing(24);
     auto *heading = new QHBoxLayout;
-    auto *title =
-        line(l10n.accountDevicesHeading(), [](const PbxTheme &t) { return t.text.titleSmall; });
+    auto *title = newPbxText(l10n.accountDevicesHeading(),
+                             [](const PbxTheme &t) { return t.text.titleSmall; });
     title->setHeading(true);
     heading->addWidget(title, 1);
     if (devices.value)
-        heading->addWidget(line(l10n.devicesCount(double(devices.value->size())), mutedSmall));
+        heading->addWidget(
+            newPbxText(l10n.devicesCount(double(devices.value->size())), mutedSmall));
     column->addLayout(heading);
     column->addSpacing(10);
 
@@ -271,7 +249,7 @@ QWidget *AccountScreen::deviceRow(const PairedDevice &device, bool canManageOthe
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *name = line(device.name, [](const PbxTheme &t) { return t.text.titleSmall; });
+    auto *name = newPbxText(device.name, [](const PbxTheme &t) { return t.text.titleSmall; });
     name->setMaxLines(1);
     // Its own width, cut with an ellipsis when the chip needs the room.
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -289,7 +267,7 @@ QWidget *AccountScreen::deviceRow(const PairedDevice &device, bool canManageOthe
         status = device.contentAccess == ContentAccess::limited ? l10n.accountLimitedLastSeen(seen)
                                                                 : l10n.accountFullLastSeen(seen);
     }
-    texts->addWidget(line(status, mutedSmall));
+    texts->addWidget(newPbxText(status, mutedSmall));
     if (device.contentAccess == ContentAccess::limited)
         texts->addWidget(limitedLine(l10n, device));
     layout->addLayout(texts, 1);
@@ -337,7 +315,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
         return;
     m_busy = true;
     m_availabilityFailed = false;
-    scheduleRebuild();
+    m_rebuild.schedule();
     QPointer<AuthController> auth = m_container->read(authControllerProvider);
     IdentityUpdater update = [auth](std::shared_ptr<const MobileIdentity> identity) {
         if (auth)
@@ -351,7 +329,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
             co_return;
         self->m_availabilityFailed = !changed;
         self->m_busy = false;
-        self->scheduleRebuild();
+        self->m_rebuild.schedule();
     };
     // A failure that is not the PBX's ends the change without a line; busy clears with it.
     unawaited(
@@ -360,7 +338,7 @@ void AccountScreen::setAvailability(EmployeeAvailability availability)
             if (!self)
                 return;
             self->m_busy = false;
-            self->scheduleRebuild();
+            self->m_rebuild.schedule();
         });
 }
 
@@ -418,7 +396,7 @@ void AccountScreen::confirmDisconnect()
     }
     disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
         m_disconnectFailed = refused;
-        scheduleRebuild();
+        m_rebuild.schedule();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/account/account_rebuild.h"
+
 #include "design/pbx_choice_records.h"
 
 #include <QList>
@@ -41,7 +43,6 @@ public:
     void signOut();
 
 private:
-    void scheduleRebuild();
     void rebuild();
     QWidget *deviceRow(const PairedDevice &device, bool canManageOthers);
     void setAvailability(EmployeeAvailability availability);
@@ -51,7 +52,7 @@ private:
     bool m_busy = false;
     bool m_availabilityFailed = false;
     bool m_disconnectFailed = false;
-    bool m_rebuildPending = false;
+    AccountRebuild m_rebuild;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
 };

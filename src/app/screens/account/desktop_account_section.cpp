@@ -30,13 +30,6 @@ namespace halvestra {
 
 namespace {
 
-PbxText *line(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style)
-{
-    auto *view = new PbxText(text);
-    view->setStyleFn(std::move(style));
-    return view;
-}
-
 PbxButton *compactButton(PbxButtonKind kind, const QString &label)
 {
     auto *button = new PbxButton(kind, label);
@@ -72,37 +65,21 @@ QString desktopPairingMoment(const AppLocalizations &l10n, const QDateTime &mome
 DesktopAccountSection::DesktopAccountSection(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_container(&container)
+    , m_rebuild(this, [this] { rebuild(); })
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("desktop-account-section"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto changed = [this](const auto &) { scheduleRebuild(); };
-    container.watch(this, authControllerProvider, changed);
-    container.watch(this, pairedDevicesProvider, changed);
-    container.select(
-        this, contentTrustProvider, [](const ContentTrust &t) { return t.canManageOthers(); },
-        changed);
+    m_rebuild.watch(container);
     rebuild();
 }
 
 DesktopAccountSection::~DesktopAccountSection() = default;
 
-void DesktopAccountSection::scheduleRebuild()
-{
-    // Deferred: a change may come from inside a handler of a view the rebuild replaces.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
-}
-
 void DesktopAccountSection::setBusy(bool busy)
 {
     m_busy = busy;
-    scheduleRebuild();
+    m_rebuild.schedule();
 }
 
 void DesktopAccountSection::rebuild()
@@ -140,9 +117,9 @@ void DesktopAccountSection::rebuild()
         auto *row = new QHBoxLayout(holder);
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(8);
-        row->addWidget(
-            line(l10n.availabilityTitle(), [](const PbxTheme &t) { return t.text.bodyLarge; }), 1,
-            Qt::AlignVCenter);
+        row->addWidget(newPbxText(l10n.availabilityTitle(),
+                                  [](const PbxTheme &t) { return t.text.bodyLarge; }),
+                       1, Qt::AlignVCenter);
         row->addWidget(new PresenceMark(availabilityPresence(current), 10));
         row->addWidget(button);
         row->addWidget(new PbxIcon(lucide::chevronDown, 16,
@@ -152,8 +129,8 @@ void DesktopAccountSection::rebuild()
         column->addSpacing(24);
     }
 
-    auto *heading = line(l10n.desktopAccountDevicesOn(identity.primaryNumber),
-                         [](const PbxTheme &t) { return t.text.titleSmall; });
+    auto *heading = newPbxText(l10n.desktopAccountDevicesOn(identity.primaryNumber),
+                               [](const PbxTheme &t) { return t.text.titleSmall; });
     heading->setHeading(true);
     column->addWidget(heading);
     column->addSpacing(10);
@@ -223,8 +200,8 @@ QWidget *DesktopAccountSection::deviceRow(const PairedDevice &device, bool pendi
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = line(pending ? l10n.deviceWaitingForConfirmation(device.name) : device.name,
-                       [](const PbxTheme &t) { return t.text.titleSmall; });
+    auto *title = newPbxText(pending ? l10n.deviceWaitingForConfirmation(device.name) : device.name,
+                             [](const PbxTheme &t) { return t.text.titleSmall; });
     titleRow->addWidget(title);
     if (device.current)
         titleRow->addWidget(new DeviceChip(l10n.accountThisComputer()));
@@ -241,7 +218,7 @@ QWidget *DesktopAccountSection::deviceRow(const PairedDevice &device, bool pendi
         subtitle = l10n.accountContentSincePairing();
     else
         subtitle = l10n.desktopAccountFullAccess(desktopLastSeen(l10n, device.lastSeenAt));
-    texts->addWidget(line(subtitle, [pending](const PbxTheme &t) {
+    texts->addWidget(newPbxText(subtitle, [pending](const PbxTheme &t) {
         return t.text.bodySmall.withColor(pending ? t.colors.warning : t.colors.textMuted);
     }));
     layout->addLayout(texts, 1);
@@ -304,7 +281,7 @@ void DesktopAccountSection::disconnect()
     question.confirmLabel = l10n.accountDisconnectThisComputer();
     disconnectThisDeviceAfterAsking(this, *m_container, std::move(question), [this](bool refused) {
         m_disconnectFailed = refused;
-        scheduleRebuild();
+        m_rebuild.schedule();
     });
 }
 

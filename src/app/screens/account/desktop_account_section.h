@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/account/account_rebuild.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -38,7 +40,6 @@ public:
     void signOut();
 
 private:
-    void scheduleRebuild();
     void rebuild();
     QWidget *deviceRow(const PairedDevice &device, bool pending, bool canManageOthers);
     void setBusy(bool busy);
@@ -46,7 +47,7 @@ private:
     ProviderContainer *m_container;
     bool m_busy = false;
     bool m_disconnectFailed = false;
-    bool m_rebuildPending = false;
+    AccountRebuild m_rebuild;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
 };

@@ -23,11 +23,7 @@ CallBrandButton::CallBrandButton(bool filled, char32_t glyph, const QString &lab
     , m_filled(filled)
     , m_glyph(glyph)
 {
-    setText(label);
-    setAccessibleName(label);
-    setPbxAccessibleRole(this, PbxAccessibleRole::button);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setUpPbxPaintedButton(this, label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kHeight);
 }

@@ -391,9 +391,8 @@ void CallScreen::addTopGroup(QWidget *body, QVBoxLayout *column, const PhoneStat
     PbxText *caller = callBrandText(callerLabel(l10n, state), incoming ? 32 : 30, 500, onBrand, 2);
     caller->setObjectName(QStringLiteral("call-caller"));
     column->addWidget(caller);
-    if (state.remoteName && state.remoteNumber) {
-        PbxText *number =
-            callBrandText(formatPhoneNumber(*state.remoteNumber), 16, 400, onBrandMuted, 1);
+    if (const std::optional<QString> numberLine = callerNumberLine(state)) {
+        PbxText *number = callBrandText(*numberLine, 16, 400, onBrandMuted, 1);
         number->setObjectName(QStringLiteral("call-number"));
         column->addSpacing(4);
         column->addWidget(number);

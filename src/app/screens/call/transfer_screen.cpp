@@ -61,9 +61,9 @@ TransferScreen::TransferScreen(ProviderContainer &container, ConsultationPurpose
                                bool asSheet, std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_container(container)
-    , m_purpose(purpose)
     , m_asSheet(asSheet)
     , m_close(std::move(close))
+    , m_choice(purpose)
     , m_list(new QScrollArea)
 {
     setObjectName(QStringLiteral("transfer-screen"));
@@ -225,15 +225,15 @@ void TransferScreen::renderList()
         if (typed) {
             const QString number = *typed;
             column->addWidget(TransferTargetRow::forNumber(l10n.transferNumberRow(number),
-                                                           m_selectedNumber == number,
+                                                           m_choice.number() == number,
                                                            [this, number] { select(number, {}); }));
         }
         const QList<TeamMember> kept = keptColleagues(*team.value, m_query);
         for (const TeamMember &member : kept) {
-            const bool selected = m_selectedNumber == member.primaryNumber;
+            const bool selected = m_choice.number() == member.primaryNumber;
             const bool busy = member.presence == TeamPresence::busy;
             QString note;
-            if (m_purpose == ConsultationPurpose::conference && selected && busy)
+            if (m_choice.adding() && selected && busy)
                 note = l10n.transferBusyNote(firstWord(member.displayName));
             column->addWidget(TransferTargetRow::forColleague(
                 member, state.remoteNumber, selected, note,
@@ -244,25 +244,16 @@ void TransferScreen::renderList()
             column->addWidget(new Notice(l10n.contactsNoResults(), false));
     }
     column->addStretch(1);
-    // The tapped row is inside the old body: it goes after this event.
-    if (QWidget *old = m_list->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_list->setWidget(body);
-    body->setAutoFillBackground(false);
+    TransferChoice::showList(m_list, body);
 }
 
 void TransferScreen::renderActions()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    const bool chosen = m_selectedNumber.has_value();
-    m_primary->setEnabled(chosen);
-    if (m_now)
-        m_now->setEnabled(chosen && !m_selectedBusy);
-    if (m_purpose == ConsultationPurpose::conference)
+    m_choice.enable(m_primary, m_now);
+    if (m_choice.adding())
         m_footnote->setText(l10n.transferAddFootnote());
-    else if (m_selectedBusy)
+    else if (m_choice.busy())
         m_footnote->setText(l10n.transferBusyFootnote());
     else
         m_footnote->setText(l10n.transferWaitFootnote());
@@ -270,31 +261,21 @@ void TransferScreen::renderActions()
 
 void TransferScreen::select(const QString &number, std::optional<QString> label, bool busy)
 {
-    m_selectedNumber = number;
-    m_selectedLabel = std::move(label);
-    m_selectedBusy = busy;
+    m_choice.select(number, std::move(label), busy);
     render();
 }
 
 void TransferScreen::talkFirst()
 {
-    if (!m_selectedNumber)
-        return;
-    PhoneController *phone = m_container.read(phoneControllerProvider);
-    if (m_purpose == ConsultationPurpose::conference)
-        phone->addPerson(*m_selectedNumber, m_selectedLabel,
-                         AppLocalizations::of(this).transferConferenceLabel());
-    else
-        phone->beginConsultation(*m_selectedNumber, m_selectedLabel);
-    leave();
+    if (m_choice.talkFirst(*m_container.read(phoneControllerProvider),
+                           AppLocalizations::of(this).transferConferenceLabel()))
+        leave();
 }
 
 void TransferScreen::transferNow()
 {
-    if (!m_selectedNumber)
-        return;
-    m_container.read(phoneControllerProvider)->transferNow(*m_selectedNumber);
-    leave();
+    if (m_choice.transferNow(*m_container.read(phoneControllerProvider)))
+        leave();
 }
 
 void TransferScreen::leave()

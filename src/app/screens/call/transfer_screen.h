@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/call/transfer_choice.h"
 #include "features/contacts/team_member.h"
 #include "features/phone/phone_state.h"
 
@@ -28,10 +29,10 @@ public:
     TransferScreen(ProviderContainer &container, ConsultationPurpose purpose, bool asSheet,
                    std::function<void()> close, QWidget *parent = nullptr);
 
-    ConsultationPurpose purpose() const { return m_purpose; }
+    ConsultationPurpose purpose() const { return m_choice.purpose(); }
     bool asSheet() const { return m_asSheet; }
-    const std::optional<QString> &selectedNumber() const { return m_selectedNumber; }
-    bool selectedBusy() const { return m_selectedBusy; }
+    const std::optional<QString> &selectedNumber() const { return m_choice.number(); }
+    bool selectedBusy() const { return m_choice.busy(); }
 
     // The query as a number to dial: digits, "*", "#" and "+" only, and not the caller's own.
     static std::optional<QString> typedNumber(const QString &query, const PhoneState &state);
@@ -50,13 +51,10 @@ private:
     void leave();
 
     ProviderContainer &m_container;
-    ConsultationPurpose m_purpose;
     bool m_asSheet;
     std::function<void()> m_close;
     QString m_query;
-    std::optional<QString> m_selectedNumber;
-    std::optional<QString> m_selectedLabel;
-    bool m_selectedBusy = false;
+    TransferChoice m_choice;
     QScrollArea *m_list;
     PbxButton *m_primary = nullptr;
     PbxButton *m_now = nullptr;

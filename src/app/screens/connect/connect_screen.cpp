@@ -26,9 +26,7 @@ ConnectScreen::ConnectScreen(ProviderContainer &container, QWidget *parent)
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout *page = signInPageLayout(this);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(20, 16, 12, 0);

@@ -74,18 +74,12 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    m_topBar = new DesktopSignInTopBar(container);
-    page->addWidget(m_topBar);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(40, 40, 40, 32);
-    column->setSpacing(0);
-    addDesktopStepHeading(column, l10n.firstRunStep(), l10n.firstRunTitle());
+    const DesktopStepPage parts =
+        makeDesktopStepPage(this, container, l10n.firstRunStep(), l10n.firstRunTitle(), 32);
+    QVBoxLayout *page = parts.layout;
+    m_topBar = parts.topBar;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
     column->addSpacing(8);
     auto *lead = new PbxText(l10n.firstRunLead());
     lead->setStyleFn([](const PbxTheme &t) { return t.text.lead(); });

@@ -26,18 +26,12 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    m_topBar = new DesktopSignInTopBar(container);
-    page->addWidget(m_topBar);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(40, 40, 40, 24);
-    column->setSpacing(0);
-    addDesktopStepHeading(column, l10n.loginStep(), l10n.loginTitle());
+    const DesktopStepPage parts =
+        makeDesktopStepPage(this, container, l10n.loginStep(), l10n.loginTitle(), 24);
+    QVBoxLayout *page = parts.layout;
+    m_topBar = parts.topBar;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
     column->addSpacing(20);
     m_form = new LoginForm(container, link, this);
     const bool macos = container.read(platformCapabilitiesProvider).os == AppOs::macos;

@@ -60,9 +60,7 @@ OfflineScreen::OfflineScreen(ProviderContainer &container, QWidget *parent)
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout *page = signInPageLayout(this);
     auto *scrolled = new QWidget;
     m_column = new QVBoxLayout(scrolled);
     m_column->setContentsMargins(24, 48, 24, 24);

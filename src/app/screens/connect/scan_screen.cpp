@@ -75,13 +75,6 @@ protected:
     }
 };
 
-PbxText *textOf(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style)
-{
-    auto *view = new PbxText(text);
-    view->setStyleFn(std::move(style));
-    return view;
-}
-
 } // namespace
 
 ScanScreen::ScanScreen(ProviderContainer &container, QWidget *parent)
@@ -171,10 +164,11 @@ QWidget *ScanScreen::makeCameraPage()
             router->go(QStringLiteral("/connect"));
     });
     top->addWidget(close);
-    top->addWidget(
-        textOf(l10n.connectScanQr(),
-               [](const PbxTheme &t) { return t.text.titleMedium.withColor(t.colors.onBrand); }),
-        1, Qt::AlignCenter);
+    top->addWidget(newPbxText(l10n.connectScanQr(),
+                              [](const PbxTheme &t) {
+                                  return t.text.titleMedium.withColor(t.colors.onBrand);
+                              }),
+                   1, Qt::AlignCenter);
     // The torch place keeps its 44 pixels, so the title stays centred without a torch.
     auto *torchPlace = new QWidget;
     torchPlace->setFixedSize(44, 44);
@@ -199,11 +193,11 @@ QWidget *ScanScreen::makeCameraPage()
     auto *panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(20, 20, 20, 20);
     panelColumn->setSpacing(12);
-    panelColumn->addWidget(textOf(l10n.scanPointCamera(), [](const PbxTheme &t) {
+    panelColumn->addWidget(newPbxText(l10n.scanPointCamera(), [](const PbxTheme &t) {
         return t.text.titleMedium.withColor(t.colors.text);
     }));
     m_errorNotice = new Notice(QString(), true);
-    m_lead = textOf(l10n.scanLead(), [](const PbxTheme &t) { return t.text.lead(); });
+    m_lead = newPbxText(l10n.scanLead(), [](const PbxTheme &t) { return t.text.lead(); });
     panelColumn->addWidget(m_errorNotice);
     panelColumn->addWidget(m_lead);
     m_cameraAddress = new PbxButton(PbxButtonKind::outlined, l10n.connectEnterAddress());
@@ -241,7 +235,7 @@ QWidget *ScanScreen::makeStatus()
     auto *spinner = new PbxSpinner;
     spinner->setColor(pbxColorsOf(this).onBrand);
     column->addWidget(spinner, 0, Qt::AlignCenter);
-    auto *text = textOf(
+    auto *text = newPbxText(
         m_step == CameraStep::requesting ? l10n.scanWaitingPermission() : l10n.scanStarting(),
         [](const PbxTheme &t) { return t.text.bodyMedium.withColor(t.colors.onBrand); });
     text->setAlignment(Qt::AlignHCenter);

@@ -41,6 +41,9 @@ Notice *makeSessionEndedNotice(ProviderContainer &container, QWidget *context, b
     return notice;
 }
 
+namespace {
+
+// The step label and the title that open a desktop sign-in page's column.
 void addDesktopStepHeading(QVBoxLayout *column, const QString &step, const QString &title)
 {
     auto *stepLabel = new PbxText(step);
@@ -53,6 +56,31 @@ void addDesktopStepHeading(QVBoxLayout *column, const QString &step, const QStri
     heading->setStyleFn(
         [](const PbxTheme &t) { return t.text.headlineSmall.withColor(t.colors.text); });
     column->addWidget(heading);
+}
+
+} // namespace
+
+QVBoxLayout *signInPageLayout(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+DesktopStepPage makeDesktopStepPage(QWidget *page, ProviderContainer &container,
+                                    const QString &step, const QString &title, int bottom)
+{
+    DesktopStepPage parts;
+    parts.layout = signInPageLayout(page);
+    parts.topBar = new DesktopSignInTopBar(container);
+    parts.layout->addWidget(parts.topBar);
+    parts.content = new QWidget;
+    parts.column = new QVBoxLayout(parts.content);
+    parts.column->setContentsMargins(40, 40, 40, bottom);
+    parts.column->setSpacing(0);
+    addDesktopStepHeading(parts.column, step, title);
+    return parts;
 }
 
 DesktopSignInTopBar::DesktopSignInTopBar(ProviderContainer &container, QWidget *parent)

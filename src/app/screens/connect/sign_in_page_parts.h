@@ -18,8 +18,23 @@ QWidget *signInScrollArea(QWidget *content);
 // worded for a computer or a phone.
 Notice *makeSessionEndedNotice(ProviderContainer &container, QWidget *context, bool desktop);
 
-// The step label and the title that open a desktop sign-in page's column.
-void addDesktopStepHeading(QVBoxLayout *column, const QString &step, const QString &title);
+// A sign-in page's own layout: a column without margins or spacing.
+QVBoxLayout *signInPageLayout(QWidget *page);
+
+class DesktopSignInTopBar;
+
+// A desktop sign-in step page: its layout with the top bar, and the content's column (40 at the
+// sides and on top, `bottom` below) opened with the step label and the title. The page fills the
+// column and adds the content, scrolled, under the bar.
+struct DesktopStepPage
+{
+    QVBoxLayout *layout;
+    DesktopSignInTopBar *topBar;
+    QWidget *content;
+    QVBoxLayout *column;
+};
+DesktopStepPage makeDesktopStepPage(QWidget *page, ProviderContainer &container,
+                                    const QString &step, const QString &title, int bottom);
 
 // The top bar of a desktop sign-in page with the language menu, shown only while the window
 // is narrower than the frame's wide layout (whose brand panel carries the menu instead).

@@ -17,11 +17,7 @@ CallActionTile::CallActionTile(char32_t icon, const QString &label, std::functio
     , m_primary(primary)
     , m_hasAction(bool(action))
 {
-    setText(label);
-    setAccessibleName(label);
-    setPbxAccessibleRole(this, PbxAccessibleRole::button);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setUpPbxPaintedButton(this, label);
     setFixedHeight(64);
     setEnabled(m_hasAction);
     if (action)
