@@ -301,7 +301,11 @@ TEST_F(TeamViewTest, TheTeamIsFetchedAgainWhileLivePresenceIsMissing)
     directory->presenceFault.reset();
     app->clock->advance(ColleaguePresenceController::pollInterval);
     auto *presence = app->container->read(colleaguePresenceProvider);
-    ASSERT_TRUE(waitUntil([&] { return presence->state().version.has_value(); }));
+    // The poll's wait may also have run the retry while presence was still missing: its fetch
+    // of the team ends before the count is taken.
+    auto *team = app->container->read(teamListProvider);
+    ASSERT_TRUE(
+        waitUntil([&] { return presence->state().version.has_value() && !team->state().loading; }));
     const int settled = teamRequests();
     app->clock->advance(3 * ContactsScreen::retryInterval);
     QCoreApplication::processEvents();
