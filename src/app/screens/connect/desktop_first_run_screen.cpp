@@ -74,12 +74,9 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    const DesktopStepPage parts =
+    const auto [page, topBar, content, column] =
         makeDesktopStepPage(this, container, l10n.firstRunStep(), l10n.firstRunTitle(), 32);
-    QVBoxLayout *page = parts.layout;
-    m_topBar = parts.topBar;
-    QWidget *content = parts.content;
-    QVBoxLayout *column = parts.column;
+    m_topBar = topBar;
     column->addSpacing(8);
     auto *lead = new PbxText(l10n.firstRunLead());
     lead->setStyleFn([](const PbxTheme &t) { return t.text.lead(); });

@@ -26,12 +26,9 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    const DesktopStepPage parts =
+    const auto [page, topBar, content, column] =
         makeDesktopStepPage(this, container, l10n.loginStep(), l10n.loginTitle(), 24);
-    QVBoxLayout *page = parts.layout;
-    m_topBar = parts.topBar;
-    QWidget *content = parts.content;
-    QVBoxLayout *column = parts.column;
+    m_topBar = topBar;
     column->addSpacing(20);
     m_form = new LoginForm(container, link, this);
     const bool macos = container.read(platformCapabilitiesProvider).os == AppOs::macos;
