@@ -88,7 +88,8 @@ TEST(PbxGalleryTest, DialogContentSitsAtTheInsetsOfItsForm)
         // The desktop option list is the anchored menu, which is no dialog.
         if (!shot.phone && shot.form == u"options")
             return;
-        const QString name = shot.form + (shot.phone ? u" (phone)" : u" (desktop)");
+        const QString name =
+            shot.form + QString::fromUtf16(shot.phone ? u" (phone)" : u" (desktop)");
         measured << name;
         QWidget *frame = shot.route->content();
         ASSERT_NE(frame, nullptr) << name.toStdString();

@@ -48,7 +48,7 @@ const QRegularExpression &mentionToken()
 QString renderMentionTokens(const QString &text, const QList<ActorRef> &mentions,
                             const QString &everyoneLabel)
 {
-    return replaceTokens(text, [&](QStringView id) {
+    return replaceTokens(text, [&](QStringView id) -> QString {
         if (id == u"all")
             return QStringLiteral("@") + everyoneLabel;
         const ActorRef *actor = actorWithId(mentions, id);

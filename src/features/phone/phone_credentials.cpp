@@ -14,7 +14,8 @@ QString requiredText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isString())
-        throw FormatException(u"Expected \"" + key + u"\" to be a text.");
+        throw FormatException(QStringLiteral("Expected \"") + key +
+                              QStringLiteral("\" to be a text."));
     return value.toString();
 }
 
@@ -23,7 +24,7 @@ QDateTime requiredInstant(const QJsonObject &object, const QString &key)
     const QString text = requiredText(object, key);
     const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!instant.isValid())
-        throw FormatException(u"Invalid date format: " + text);
+        throw FormatException(QStringLiteral("Invalid date format: ") + text);
     return instant;
 }
 

@@ -54,7 +54,8 @@ E parseName(const std::array<std::pair<E, const char16_t *>, N> &names, QStringV
         if (text == QStringView(name))
             return member;
     }
-    throw FormatException(u"Unknown " + kind + u": " + text);
+    throw FormatException(QStringLiteral("Unknown ") + kind.toString() + QStringLiteral(": ") +
+                          text.toString());
 }
 
 } // namespace

@@ -181,16 +181,13 @@ TalvenetWebSocket::TalvenetWebSocket(std::string url, WebSocketSettings settings
     }
     const QUrl qurl(QString::fromStdString(m_url));
     const std::string host = data && data->host ? *data->host : qurl.host().toStdString();
-    const std::optional<std::int64_t> port = data && data->port ? data->port
-                                             : qurl.port() >= 0
-                                                 ? std::optional<std::int64_t>(qurl.port())
-                                                 : std::nullopt;
+    const std::int64_t port = data && data->port ? *data->port : qurl.port();
     if (host.empty())
         throw FormatException("WebSocket URL without host: " + m_url);
     m_sipUri = "sip:" + host;
-    if (port) {
+    if (port >= 0) {
         m_sipUri += ':';
-        m_sipUri += std::to_string(*port);
+        m_sipUri += std::to_string(port);
     }
     m_sipUri += ";transport=" + scheme;
     logger().debug("SIP URI: " + m_sipUri);
