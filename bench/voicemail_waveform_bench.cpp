@@ -1,6 +1,6 @@
 // The voicemail waveform of a 5-minute recording (16-bit, 48 kHz, mono: 14.4 million samples,
-// about 29 MB), computed in one pass as playback does on the UI thread. Aim: under 16 ms in a
-// release build.
+// about 29 MB), computed in one pass as playback does on the UI thread. Aim: under 5 ms in the
+// optimised build.
 
 #include "features/voicemail/voicemail_waveform.h"
 

@@ -116,3 +116,20 @@ TEST(VoicemailWaveformTest, ToneThenSilenceOfTheFixture)
     EXPECT_DOUBLE_EQ(bars.first(), 1.0);
     EXPECT_DOUBLE_EQ(bars.last(), 0.0);
 }
+
+TEST(VoicemailWaveformTest, EverySampleOfABarCountsWhereverItSits)
+{
+    // 100 samples a bar: the first 64 are read in blocks, the last 36 one by one. A peak in
+    // either part, at its edges included, sets its bar.
+    constexpr int perBar = 100;
+    for (const int at : {0, 63, 64, 99}) {
+        QList<qint16> samples(48 * perBar, 10);
+        samples[5 * perBar + at] = -20000;
+        samples[30 * perBar + at] = 16000;
+        const QList<double> bars = voicemailWaveform(wav(samples));
+        ASSERT_EQ(bars.size(), 48) << at;
+        EXPECT_DOUBLE_EQ(bars[5], 1.0) << at;
+        EXPECT_DOUBLE_EQ(bars[30], 16000 / 20000.0) << at;
+        EXPECT_DOUBLE_EQ(bars[6], 10 / 20000.0) << at;
+    }
+}

@@ -3,7 +3,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace halvestra {
@@ -25,23 +27,47 @@ bool isId(const uchar *p, const char (&id)[5])
     return std::equal(p, p + 4, reinterpret_cast<const uchar *>(id));
 }
 
+struct SampleRange
+{
+    qint16 low = 0;
+    qint16 high = 0;
+};
+
+// The lowest and the highest of `count` little-endian samples. Lanes of a fixed width let -O2
+// turn the inner loop into vector min/max; a loop of unknown length stays one sample at a time.
+SampleRange sampleRange(const uchar *samples, qint64 count)
+{
+    constexpr int lanes = 64;
+    std::array<qint16, lanes> lows{};
+    std::array<qint16, lanes> highs{};
+    qint64 i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        std::array<qint16, lanes> block;
+        std::memcpy(block.data(), samples + 2 * i, sizeof block);
+        for (int k = 0; k < lanes; ++k) {
+            const qint16 sample = qFromLittleEndian(block[k]);
+            lows[k] = std::min(lows[k], sample);
+            highs[k] = std::max(highs[k], sample);
+        }
+    }
+    SampleRange range{*std::min_element(lows.begin(), lows.end()),
+                      *std::max_element(highs.begin(), highs.end())};
+    for (; i < count; ++i) {
+        const auto sample = qFromLittleEndian<qint16>(samples + 2 * i);
+        range.low = std::min(range.low, sample);
+        range.high = std::max(range.high, sample);
+    }
+    return range;
+}
+
 QList<double> bars(const uchar *samples, qint64 count)
 {
     const qint64 perBar = count / kVoicemailWaveformBars;
     QList<double> peaks(kVoicemailWaveformBars, 0.0);
     double loudest = 0.0;
     for (int bar = 0; bar < kVoicemailWaveformBars; ++bar) {
-        const uchar *p = samples + 2 * bar * perBar;
-        // The lowest and the highest sample: a loop a release build (-O3) turns into vector
-        // min/max.
-        qint16 low = 0;
-        qint16 high = 0;
-        for (qint64 i = 0; i < perBar; ++i) {
-            const auto sample = qFromLittleEndian<qint16>(p + 2 * i);
-            low = std::min(low, sample);
-            high = std::max(high, sample);
-        }
-        const int peak = std::max(int(high), -int(low));
+        const SampleRange range = sampleRange(samples + 2 * bar * perBar, perBar);
+        const int peak = std::max(int(range.high), -int(range.low));
         peaks[bar] = peak / 32768.0;
         loudest = std::max(loudest, peaks[bar]);
     }
