@@ -1,6 +1,7 @@
-// The desktop history per keystroke: filtering, grouping by day and party resolution of 250
-// loaded calls against a team of 2,000 and 500 client contacts, as the table redoes them on
-// every edit of its search field. Aim: under 16 ms, so typing never lags.
+// The desktop history per keystroke: filtering and grouping by day of 250 loaded calls whose
+// parties were resolved against a team of 2,000 and 500 client contacts, as the table redoes them
+// on every edit of its search field; and that resolution itself, redone when the data change.
+// Aim: under 16 ms, so typing never lags.
 
 #include "features/contacts/client_contact.h"
 #include "features/contacts/team_member.h"
@@ -66,10 +67,20 @@ void filterPerKeystroke(benchmark::State &state, const char *typed)
     const AppLocalizations &l10n = lookupAppLocalizations(u"pl");
     const QDateTime now(QDate(2026, 3, 14), QTime(20, 0));
     const QString text = QString::fromUtf8(typed);
+    const DesktopHistoryIndex index(l.calls, l.clients, l.team);
     for (auto _ : state) {
-        DesktopHistoryTable table =
-            desktopHistoryTable(l10n, l.calls, false, text, l.clients, l.team, now);
+        DesktopHistoryTable table = desktopHistoryTable(l10n, index, false, text, now);
         benchmark::DoNotOptimize(table);
+    }
+}
+
+// The calls, the team or the client book changed.
+void indexPerDataChange(benchmark::State &state)
+{
+    const Loaded &l = loaded();
+    for (auto _ : state) {
+        DesktopHistoryIndex index(l.calls, l.clients, l.team);
+        benchmark::DoNotOptimize(index);
     }
 }
 
@@ -79,3 +90,4 @@ BENCHMARK_CAPTURE(filterPerKeystroke, no_text, "")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(filterPerKeystroke, name, "kowalski-19")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterPerKeystroke, folded_name, "żółw 4")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterPerKeystroke, digits, "601 2")->Unit(benchmark::kMillisecond);
+BENCHMARK(indexPerDataChange)->Unit(benchmark::kMillisecond);

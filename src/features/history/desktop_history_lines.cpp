@@ -23,24 +23,36 @@ QString digitsOf(const QString &text)
 
 } // namespace
 
+DesktopHistoryIndex::DesktopHistoryIndex(const QList<HistoryCall> &loaded,
+                                         const QList<ClientContact> &clients,
+                                         const QList<TeamMember> &team)
+{
+    const CallPartyIndex parties(clients, team);
+    m_entries.reserve(loaded.size());
+    for (const HistoryCall &call : loaded) {
+        std::optional<CallParty> party = parties.resolve(call);
+        QString foldedName = party ? foldForSearch(party->name) : QString();
+        m_entries.append(
+            Entry{call, std::move(party), std::move(foldedName), digitsOf(call.counterparty)});
+    }
+}
+
 DesktopHistoryTable desktopHistoryTable(const AppLocalizations &l10n,
-                                        const QList<HistoryCall> &loaded, bool missedOnly,
-                                        const QString &search, const QList<ClientContact> &clients,
-                                        const QList<TeamMember> &team, const QDateTime &now)
+                                        const DesktopHistoryIndex &index, bool missedOnly,
+                                        const QString &search, const QDateTime &now)
 {
     const QString folded = foldForSearch(search.trimmed());
     const QString digits = digitsOf(folded);
-    const CallPartyIndex parties(clients, team);
     DesktopHistoryTable table;
     QString lastDay;
     QDate lastDate;
-    for (const HistoryCall &call : loaded) {
+    for (const DesktopHistoryIndex::Entry &entry : index.entries()) {
+        const HistoryCall &call = entry.call;
         if (missedOnly && !call.missed())
             continue;
-        std::optional<CallParty> party = parties.resolve(call);
         if (!folded.isEmpty()) {
-            const bool byName = party && foldForSearch(party->name).contains(folded);
-            const bool byNumber = !digits.isEmpty() && digitsOf(call.counterparty).contains(digits);
+            const bool byName = entry.party && entry.foldedName.contains(folded);
+            const bool byNumber = !digits.isEmpty() && entry.digits.contains(digits);
             if (!byName && !byNumber)
                 continue;
         }
@@ -54,7 +66,7 @@ DesktopHistoryTable desktopHistoryTable(const AppLocalizations &l10n,
                 table.lines.append(DesktopHistoryLine{day, std::nullopt, std::nullopt});
             lastDay = day;
         }
-        table.lines.append(DesktopHistoryLine{QString(), call, std::move(party)});
+        table.lines.append(DesktopHistoryLine{QString(), call, entry.party});
         table.calls.append(call);
     }
     return table;

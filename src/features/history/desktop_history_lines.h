@@ -27,6 +27,30 @@ struct DesktopHistoryLine
     bool operator==(const DesktopHistoryLine &) const = default;
 };
 
+// The loaded calls with their resolved parties and what a search compares: the folded party
+// name and the number's digits. Built when the calls, the team or the client book change, so a
+// keystroke only compares.
+class DesktopHistoryIndex
+{
+public:
+    struct Entry
+    {
+        HistoryCall call;
+        std::optional<CallParty> party;
+        QString foldedName;
+        QString digits;
+    };
+
+    DesktopHistoryIndex() = default;
+    DesktopHistoryIndex(const QList<HistoryCall> &loaded, const QList<ClientContact> &clients,
+                        const QList<TeamMember> &team);
+
+    const QList<Entry> &entries() const { return m_entries; }
+
+private:
+    QList<Entry> m_entries;
+};
+
 // What the table shows of the loaded calls: with missedOnly only the missed ones; with a search
 // text only calls whose party's name contains it (both folded) or whose number's digits contain
 // its digits. A heading goes before each call whose day differs from the call before it.
@@ -36,8 +60,7 @@ struct DesktopHistoryTable
     QList<DesktopHistoryLine> lines;
 };
 DesktopHistoryTable desktopHistoryTable(const AppLocalizations &l10n,
-                                        const QList<HistoryCall> &loaded, bool missedOnly,
-                                        const QString &search, const QList<ClientContact> &clients,
-                                        const QList<TeamMember> &team, const QDateTime &now);
+                                        const DesktopHistoryIndex &index, bool missedOnly,
+                                        const QString &search, const QDateTime &now);
 
 } // namespace halvestra

@@ -173,15 +173,20 @@ DesktopHistoryView::DesktopHistoryView(ProviderContainer &container, bool missed
     column->addWidget(sideways, 1);
 
     m_canDial = container.read(phoneControllerProvider)->state().canDial();
-    container.watch(this, desktopHistoryProvider, [this](const auto &) { render(); });
-    container.watch(this, teamProvider, [this](const auto &) { render(); });
-    container.watch(this, clientContactsProvider, [this](const auto &) { render(); });
+    const auto dataChanged = [this](const auto &) {
+        reindex();
+        render();
+    };
+    container.watch(this, desktopHistoryProvider, dataChanged);
+    container.watch(this, teamProvider, dataChanged);
+    container.watch(this, clientContactsProvider, dataChanged);
     container.select(
         this, phoneControllerProvider, [](const PhoneState &s) { return s.canDial(); },
         [this](bool canDial) {
             m_canDial = canDial;
             render();
         });
+    reindex();
     render();
 }
 
@@ -249,18 +254,22 @@ QWidget *DesktopHistoryView::leadingView(bool loading, bool empty)
     return box;
 }
 
+void DesktopHistoryView::reindex()
+{
+    m_index = DesktopHistoryIndex(controller()->state().calls.value_or(QList<HistoryCall>{}),
+                                  loadedClients(m_container), loadedTeam(m_container));
+}
+
 void DesktopHistoryView::render()
 {
     const DesktopHistoryState &state = controller()->state();
-    const QList<HistoryCall> loaded = state.calls.value_or(QList<HistoryCall>{});
-    m_table = desktopHistoryTable(AppLocalizations::of(this), loaded, m_missedOnly, m_query,
-                                  loadedClients(m_container), loadedTeam(m_container),
+    m_table = desktopHistoryTable(AppLocalizations::of(this), m_index, m_missedOnly, m_query,
                                   m_container.read(appClockProvider)->now());
     const bool loading = !state.calls && !state.failed;
     const bool empty = state.calls && m_table.calls.isEmpty() && !state.failed;
     m_leading = leadingView(loading, empty);
     m_list->setLeading(m_leading);
-    m_offersMore = !m_table.calls.isEmpty() && loaded.size() < state.total;
+    m_offersMore = !m_table.calls.isEmpty() && m_index.entries().size() < state.total;
     std::vector<int> heights;
     heights.reserve(size_t(m_table.lines.size()) + 1);
     for (const DesktopHistoryLine &line : m_table.lines)

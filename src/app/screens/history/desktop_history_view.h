@@ -45,6 +45,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The calls, the team or the client book changed: resolve the parties again.
+    void reindex();
+    // The search, the filter or what can be dialled changed: only filter and lay out.
     void render();
     QWidget *leadingView(bool loading, bool empty);
     QWidget *buildLine(int index, QWidget *parent);
@@ -58,6 +61,7 @@ private:
     DesktopSearchField *m_search = nullptr;
     PbxLazyList *m_list = nullptr;
     QWidget *m_leading = nullptr;
+    DesktopHistoryIndex m_index;
     DesktopHistoryTable m_table;
     bool m_offersMore = false;
     bool m_canDial = false;
