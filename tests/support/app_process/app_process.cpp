@@ -83,7 +83,12 @@ QString AppProcessTest::run(const QString &program, const QStringList &arguments
 
 QString AppProcessTest::mappedWindow() const
 {
-    const QString pid = QString::number(app.processId());
+    return mappedWindowOf(app.processId());
+}
+
+QString AppProcessTest::mappedWindowOf(qint64 processId)
+{
+    const QString pid = QString::number(processId);
     const QString tree = run("xwininfo", {"-root", "-children"});
     static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
                                          QRegularExpression::MultilineOption);

@@ -1,0 +1,149 @@
+// The demo phone system as scripts/demo.sh runs it, with the real app on the test display: the
+// app starts signed in, shows the history with the demo's calls, reaches a colleague from quick
+// search (the colleague answers), and rings when a colleague calls it.
+#include "demo/demo_pbx.h"
+
+#include "support/app_process/app_process.h"
+#include "support/fake_pbx/fake_pbx.h"
+#include "support/stack_phone/facade_phone.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString artefact(const QString &name)
+{
+    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/demo");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+// The thin rules across the middle of the window, where the history draws one under each call:
+// rows of one colour with the same other colour two pixels above and below.
+int rules(const QImage &shot)
+{
+    const int from = shot.width() * 55 / 100;
+    const int to = shot.width() * 80 / 100;
+    const auto uniform = [&](int y) -> std::optional<QRgb> {
+        const QRgb colour = shot.pixel(from, y);
+        for (int x = from; x < to; ++x) {
+            if (shot.pixel(x, y) != colour)
+                return std::nullopt;
+        }
+        return colour;
+    };
+    int count = 0;
+    for (int y = 2; y + 2 < shot.height(); ++y) {
+        const auto line = uniform(y);
+        const auto above = uniform(y - 2);
+        if (line && above && *line != *above && uniform(y + 2) == above && uniform(y - 1) != line)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Not a test of its own: the helper the process test runs to photograph a window.
+TEST(DemoGrab, Grab)
+{
+    grabWindowFromEnvironment();
+}
+
+class DemoProcess : public AppProcessTest
+{
+protected:
+    QString window;
+
+    QImage photograph(const QString &name) const
+    {
+        return AppProcessTest::photograph(window, artefact(name), QStringLiteral("DemoGrab.Grab"));
+    }
+    // The photograph once two taken a second apart agree: the window has settled.
+    QImage settled(const QString &name) const
+    {
+        QImage shot;
+        waitUntil(
+            [&] {
+                const QImage first = photograph(name);
+                waitUntil([] { return false; }, 1s);
+                shot = photograph(name);
+                return !shot.isNull() && shot == first;
+            },
+            60s);
+        return shot;
+    }
+    void type(const QStringList &xdotool) const
+    {
+        run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+        run(QStringLiteral("xdotool"), xdotool);
+    }
+};
+
+TEST_F(DemoProcess, StartsSignedInShowsTheHistoryAndReachesAColleague)
+{
+    if (!requireDisplay(true))
+        return;
+    if (const QStringList missing = DemoPbx::missingPrograms(); !missing.isEmpty())
+        GTEST_SKIP() << "not installed: " << missing.join(u' ').toStdString();
+    // The app takes the environment the demo is started in: a user's desktop session, where
+    // nothing asks for the test binaries' offscreen platform.
+    qunsetenv("QT_QPA_PLATFORM");
+    DemoPbx demo;
+    ASSERT_TRUE(demo.start()) << demo.error().toStdString();
+    ASSERT_TRUE(demo.startApp(executable)) << demo.error().toStdString();
+
+    // Signed in with the stored session: the app asks for the history and registers.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !demo.pbx().server().requestsTo("/api/v1/mobile/calls").isEmpty(); }, 60s));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(window = mappedWindowOf(demo.app().processId())).isEmpty(); }, 30s));
+    const QImage history = settled(QStringLiteral("demo-history.png"));
+    ASSERT_FALSE(history.isNull());
+    // The demo's calls fill the window (twelve of them; an empty history draws none).
+    EXPECT_GE(rules(history), 6);
+
+    // Ola from quick search: the call reaches her phone, which answers with its tone.
+    ASSERT_TRUE(waitUntil(
+        [&] { return demo.pbx().server().requestsTo("/api/v1/mobile/phone-session").size() > 0; },
+        30s));
+    talvenet::testing::FacadePhone &ola = demo.phoneOf(0);
+    ASSERT_EQ(demo.colleagues().at(0).name, QStringLiteral("Ola Kowalska"));
+    // Keys typed before the window has the focus go nowhere: the search is tried again then.
+    const bool reached = waitUntil(
+        [&] {
+            type({"key", "--clearmodifiers", "Escape"});
+            type({"key", "--clearmodifiers", "ctrl+k"});
+            waitUntil([] { return false; }, 1s);
+            type({"type", "--delay", "50", "Ola"});
+            waitUntil([] { return false; }, 1s);
+            // Her conversation comes first, then the person, whom Enter calls.
+            type({"key", "--clearmodifiers", "Down"});
+            type({"key", "--clearmodifiers", "Return"});
+            return waitUntil(
+                [&] { return !ola.heard.empty() && ola.hears("call:CALL_INITIATION"); }, 10s);
+        },
+        60s);
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(waitUntil([&] { return ola.hears("call:CONFIRMED"); }, 30s));
+    EXPECT_EQ(ola.call->remote_identity(), "101");
+    settled(QStringLiteral("demo-call.png"));
+    ola.call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return ola.hears("call:ENDED"); }, 20s));
+
+    // Bartek calls on request: the app rings; a second request while it rings is refused.
+    talvenet::testing::FacadePhone &bartek = demo.phoneOf(1);
+    ASSERT_TRUE(demo.callUser(1));
+    ASSERT_TRUE(waitUntil([&] { return bartek.hears("call:PROGRESS"); }, 30s));
+    EXPECT_FALSE(demo.callUser(1));
+    settled(QStringLiteral("demo-incoming.png"));
+    bartek.call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return bartek.helper->calls().empty(); }, 20s));
+    EXPECT_EQ(demo.app().state(), QProcess::Running);
+}
