@@ -1,15 +1,18 @@
 // The demo phone system as scripts/demo.sh runs it, with the real app on the test display: the
 // app starts signed in, shows the history with the demo's calls, reaches a colleague from quick
-// search (the colleague answers), and rings when a colleague calls it.
+// search (the colleague answers), rings when a colleague calls it, and closing its window ends
+// the demo.
 #include "demo/demo_pbx.h"
 
 #include "support/app_process/app_process.h"
+#include "support/desktop_session/desktop_test_session.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/stack_phone/facade_phone.h"
 #include "support/wait_until.h"
 
 #include <QDir>
 #include <QImage>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -79,21 +82,37 @@ protected:
             60s);
         return shot;
     }
+    // Keys typed through the X server into the window, once the window manager has given it the
+    // focus.
     void type(const QStringList &xdotool) const
     {
-        run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window});
         run(QStringLiteral("xdotool"), xdotool);
+    }
+    // The app's window the user sees (inside the window manager's frame), as "0x..." like
+    // xwininfo names it; empty while there is none.
+    static QString shownWindow(const QProcess &app)
+    {
+        const QString found = run(QStringLiteral("xdotool"),
+                                  {"search", "--onlyvisible", "--pid",
+                                   QString::number(app.processId()), "--name", "^Halvestra$"});
+        bool ok = false;
+        const qulonglong id = found.section(u'\n', 0, 0).trimmed().toULongLong(&ok);
+        return ok ? QStringLiteral("0x%1").arg(id, 0, 16) : QString();
     }
 };
 
-TEST_F(DemoProcess, StartsSignedInShowsTheHistoryAndReachesAColleague)
+TEST_F(DemoProcess, StartsSignedInShowsTheHistoryReachesAColleagueAndEndsWithTheWindow)
 {
     if (!requireDisplay(true))
         return;
     if (const QStringList missing = DemoPbx::missingPrograms(); !missing.isEmpty())
         GTEST_SKIP() << "not installed: " << missing.join(u' ').toStdString();
-    // The app takes the environment the demo is started in: a user's desktop session, where
-    // nothing asks for the test binaries' offscreen platform.
+    // The demo starts in a user's desktop session: a display with a window manager, and nothing
+    // asking for the test binaries' offscreen platform.
+    DesktopTestSession desktop;
+    ASSERT_TRUE(desktop.startDisplay()) << desktop.error().toStdString();
+    qputenv("DISPLAY", desktop.display().toUtf8());
     qunsetenv("QT_QPA_PLATFORM");
     DemoPbx demo;
     ASSERT_TRUE(demo.start()) << demo.error().toStdString();
@@ -102,8 +121,7 @@ TEST_F(DemoProcess, StartsSignedInShowsTheHistoryAndReachesAColleague)
     // Signed in with the stored session: the app asks for the history and registers.
     ASSERT_TRUE(waitUntil(
         [&] { return !demo.pbx().server().requestsTo("/api/v1/mobile/calls").isEmpty(); }, 60s));
-    ASSERT_TRUE(waitUntil(
-        [&] { return !(window = mappedWindowOf(demo.app().processId())).isEmpty(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return !(window = shownWindow(demo.app())).isEmpty(); }, 30s));
     const QImage history = settled(QStringLiteral("demo-history.png"));
     ASSERT_FALSE(history.isNull());
     // The demo's calls fill the window (twelve of them; an empty history draws none).
@@ -126,8 +144,7 @@ TEST_F(DemoProcess, StartsSignedInShowsTheHistoryAndReachesAColleague)
             // Her conversation comes first, then the person, whom Enter calls.
             type({"key", "--clearmodifiers", "Down"});
             type({"key", "--clearmodifiers", "Return"});
-            return waitUntil(
-                [&] { return !ola.heard.empty() && ola.hears("call:CALL_INITIATION"); }, 10s);
+            return waitUntil([&] { return ola.hears("call:CALL_INITIATION"); }, 10s);
         },
         60s);
     ASSERT_TRUE(reached);
@@ -145,5 +162,22 @@ TEST_F(DemoProcess, StartsSignedInShowsTheHistoryAndReachesAColleague)
     settled(QStringLiteral("demo-incoming.png"));
     bartek.call->hangup();
     ASSERT_TRUE(waitUntil([&] { return bartek.helper->calls().empty(); }, 20s));
-    EXPECT_EQ(demo.app().state(), QProcess::Running);
+
+    // Closing the window through the window manager ends the app, and the demo with it. A close
+    // that comes while the app still ends the call keeps the window for the call, so it is asked
+    // again until the app ends.
+    QSignalSpy ended(&demo, &DemoPbx::finished);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!ended.isEmpty())
+                return true;
+            // The mini window may come with a native window of its own.
+            if (const QString now = shownWindow(demo.app()); !now.isEmpty())
+                window = now;
+            type({"key", "alt+F4"});
+            return waitUntil([&] { return !ended.isEmpty(); }, 3s);
+        },
+        30s));
+    EXPECT_EQ(demo.app().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(demo.app().exitCode(), 0);
 }

@@ -83,12 +83,7 @@ QString AppProcessTest::run(const QString &program, const QStringList &arguments
 
 QString AppProcessTest::mappedWindow() const
 {
-    return mappedWindowOf(app.processId());
-}
-
-QString AppProcessTest::mappedWindowOf(qint64 processId)
-{
-    const QString pid = QString::number(processId);
+    const QString pid = QString::number(app.processId());
     const QString tree = run("xwininfo", {"-root", "-children"});
     static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
                                          QRegularExpression::MultilineOption);

@@ -49,8 +49,6 @@ protected:
     // The id of a viewable top-level window titled "Halvestra" of this test's process (tests
     // run in parallel on one display), or empty.
     QString mappedWindow() const;
-    // The same for an app this test started in another way.
-    static QString mappedWindowOf(qint64 processId);
 
     // Photographs a window through the X server into file: a run of this test binary on xcb
     // with only its grab test selected (one that calls grabWindowFromEnvironment). Null when
