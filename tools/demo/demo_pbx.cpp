@@ -14,7 +14,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QStandardPaths>
 
 using namespace halvestra;
