@@ -1,7 +1,7 @@
-// The demo phone system as scripts/demo.sh runs it, with the real app on the test display: the
-// app starts signed in, shows the history with the demo's calls, reaches a colleague from quick
-// search (the colleague answers), rings when a colleague calls it, and closing its window ends
-// the demo.
+// The demo phone system as scripts/demo.sh runs it, with the real app on a display of the test's
+// own under a window manager: the app starts signed in, shows the history with the demo's calls,
+// reaches a colleague from quick search (the colleague answers), rings when a colleague calls it,
+// and closing its window ends the demo.
 #include "demo/demo_pbx.h"
 
 #include "support/app_process/app_process.h"
