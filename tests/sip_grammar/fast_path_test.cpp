@@ -192,7 +192,10 @@ TEST(FastPaths, ContactEntriesMatchTheRulesEntries)
         EXPECT_EQ((*entries)[i].raw, expected.find("raw")->str());
         EXPECT_EQ(grammarResultDifference((*entries)[i].parsed, *expected.find("parsed")), "");
     }
-    EXPECT_FALSE(fast::addressEntries("*", true));
+    const std::optional<std::vector<HeaderEntry>> star = fast::addressEntries("*", true);
+    ASSERT_TRUE(star);
+    EXPECT_TRUE(star->empty());
+    EXPECT_EQ(run("*", "Contact").value.list().size(), 0u);
 }
 
 } // namespace
