@@ -141,28 +141,40 @@ std::size_t ipv4End(std::string_view text, std::size_t from)
 
 std::size_t ipv6End(std::string_view text, std::size_t from)
 {
-    const Ipv6Pieces x(text);
-    const std::size_t p = from;
     // The rule's alternatives in its order; the first that matches wins.
-    const std::size_t alternatives[] = {
-        x.ls32(x.groups(p, 6)),
-        x.ls32(x.groups(x.doubleColon(p), 5)),
-        x.ls32(x.groups(x.doubleColon(p), 4)),
-        x.ls32(x.groups(x.doubleColon(p), 3)),
-        x.ls32(x.groups(x.doubleColon(p), 2)),
-        x.ls32(x.colon(x.h16(x.doubleColon(p)))),
-        x.ls32(x.doubleColon(p)),
-        x.h16(x.doubleColon(p)),
-        x.ls32(x.groups(x.doubleColon(x.h16(p)), 4)),
-        x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 1)), 3)),
-        x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 2)), 2)),
-        x.ls32(x.colon(x.h16(x.doubleColon(x.leading(x.h16(p), 3))))),
-        x.ls32(x.doubleColon(x.leading(x.h16(p), 4))),
-        x.h16(x.doubleColon(x.leading(x.h16(p), 5))),
-        x.doubleColon(x.leading(x.h16(p), 6)),
+    using Alternative = std::size_t (*)(const Ipv6Pieces &, std::size_t);
+    static constexpr Alternative alternatives[] = {
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(p, 6)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 5)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 4)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 3)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 2)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.colon(x.h16(x.doubleColon(p)))); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.doubleColon(p)); },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.h16(x.doubleColon(p)); },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.ls32(x.groups(x.doubleColon(x.h16(p)), 4));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 1)), 3));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 2)), 2));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.ls32(x.colon(x.h16(x.doubleColon(x.leading(x.h16(p), 3)))));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.ls32(x.doubleColon(x.leading(x.h16(p), 4)));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) {
+            return x.h16(x.doubleColon(x.leading(x.h16(p), 5)));
+        },
+        [](const Ipv6Pieces &x, std::size_t p) { return x.doubleColon(x.leading(x.h16(p), 6)); },
     };
-    for (std::size_t end : alternatives)
-        if (end != none)
+    const Ipv6Pieces pieces(text);
+    for (Alternative alternative : alternatives)
+        if (const std::size_t end = alternative(pieces, from); end != none)
             return end;
     return none;
 }

@@ -155,15 +155,15 @@ void readContactParam(FastScanner &s, ParamMap &params)
 }
 
 // A comma-separated list of addresses (Contact, Record-Route): one header entry each, with the
-// text of the address as written.
-std::vector<HeaderEntry> readAddressList(FastScanner &s, bool contact)
+// text of the address as written, appended to entries.
+template<typename Entries>
+void readAddressList(FastScanner &s, bool contact, Entries &entries)
 {
-    std::vector<HeaderEntry> entries;
     // "*" (every binding of a REGISTER) stands alone and has no address.
     if (contact && s.eat('*')) {
         s.blanks();
         requireEnd(s);
-        return entries;
+        return;
     }
     ParsedData d;
     do {
@@ -179,19 +179,18 @@ std::vector<HeaderEntry> readAddressList(FastScanner &s, bool contact)
                 readGenericParam(s, params);
         }
         if (s.failed())
-            return entries;
+            return;
         entries.push_back(HeaderEntry{std::string(s.slice(from)),
                                       nameAddr(std::move(*uri), d, std::move(params))});
         d.display_name.reset();
     } while (s.separator(','));
     requireEnd(s);
-    return entries;
 }
 
 GrammarValue addressList(FastScanner &s, bool contact)
 {
     ParsedData d;
-    d.header_entries = readAddressList(s, contact);
+    readAddressList(s, contact, d.header_entries);
     return header_rules::headerEntriesValue(d);
 }
 
@@ -354,19 +353,18 @@ GrammarValue sessionExpires(FastScanner &s)
     return GrammarValue(d);
 }
 
-// option-tag *( COMMA option-tag ), as the bare match: [tag, [[",", tag], ...]].
+// option-tag *( COMMA option-tag ): the tags in their order.
 GrammarValue optionTags(FastScanner &s)
 {
-    const std::string_view first = s.run(Token);
-    s.need(!first.empty());
-    GrammarList rest;
-    while (s.separator(',')) {
+    GrammarList tags;
+    tags.reserve(4);
+    do {
         const std::string_view tag = s.run(Token);
         s.need(!tag.empty());
-        rest.push_back(GrammarValue(GrammarList{GrammarValue(","), GrammarValue(tag)}));
-    }
+        tags.emplace_back(tag);
+    } while (s.separator(','));
     requireEnd(s);
-    return GrammarValue(GrammarList{GrammarValue(first), GrammarValue(std::move(rest))});
+    return GrammarValue(std::move(tags));
 }
 
 GrammarValue supported(FastScanner &s)
@@ -557,10 +555,11 @@ std::span<const std::string_view> rulesWithReaders()
     return names;
 }
 
-std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact)
+std::optional<HeaderEntries> addressEntries(std::string_view text, bool contact)
 {
     FastScanner scanner(text);
-    std::vector<HeaderEntry> entries = readAddressList(scanner, contact);
+    HeaderEntries entries;
+    readAddressList(scanner, contact, entries);
     if (scanner.failed())
         return std::nullopt;
     return entries;
