@@ -3,6 +3,7 @@
 // frames, and one message of each other shape of PBX and trunk traffic (shape-*.sip). Each
 // benchmark prints messages per second (items_per_second) and the heap allocations per message; run
 // build/bench/halvestra_bench --benchmark_filter=Parse.
+#include "support/allocation_count.h"
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/parser.h"
@@ -10,39 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-} // namespace
-
-// Every allocation of the process is counted, the library's included.
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -93,7 +66,7 @@ void parseMessages(benchmark::State &state, const std::vector<std::string> &mess
         parseEveryHeader(*message);
     }
     std::int64_t parsed = 0;
-    const std::int64_t before = allocations.load();
+    const std::int64_t before = bench::allocations.load();
     for (auto _ : state) {
         for (const std::string &text : messages) {
             auto message = talvenet::parseMessage(text, nullptr);
@@ -105,7 +78,7 @@ void parseMessages(benchmark::State &state, const std::vector<std::string> &mess
     }
     state.SetItemsProcessed(parsed);
     state.counters["allocs_per_msg"] = benchmark::Counter(
-        double(allocations.load() - before) / double(std::max<std::int64_t>(parsed, 1)));
+        double(bench::allocations.load() - before) / double(std::max<std::int64_t>(parsed, 1)));
     talvenet::Grammar::setOutputSink(nullptr);
 }
 

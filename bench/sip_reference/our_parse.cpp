@@ -10,6 +10,8 @@
 // counted. Run through bench/sip_reference.sh.
 #include "our_parse.h"
 
+#include "../support/allocation_count.h"
+
 #include "talvenet/exceptions.h"
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
@@ -17,35 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::size_t allocations = 0;
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    ++allocations;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -130,9 +106,9 @@ void our_parse_init()
 
 int our_parse(const char *data, std::size_t len)
 {
-    const std::size_t before = allocations;
+    const std::int64_t before = bench::allocations.load(std::memory_order_relaxed);
     const int result = parseAll(data, len);
-    tally.allocations += allocations - before;
+    tally.allocations += std::size_t(bench::allocations.load(std::memory_order_relaxed) - before);
     ++tally.messages;
     return result;
 }

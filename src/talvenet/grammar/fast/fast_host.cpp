@@ -141,40 +141,42 @@ std::size_t ipv4End(std::string_view text, std::size_t from)
 
 std::size_t ipv6End(std::string_view text, std::size_t from)
 {
-    // The rule's alternatives in its order; the first that matches wins.
-    using Alternative = std::size_t (*)(const Ipv6Pieces &, std::size_t);
-    static constexpr Alternative alternatives[] = {
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(p, 6)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 5)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 4)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 3)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.groups(x.doubleColon(p), 2)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.colon(x.h16(x.doubleColon(p)))); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.ls32(x.doubleColon(p)); },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.h16(x.doubleColon(p)); },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.ls32(x.groups(x.doubleColon(x.h16(p)), 4));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 1)), 3));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.ls32(x.groups(x.doubleColon(x.leading(x.h16(p), 2)), 2));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.ls32(x.colon(x.h16(x.doubleColon(x.leading(x.h16(p), 3)))));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.ls32(x.doubleColon(x.leading(x.h16(p), 4)));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) {
-            return x.h16(x.doubleColon(x.leading(x.h16(p), 5)));
-        },
-        [](const Ipv6Pieces &x, std::size_t p) { return x.doubleColon(x.leading(x.h16(p), 6)); },
+    // The rule's fifteen alternatives in its order (the first that matches wins), with the runs
+    // they share scanned once: g[k] is the end of k groups "h16 :" after a leading "::", r[k] the
+    // end of the first h16 and k more ":" h16, as far as they go.
+    const Ipv6Pieces x(text);
+    if (const std::size_t end = x.ls32(x.groups(from, 6)); end != none)
+        return end;
+    const std::size_t doubleColon = x.doubleColon(from);
+    if (doubleColon != none) {
+        std::size_t g[6] = {doubleColon, none, none, none, none, none};
+        for (int k = 1; k < 6; ++k)
+            g[k] = x.colon(x.h16(g[k - 1]));
+        for (int k : {5, 4, 3, 2, 1, 0})
+            if (const std::size_t end = x.ls32(g[k]); end != none)
+                return end;
+        return x.h16(doubleColon);
+    }
+    const std::size_t first = x.h16(from);
+    if (first == none)
+        return none;
+    if (const std::size_t end = x.ls32(x.groups(x.doubleColon(first), 4)); end != none)
+        return end;
+    std::size_t r[7] = {first, first, first, first, first, first, first};
+    for (int k = 1; k < 7; ++k) {
+        const std::size_t next = x.h16(x.colon(r[k - 1]));
+        r[k] = next != none ? next : r[k - 1];
+    }
+    const std::size_t tails[] = {
+        x.ls32(x.groups(x.doubleColon(r[1]), 3)),
+        x.ls32(x.groups(x.doubleColon(r[2]), 2)),
+        x.ls32(x.colon(x.h16(x.doubleColon(r[3])))),
+        x.ls32(x.doubleColon(r[4])),
+        x.h16(x.doubleColon(r[5])),
+        x.doubleColon(r[6]),
     };
-    const Ipv6Pieces pieces(text);
-    for (Alternative alternative : alternatives)
-        if (const std::size_t end = alternative(pieces, from); end != none)
+    for (std::size_t end : tails)
+        if (end != none)
             return end;
     return none;
 }

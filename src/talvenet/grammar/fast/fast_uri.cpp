@@ -64,11 +64,12 @@ void readUriParam(FastScanner &s, ParamMap &params)
         return;
     const char first = name.front();
     const bool valued = s.peek() == '=';
-    const std::string key = lowered(name);
+    std::string key = lowered(name);
     if (valued && first == 't' && key == "transport") {
         s.eat('=');
         const std::string_view value = s.run(Token);
-        s.need(!value.empty());
+        if (!s.need(!value.empty()))
+            return;
         const char v = value.front();
         if (v == 'u' || v == 't' || v == 's')
             s.need(!extendsLiteral(value, {"udp", "tcp", "tls", "sctp"}));
@@ -112,7 +113,7 @@ void readUriParam(FastScanner &s, ParamMap &params)
         s.need(!text.empty() && s.peek() != '%');
         value = key == "transport" ? lowered(text) : std::string(text);
     }
-    params.set(key, std::move(value));
+    params.set(std::move(key), std::move(value));
 }
 
 // headers: "?" header *( "&" header ), each name = value; names lower-cased, values as written,
@@ -202,7 +203,7 @@ std::optional<URI> readSipUri(FastScanner &s, ParsedData &data, bool bare)
         data.uri_headers = GrammarMap();
     }
     return URI(std::move(scheme), std::move(user), std::move(host), port, std::move(params),
-               headers);
+               std::move(headers));
 }
 
 } // namespace talvenet::fast
