@@ -66,7 +66,7 @@ void parseMessages(benchmark::State &state, const std::vector<std::string> &mess
         parseEveryHeader(*message);
     }
     std::int64_t parsed = 0;
-    const std::int64_t before = bench::allocations.load();
+    const std::int64_t before = bench::allocations;
     for (auto _ : state) {
         for (const std::string &text : messages) {
             auto message = talvenet::parseMessage(text, nullptr);
@@ -78,7 +78,7 @@ void parseMessages(benchmark::State &state, const std::vector<std::string> &mess
     }
     state.SetItemsProcessed(parsed);
     state.counters["allocs_per_msg"] = benchmark::Counter(
-        double(bench::allocations.load() - before) / double(std::max<std::int64_t>(parsed, 1)));
+        double(bench::allocations - before) / double(std::max<std::int64_t>(parsed, 1)));
     talvenet::Grammar::setOutputSink(nullptr);
 }
 

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace {
 
@@ -43,15 +43,9 @@ Tally tally;
 // without one, learnt from parseHeader once per name.
 const std::string &ruleOf(IncomingMessage &message, const std::string &canonical)
 {
-    struct Known
-    {
-        std::string name;
-        std::string rule;
-    };
-    static std::vector<Known> known;
-    for (const Known &k : known)
-        if (k.name == canonical)
-            return k.rule;
+    static std::unordered_map<std::string, std::string> known;
+    if (const auto found = known.find(canonical); found != known.end())
+        return found->second;
     std::string rule = canonical;
     std::replace(rule.begin(), rule.end(), '-', '_');
     try {
@@ -59,8 +53,7 @@ const std::string &ruleOf(IncomingMessage &message, const std::string &canonical
     } catch (const std::invalid_argument &) {
         rule.clear();
     }
-    known.push_back({canonical, std::move(rule)});
-    return known.back().rule;
+    return known.emplace(canonical, std::move(rule)).first->second;
 }
 
 int parseAll(const char *data, std::size_t len)
@@ -69,6 +62,9 @@ int parseAll(const char *data, std::size_t len)
     if (!message)
         return 1;
     for (auto &[name, entries] : message->headers) {
+        if (std::none_of(entries.begin(), entries.end(),
+                         [](const HeaderEntry &entry) { return entry.parsed.isNull(); }))
+            continue; // parsed by parseMessage already
         const std::string &rule = ruleOf(*message, name);
         if (rule.empty())
             continue;
@@ -106,9 +102,9 @@ void our_parse_init()
 
 int our_parse(const char *data, std::size_t len)
 {
-    const std::int64_t before = bench::allocations.load(std::memory_order_relaxed);
+    const std::int64_t before = bench::allocations;
     const int result = parseAll(data, len);
-    tally.allocations += std::size_t(bench::allocations.load(std::memory_order_relaxed) - before);
+    tally.allocations += std::size_t(bench::allocations - before);
     ++tally.messages;
     return result;
 }

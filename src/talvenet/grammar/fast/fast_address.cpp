@@ -151,11 +151,13 @@ std::string unquoted(std::string_view quoted)
 
 std::string_view readMethod(FastScanner &s)
 {
+    // No known name is the start of another, so the first letter picks the one to try.
     static constexpr std::string_view known[] = {
         "INVITE", "ACK", "OPTIONS", "BYE", "CANCEL", "REGISTER", "SUBSCRIBE", "NOTIFY", "REFER"};
     const std::size_t from = s.pos();
+    const int first = s.peek();
     for (std::string_view name : known)
-        if (s.eatExact(name))
+        if (name.front() == first && s.eatExact(name))
             return s.slice(from);
     const std::string_view token = s.run(Token);
     s.need(!token.empty());

@@ -97,7 +97,7 @@ GrammarValue sipUri(FastScanner &s)
 // The address rules below return a header (or a list of them), never their record: the header's
 // parameters are collected straight into it.
 
-GrammarValue nameAddr(URI uri, ParsedData &d, ParamMap params)
+GrammarValue nameAddr(URI &&uri, ParsedData &d, ParamMap &&params)
 {
     return GrammarValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(d.display_name),
                                                          std::move(params)));
