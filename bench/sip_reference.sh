@@ -6,7 +6,10 @@
 # Prints, per set: msgs/s of osip, sofia and ours, ours against each, and our heap allocations
 # per message with every header parsed. The sets: the harness's six ordinary messages, each
 # shape message of fuzz/corpus/sip_message/shape-*.sip alone, and all shapes together.
-# Env: SECONDS_PER_PARSER (1), ROUNDS (4), CPU (pin), REF_PARSE_BUILD.
+# Env: SECONDS_PER_PARSER (1), ROUNDS (4), CPU (pin), REF_PARSE_BUILD, SIP_PARSE_HARNESS (the
+# harness folder when the project does not sit beside shared/).
+# Allocations are those of operator new on the parsing thread; the references use malloc and are
+# not counted.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 harness=${SIP_PARSE_HARNESS:-$root/../shared/bench/sip-parse}

@@ -5,9 +5,9 @@
 // through Grammar::parse, as IncomingMessage::parseHeader does when a layer asks. Headers without
 // a rule (User-Agent, Allow, Referred-By, ...) stay text, as they do for the stack.
 //
-// Every allocation of operator new is counted; at exit the adapter prints the allocations per
-// parsed message ("ours allocs_per_msg=..."). The references allocate with malloc and are not
-// counted. Run through bench/sip_reference.sh.
+// Every allocation of operator new on the parsing thread is counted; at exit the adapter prints
+// the allocations per parsed message ("ours allocs_per_msg=..."). The references allocate with
+// malloc and are not counted. Run through bench/sip_reference.sh.
 #include "our_parse.h"
 
 #include "../support/allocation_count.h"
