@@ -1,7 +1,9 @@
 // Parse rate of received SIP text: six messages of everyday PBX traffic (an INVITE with SDP, its
 // 200 OK, a REGISTER, a 401 challenge, a NOTIFY and an OPTIONS), as they arrive in WebSocket
-// frames. Each benchmark prints messages per second (items_per_second) and the heap allocations
-// per message; run build/bench/halvestra_bench --benchmark_filter=Parse.
+// frames, and one message of each other shape of PBX and trunk traffic (shape-*.sip). Each
+// benchmark prints messages per second (items_per_second) and the heap allocations per message; run
+// build/bench/halvestra_bench --benchmark_filter=Parse.
+#include "support/allocation_count.h"
 #include "talvenet/grammar/grammar.h"
 #include "talvenet/incoming_message.h"
 #include "talvenet/parser.h"
@@ -9,39 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-} // namespace
-
-// Every allocation of the process is counted, the library's included.
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -79,10 +53,10 @@ void parseEveryHeader(talvenet::IncomingMessage &message)
     }
 }
 
-void parseTraffic(benchmark::State &state, bool everyHeader)
+void parseMessages(benchmark::State &state, const std::vector<std::string> &messages,
+                   bool everyHeader)
 {
     talvenet::Grammar::setOutputSink([](std::string_view) {});
-    const auto &messages = everydayTraffic();
     for (const std::string &text : messages) {
         auto message = talvenet::parseMessage(text, nullptr);
         if (!message) {
@@ -92,7 +66,7 @@ void parseTraffic(benchmark::State &state, bool everyHeader)
         parseEveryHeader(*message);
     }
     std::int64_t parsed = 0;
-    const std::int64_t before = allocations.load();
+    const std::int64_t before = bench::allocations;
     for (auto _ : state) {
         for (const std::string &text : messages) {
             auto message = talvenet::parseMessage(text, nullptr);
@@ -104,20 +78,36 @@ void parseTraffic(benchmark::State &state, bool everyHeader)
     }
     state.SetItemsProcessed(parsed);
     state.counters["allocs_per_msg"] = benchmark::Counter(
-        double(allocations.load() - before) / double(std::max<std::int64_t>(parsed, 1)));
+        double(bench::allocations - before) / double(std::max<std::int64_t>(parsed, 1)));
     talvenet::Grammar::setOutputSink(nullptr);
 }
 
 void BM_ParseEverydayTraffic(benchmark::State &state)
 {
-    parseTraffic(state, false);
+    parseMessages(state, everydayTraffic(), false);
 }
 BENCHMARK(BM_ParseEverydayTraffic);
 
 void BM_ParseEverydayTrafficEveryHeader(benchmark::State &state)
 {
-    parseTraffic(state, true);
+    parseMessages(state, everydayTraffic(), true);
 }
 BENCHMARK(BM_ParseEverydayTrafficEveryHeader);
+
+// The other shapes of PBX and trunk traffic, one message each, every header parsed.
+void BM_ParseShape(benchmark::State &state, const char *file)
+{
+    const std::vector<std::string> message = {seed(file)};
+    parseMessages(state, message, true);
+}
+BENCHMARK_CAPTURE(BM_ParseShape, user_phone, "shape-user-phone.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, ipv6, "shape-ipv6.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, escaped_user, "shape-escaped-user.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, maddr_method, "shape-maddr-method.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, uri_replaces, "shape-uri-replaces.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, uri_subject, "shape-uri-subject.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, utf8_display, "shape-utf8-display.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, addr_spec, "shape-addr-spec.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, contact_star, "shape-contact-star.sip");
 
 } // namespace

@@ -6,7 +6,7 @@ namespace talvenet {
 
 namespace {
 
-URI requireUri(std::optional<URI> uri)
+URI requireUri(std::optional<URI> &&uri)
 {
     if (!uri)
         throw TypeError("missing or invalid \"uri\" = null parameter");

@@ -18,14 +18,14 @@ public:
     const V *find(std::string_view key) const
     {
         for (const auto &entry : m_entries)
-            if (entry.first == key)
+            if (sameKey(entry.first, key))
                 return &entry.second;
         return nullptr;
     }
     V *find(std::string_view key)
     {
         for (auto &entry : m_entries)
-            if (entry.first == key)
+            if (sameKey(entry.first, key))
                 return &entry.second;
         return nullptr;
     }
@@ -72,6 +72,13 @@ public:
     bool operator==(const OrderedMap &) const = default;
 
 private:
+    // Keys of one map mostly differ in length or first letter: those decide without a call.
+    static bool sameKey(const std::string &stored, std::string_view key)
+    {
+        return stored.size() == key.size() && (key.empty() || stored[0] == key[0]) &&
+               std::string_view(stored) == key;
+    }
+
     std::vector<Entry> m_entries;
 };
 

@@ -49,11 +49,14 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
 }
 
 // The entries of a Contact or Record-Route parse: one {raw, parsed} per address.
-std::vector<HeaderEntry> entriesOf(const GrammarValue &value)
+HeaderEntries entriesOf(const GrammarValue &value)
 {
-    std::vector<HeaderEntry> out;
-    if (value.isParsedData())
-        return value.parsedData()->header_entries;
+    HeaderEntries out;
+    if (value.isParsedData()) {
+        for (const HeaderEntry &entry : value.parsedData()->header_entries)
+            out.push_back(entry);
+        return out;
+    }
     if (!value.isList())
         return out;
     for (const GrammarValue &element : value.list()) {
@@ -218,7 +221,7 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
     }
     // Contact and Record-Route keep one entry per address.
     if (known->kind == Kind::contact || known->kind == Kind::recordRoute) {
-        std::optional<std::vector<HeaderEntry>> found =
+        std::optional<HeaderEntries> found =
             fast::addressEntries(value, known->kind == Kind::contact);
         if (!found) {
             try {
@@ -228,8 +231,15 @@ std::optional<std::string> parseHeader(IncomingMessage &message, std::string_vie
             }
         }
         // "*" has no address: no entry, and so no header.
-        for (HeaderEntry &entry : *found)
-            message.headers[known->canonical].push_back(std::move(entry));
+        if (found->empty())
+            return std::nullopt;
+        HeaderEntries &stored = message.headers[known->canonical];
+        if (stored.empty()) {
+            stored = std::move(*found);
+        } else {
+            for (HeaderEntry &entry : *found)
+                stored.push_back(std::move(entry));
+        }
         return std::nullopt;
     }
     std::optional<GrammarValue> parsed = parsedValue(value, known->rule);

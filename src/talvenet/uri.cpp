@@ -42,7 +42,7 @@ ParamMap withLowerKeys(ParamMap params)
 }
 
 URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std::string host,
-         std::optional<int> port, ParamMap params, const HeaderMap &headers)
+         std::optional<int> port, ParamMap params, HeaderMap headers)
     : m_scheme(scheme ? std::move(*scheme) : std::string("sip"))
     , m_user(std::move(user))
     , m_host(std::move(host))
@@ -54,8 +54,8 @@ URI::URI(std::optional<std::string> scheme, std::optional<std::string> user, std
             c = char(c - 'A' + 'a');
     if (m_host.empty())
         throw TypeError("missing or invalid \"host\" parameter");
-    for (const auto &[name, values] : headers)
-        setHeader(name, values);
+    for (auto &[name, values] : headers)
+        setHeader(name, std::move(values));
 }
 
 std::optional<URI> URI::parse(std::string_view text)

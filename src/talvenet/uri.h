@@ -19,8 +19,7 @@ class URI
 public:
     // Throws TypeError "missing or invalid \"host\" parameter" for an empty host.
     URI(std::optional<std::string> scheme, std::optional<std::string> user, std::string host,
-        std::optional<int> port = std::nullopt, ParamMap params = {},
-        const HeaderMap &headers = {});
+        std::optional<int> port = std::nullopt, ParamMap params = {}, HeaderMap headers = {});
 
     // Parses a SIP URI with the grammar; nothing when the text is not one. Never throws.
     static std::optional<URI> parse(std::string_view text);

@@ -182,7 +182,7 @@ TEST(FastPaths, AgreeWithTheEngineOnTheFuzzSeeds)
 TEST(FastPaths, ContactEntriesMatchTheRulesEntries)
 {
     const std::string text = "<sip:a@b.example.com;transport=ws>;expires=60, <sip:c@d>;x";
-    const std::optional<std::vector<HeaderEntry>> entries = fast::addressEntries(text, true);
+    const std::optional<HeaderEntries> entries = fast::addressEntries(text, true);
     ASSERT_TRUE(entries);
     const Outcome slow = run(text, "Contact");
     ASSERT_TRUE(slow.success);
@@ -192,7 +192,10 @@ TEST(FastPaths, ContactEntriesMatchTheRulesEntries)
         EXPECT_EQ((*entries)[i].raw, expected.find("raw")->str());
         EXPECT_EQ(grammarResultDifference((*entries)[i].parsed, *expected.find("parsed")), "");
     }
-    EXPECT_FALSE(fast::addressEntries("*", true));
+    const std::optional<HeaderEntries> star = fast::addressEntries("*", true);
+    ASSERT_TRUE(star);
+    EXPECT_TRUE(star->empty());
+    EXPECT_EQ(run("*", "Contact").value.list().size(), 0u);
 }
 
 } // namespace

@@ -263,6 +263,11 @@ void GrammarParser::requireUtf8(std::string_view bytes)
         throw FormatException("Invalid UTF-8 byte at offset " + std::to_string(bad));
 }
 
+bool GrammarParser::isUtf8(std::string_view bytes)
+{
+    return invalidUtf8At(bytes) < 0;
+}
+
 std::int64_t GrammarParser::parseInt(std::string_view text)
 {
     if (text.empty())

@@ -63,6 +63,8 @@ public:
     std::string text() const;
     // Throws FormatException unless bytes are well-formed UTF-8.
     static void requireUtf8(std::string_view bytes);
+    // Whether bytes are well-formed UTF-8 by the same strict reading.
+    static bool isUtf8(std::string_view bytes);
     // The raw bytes of the running sequence's match.
     std::string_view matchedBytes() const;
 

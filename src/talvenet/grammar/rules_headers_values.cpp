@@ -20,6 +20,20 @@ GrammarValue decimalOfText(const Match &m)
     return GrammarValue(decimalValue(m.text()));
 }
 
+// The option tags of Supported and Require in their order, as one list: the separators and the
+// nesting of the match tell nobody anything.
+GrammarValue optionTagList(const Match &m)
+{
+    const GrammarValue matched = m.value();
+    if (matched.isNull())
+        return matched;
+    GrammarList tags{matched.at(0)};
+    if (const GrammarValue &more = matched.at(1); more.isList())
+        for (const GrammarValue &separated : more.list())
+            tags.push_back(separated.at(1));
+    return GrammarValue(std::move(tags));
+}
+
 } // namespace
 
 void addValueRules(RuleSet &rules)
@@ -117,11 +131,15 @@ void addValueRules(RuleSet &rules)
                        litAnyCase("timeout"), ref("auth_param_name")}));
 
     // --- option tags and Subject ---------------------------------------------------------------
-    rules.rule("Supported",
-               opt(seq({ref("option_tag"), star(seq({ref("COMMA"), ref("option_tag")}))})));
+    rules
+        .rule("Supported",
+              opt(seq({ref("option_tag"), star(seq({ref("COMMA"), ref("option_tag")}))})))
+        .then(optionTagList);
     rules.rule("option_tag", ref("token")).memo();
-    rules.rule("Proxy_Require",
-               seq({ref("option_tag"), star(seq({ref("COMMA"), ref("option_tag")}))}));
+    rules
+        .rule("Proxy_Require",
+              seq({ref("option_tag"), star(seq({ref("COMMA"), ref("option_tag")}))}))
+        .then(optionTagList);
     rules.alias("Require", "Proxy_Require");
     rules.rule("Subject", opt(ref("TEXT_UTF8_TRIM")));
 

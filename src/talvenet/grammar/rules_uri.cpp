@@ -79,7 +79,7 @@ std::shared_ptr<URI> buildUri(ParsedData &d, bool withParams)
     }
     try {
         return std::make_shared<URI>(d.scheme, d.user, d.host.value_or(std::string()), portOf(d),
-                                     std::move(params), headers);
+                                     std::move(params), std::move(headers));
     } catch (const TypeError &) {
         return nullptr;
     }

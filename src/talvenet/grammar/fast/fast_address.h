@@ -1,8 +1,8 @@
 #pragma once
 
-// Readers of the parts that many header values share: hosts, SIP URIs, name-addresses, generic
-// parameters, quoted strings and method names. Each writes the result record exactly as the
-// grammar's rules and actions for the same text do, or gives up (GiveUp).
+// Readers of the parts that many header values share: name-addresses, generic parameters, quoted
+// strings and method names. Each writes the result record exactly as the grammar's rules and
+// actions for the same text do, or gives up (see FastScanner).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,20 +21,11 @@ namespace talvenet::fast {
 
 class FastScanner;
 
-// End of the hostname rule's match from `from`, or npos when it does not match.
-std::size_t hostnameEnd(std::string_view text, std::size_t from);
-// End of the IPv4address rule's match from `from`, or npos when it does not match.
-std::size_t ipv4End(std::string_view text, std::size_t from);
-
-// A SIP or SIPS URI with its parameters (no URI headers). The record is left as the URI rule
-// leaves it (a password that its userinfo part matched, the parts of the URI cleared); the
-// caller stores the URI where the rule would.
-URI readSipUri(FastScanner &s, ParsedData &data);
-
 // [display-name] "<" SIP-URI ">" and the blanks after it, the name into the record's
-// display_name. The text must not begin with white space; when addrSpecFirst, a value the grammar
-// would first try as a bare URI gives up.
-URI readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst);
+// display_name. The text must not begin with white space. When addrSpecFirst, a bare SIP URI
+// (without its parameters, which belong to the header) is read first, as the grammar tries it.
+// Nothing when the reader gave up.
+std::optional<URI> readNameAddr(FastScanner &s, ParsedData &data, bool addrSpecFirst);
 
 // token [ "=" ( token / quoted-string ) ]: the name and the value as written.
 struct GenericParam
@@ -49,7 +40,7 @@ void readGenericParam(FastScanner &s, ParsedData &data);
 void readGenericParam(FastScanner &s, ParamMap &params);
 
 // A quoted string from its opening quote: the text with both quotes, or the text between them
-// with every escaped character standing for itself.
+// with every escaped character standing for itself. The text may hold UTF-8 characters.
 std::string_view readQuoted(FastScanner &s);
 std::string unquoted(std::string_view quoted);
 

@@ -1,7 +1,9 @@
 #include "talvenet/grammar/fast/fast_paths.h"
 
 #include "talvenet/grammar/fast/fast_address.h"
+#include "talvenet/grammar/fast/fast_host.h"
 #include "talvenet/grammar/fast/fast_scanner.h"
+#include "talvenet/grammar/fast/fast_uri.h"
 #include "talvenet/grammar/grammar_parser.h"
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/rules_headers_support.h"
@@ -38,21 +40,21 @@ bool namedValue(FastScanner &s, std::string_view lowerLiteral)
 std::int64_t wholeNumber(FastScanner &s)
 {
     const std::int64_t value = readNumber(s);
-    need(!s.is(Token));
+    s.need(!s.is(Token));
     return value;
 }
 
-void requireEnd(const FastScanner &s)
+void requireEnd(FastScanner &s)
 {
-    need(s.atEnd());
+    s.need(s.atEnd());
 }
 
 // --- first line ------------------------------------------------------------------------------
 
 void readSipVersion(FastScanner &s)
 {
-    need(s.eatAnyCase("sip") && s.eat('/'));
-    need(!s.run(Digit).empty() && s.eat('.') && !s.run(Digit).empty());
+    s.need(s.eatAnyCase("sip") && s.eat('/'));
+    s.need(!s.run(Digit).empty() && s.eat('.') && !s.run(Digit).empty());
 }
 
 GrammarValue requestResponse(FastScanner &s)
@@ -60,9 +62,9 @@ GrammarValue requestResponse(FastScanner &s)
     Record d = newRecord();
     if (startsAnyCase(s.text(), "sip/")) {
         readSipVersion(s);
-        need(s.eat(' '));
+        s.need(s.eat(' '));
         const std::string_view code = s.digits(3);
-        need(code.size() == 3 && s.eat(' '));
+        s.need(code.size() == 3 && s.eat(' '));
         d->status_code = GrammarParser::parseInt(code);
         const std::string_view phrase = s.run(Reason);
         requireEnd(s);
@@ -70,10 +72,12 @@ GrammarValue requestResponse(FastScanner &s)
         return GrammarValue(d);
     }
     d->method_text = std::string(readMethod(s));
-    need(s.eat(' '));
-    need(s.peek() == 's' || s.peek() == 'S');
-    d->uri = std::make_shared<URI>(readSipUri(s, *d));
-    need(s.eat(' '));
+    s.need(s.eat(' '));
+    std::optional<URI> uri = readSipUri(s, *d);
+    if (!uri)
+        return {};
+    d->uri = std::make_shared<URI>(std::move(*uri));
+    s.need(s.eat(' '));
     readSipVersion(s);
     requireEnd(s);
     return GrammarValue(d);
@@ -82,16 +86,18 @@ GrammarValue requestResponse(FastScanner &s)
 GrammarValue sipUri(FastScanner &s)
 {
     ParsedData d;
-    URI uri = readSipUri(s, d);
+    std::optional<URI> uri = readSipUri(s, d);
     requireEnd(s);
-    return GrammarValue(std::make_shared<URI>(std::move(uri)));
+    if (s.failed())
+        return {};
+    return GrammarValue(std::make_shared<URI>(std::move(*uri)));
 }
 
 // --- addresses ---------------------------------------------------------------------------------
 // The address rules below return a header (or a list of them), never their record: the header's
 // parameters are collected straight into it.
 
-GrammarValue nameAddr(URI uri, ParsedData &d, ParamMap params)
+GrammarValue nameAddr(URI &&uri, ParsedData &d, ParamMap &&params)
 {
     return GrammarValue(std::make_shared<NameAddrHeader>(std::move(uri), std::move(d.display_name),
                                                          std::move(params)));
@@ -100,7 +106,7 @@ GrammarValue nameAddr(URI uri, ParsedData &d, ParamMap params)
 GrammarValue fromOrTo(FastScanner &s)
 {
     ParsedData d;
-    URI uri = readNameAddr(s, d, true);
+    std::optional<URI> uri = readNameAddr(s, d, true);
     ParamMap params;
     std::optional<std::string> tag;
     while (s.separator(';')) {
@@ -114,25 +120,29 @@ GrammarValue fromOrTo(FastScanner &s)
         readGenericParam(s, params);
     }
     requireEnd(s);
-    return header_rules::withTagParam(nameAddr(std::move(uri), d, std::move(params)), tag);
+    if (s.failed())
+        return {};
+    return header_rules::withTagParam(nameAddr(std::move(*uri), d, std::move(params)), tag);
 }
 
 GrammarValue nameAddrHeader(FastScanner &s, bool addrSpecFirst)
 {
     ParsedData d;
-    URI uri = readNameAddr(s, d, addrSpecFirst);
+    std::optional<URI> uri = readNameAddr(s, d, addrSpecFirst);
     ParamMap params;
     while (s.separator(';'))
         readGenericParam(s, params);
     requireEnd(s);
-    return nameAddr(std::move(uri), d, std::move(params));
+    if (s.failed())
+        return {};
+    return nameAddr(std::move(*uri), d, std::move(params));
 }
 
 // contact-params: "q" (a number) is left to the grammar, "expires" with digits is an integer,
 // everything else a generic parameter.
 void readContactParam(FastScanner &s, ParamMap &params)
 {
-    need(s.peek() != 'q');
+    s.need(s.peek() != 'q');
     if (s.peek() == 'e' || s.peek() == 'E') {
         const std::size_t from = s.pos();
         if (namedValue(s, "expires") && s.is(Digit)) {
@@ -145,15 +155,21 @@ void readContactParam(FastScanner &s, ParamMap &params)
 }
 
 // A comma-separated list of addresses (Contact, Record-Route): one header entry each, with the
-// text of the address as written.
-std::vector<HeaderEntry> readAddressList(FastScanner &s, bool contact)
+// text of the address as written, appended to entries.
+template<typename Entries>
+void readAddressList(FastScanner &s, bool contact, Entries &entries)
 {
-    std::vector<HeaderEntry> entries;
+    // "*" (every binding of a REGISTER) stands alone and has no address.
+    if (contact && s.eat('*')) {
+        s.blanks();
+        requireEnd(s);
+        return;
+    }
     ParsedData d;
     do {
-        need(s.peek() != '*');
+        s.need(s.peek() != '*');
         const std::size_t from = s.pos();
-        URI uri = readNameAddr(s, d, contact);
+        std::optional<URI> uri = readNameAddr(s, d, contact);
         ParamMap params;
         while (s.separator(';')) {
             params.reserve(4);
@@ -162,43 +178,60 @@ std::vector<HeaderEntry> readAddressList(FastScanner &s, bool contact)
             else
                 readGenericParam(s, params);
         }
+        if (s.failed())
+            return;
         entries.push_back(HeaderEntry{std::string(s.slice(from)),
-                                      nameAddr(std::move(uri), d, std::move(params))});
+                                      nameAddr(std::move(*uri), d, std::move(params))});
         d.display_name.reset();
     } while (s.separator(','));
     requireEnd(s);
-    return entries;
 }
 
 GrammarValue addressList(FastScanner &s, bool contact)
 {
     ParsedData d;
-    d.header_entries = readAddressList(s, contact);
+    readAddressList(s, contact, d.header_entries);
     return header_rules::headerEntriesValue(d);
 }
 
 // --- Via -----------------------------------------------------------------------------------------
 
+// The via-params with rules of their own; the rules for maddr and received write the host they
+// read into the record, over the sent-by host.
 void readViaParam(FastScanner &s, ParsedData &d)
 {
     const std::size_t from = s.pos();
-    need(!namedValue(s, "ttl") && !namedValue(s, "maddr"));
+    if (namedValue(s, "ttl")) {
+        s.need(!s.digits(3).empty());
+        return;
+    }
+    if (namedValue(s, "maddr")) {
+        Host host = readHost(s);
+        d.host = std::move(host.text);
+        d.host_type = host.type;
+        return;
+    }
     if (namedValue(s, "received")) {
-        const std::size_t end = ipv4End(s.text(), s.pos());
-        need(end != std::string_view::npos);
-        d.host = std::string(s.slice(s.pos(), end));
+        std::size_t end = ipv4End(s.text(), s.pos());
         d.host_type = "IPv4";
+        if (end == std::string_view::npos) {
+            end = ipv6End(s.text(), s.pos());
+            d.host_type = "IPv6";
+        }
+        if (!s.need(end != std::string_view::npos))
+            return;
+        d.host = std::string(s.slice(s.pos(), end));
         s.setPos(end);
         return;
     }
     if (namedValue(s, "rport")) {
         s.digits(5);
-        need(!s.is(Digit));
+        s.need(!s.is(Digit));
         return;
     }
     if (namedValue(s, "branch")) {
         const std::string_view branch = s.run(Token);
-        need(!branch.empty());
+        s.need(!branch.empty());
         d.branch = std::string(branch);
         return;
     }
@@ -214,30 +247,35 @@ GrammarValue via(FastScanner &s)
             d->protocol = "SIP";
         } else {
             const std::string_view name = s.run(Token);
-            need(!name.empty());
+            s.need(!name.empty());
             d->protocol = std::string(name);
         }
-        need(s.separator('/'));
-        need(!s.run(Token).empty());
-        need(s.separator('/'));
+        s.need(s.separator('/'));
+        s.need(!s.run(Token).empty());
+        s.need(s.separator('/'));
         const std::string_view transport = s.run(Token);
-        need(!transport.empty() && !extendsLiteral(transport, {"udp", "tcp", "tls", "sctp"}));
+        s.need(!transport.empty() && !extendsLiteral(transport, {"udp", "tcp", "tls", "sctp"}));
         s.someBlanks();
 
+        // The sent-by host as written: an IPv4 address, a bracketed IPv6 address or a name.
         const std::size_t hostStart = s.pos();
         std::size_t end = s.is(Digit) ? ipv4End(s.text(), hostStart) : std::string_view::npos;
         if (end != std::string_view::npos) {
             d->host_type = "IPv4";
+        } else if (s.peek() == '[') {
+            end = ipv6ReferenceEnd(s.text(), hostStart);
+            d->host_type = "IPv6";
         } else {
             end = hostnameEnd(s.text(), hostStart);
-            need(end != std::string_view::npos);
             d->host_type = "domain";
         }
+        if (!s.need(end != std::string_view::npos))
+            return {};
         s.setPos(end);
         d->host = std::string(s.slice(hostStart));
         if (s.separator(':')) {
             const std::string_view port = s.digits(5);
-            need(!s.is(Digit));
+            s.need(!s.is(Digit));
             d->port = GrammarParser::parseInt(port);
         }
         while (s.separator(';'))
@@ -261,7 +299,7 @@ GrammarValue cseq(FastScanner &s)
 
 GrammarValue callId(FastScanner &s)
 {
-    need(!s.run(Word).empty());
+    s.need(!s.run(Word).empty());
     if (s.peek() == '@' && s.is(Word, 1)) {
         s.eat('@');
         s.run(Word);
@@ -280,15 +318,15 @@ GrammarValue number(FastScanner &s)
 GrammarValue contentType(FastScanner &s)
 {
     const std::string_view type = s.run(Token);
-    need(!type.empty() &&
-         !extendsLiteral(type, {"text", "image", "audio", "video", "application", "message"}));
-    need(s.separator('/') && !s.run(Token).empty());
+    s.need(!type.empty() &&
+           !extendsLiteral(type, {"text", "image", "audio", "video", "application", "message"}));
+    s.need(s.separator('/') && !s.run(Token).empty());
     while (s.separator(';')) {
-        need(!s.run(Token).empty() && s.separator('='));
+        s.need(!s.run(Token).empty() && s.separator('='));
         if (s.peek() == '"')
             readQuoted(s);
         else
-            need(!s.run(Token).empty());
+            s.need(!s.run(Token).empty());
     }
     requireEnd(s);
     return GrammarValue(s.text());
@@ -306,7 +344,7 @@ GrammarValue sessionExpires(FastScanner &s)
                 d->refresher = lowered(who);
                 continue;
             }
-            need(!extendsLiteral(who, {"uac", "uas"}));
+            s.need(!extendsLiteral(who, {"uac", "uas"}));
             s.setPos(from);
         }
         readGenericParam(s, *d);
@@ -315,19 +353,18 @@ GrammarValue sessionExpires(FastScanner &s)
     return GrammarValue(d);
 }
 
-// option-tag *( COMMA option-tag ), as the bare match: [tag, [[",", tag], ...]].
+// option-tag *( COMMA option-tag ): the tags in their order.
 GrammarValue optionTags(FastScanner &s)
 {
-    const std::string_view first = s.run(Token);
-    need(!first.empty());
-    GrammarList rest;
-    while (s.separator(',')) {
+    GrammarList tags;
+    tags.reserve(4);
+    do {
         const std::string_view tag = s.run(Token);
-        need(!tag.empty());
-        rest.push_back(GrammarValue(GrammarList{GrammarValue(","), GrammarValue(tag)}));
-    }
+        s.need(!tag.empty());
+        tags.emplace_back(tag);
+    } while (s.separator(','));
     requireEnd(s);
-    return GrammarValue(GrammarList{GrammarValue(first), GrammarValue(std::move(rest))});
+    return GrammarValue(std::move(tags));
 }
 
 GrammarValue supported(FastScanner &s)
@@ -340,7 +377,7 @@ GrammarValue supported(FastScanner &s)
 GrammarValue event(FastScanner &s)
 {
     Record d = newRecord();
-    need(!s.run(TokenNoDot).empty());
+    s.need(!s.run(TokenNoDot).empty());
     while (s.peek() == '.' && s.is(TokenNoDot, 1)) {
         s.eat('.');
         s.run(TokenNoDot);
@@ -356,12 +393,13 @@ GrammarValue subscriptionState(FastScanner &s)
 {
     Record d = newRecord();
     const std::string_view state = s.run(Token);
-    need(!state.empty() && !extendsLiteral(state, {"active", "pending", "terminated"}));
+    s.need(!state.empty() && !extendsLiteral(state, {"active", "pending", "terminated"}));
     while (s.separator(';')) {
         const std::size_t from = s.pos();
         if (namedValue(s, "reason") && s.is(Token)) {
-            need(!extendsLiteral(s.run(Token), {"deactivated", "giveup", "invariant", "noresource",
-                                                "probation", "rejected", "timeout"}));
+            s.need(
+                !extendsLiteral(s.run(Token), {"deactivated", "giveup", "invariant", "noresource",
+                                               "probation", "rejected", "timeout"}));
             continue;
         }
         s.setPos(from);
@@ -386,12 +424,12 @@ GrammarValue subscriptionState(FastScanner &s)
 void readAuthParam(FastScanner &s, ParsedData &d)
 {
     const std::string_view name = s.run(Token);
-    need(!name.empty() && s.separator('='));
+    s.need(!name.empty() && s.separator('='));
     if (s.peek() == '"') {
         d.auth_params.set(std::string(name), GrammarValue(unquoted(readQuoted(s))));
     } else {
         const std::string_view value = s.run(Token);
-        need(!value.empty());
+        s.need(!value.empty());
         d.auth_params.set(std::string(name), GrammarValue(value));
     }
 }
@@ -401,22 +439,22 @@ void readQopOptions(FastScanner &s, ParsedData &d)
     s.eat('"');
     do {
         const std::string_view value = s.run(Token);
-        need(!value.empty());
+        s.need(!value.empty());
         if (equalsAnyCase(value, "auth-int") || equalsAnyCase(value, "auth"))
             d.qop.push_back(lowered(value));
         else if (startsAnyCase(value, "auth"))
-            throw GiveUp();
+            s.giveUp();
         else
             d.qop.push_back(lowered(value));
     } while (s.eat(','));
-    need(s.eat('"'));
+    s.need(s.eat('"'));
     s.blanks();
 }
 
 void readDigestParam(FastScanner &s, ParsedData &d)
 {
     const std::size_t from = s.pos();
-    need(!namedValue(s, "domain"));
+    s.need(!namedValue(s, "domain"));
     std::optional<std::string> *quotedField = nullptr;
     if (namedValue(s, "realm"))
         quotedField = &d.realm;
@@ -440,9 +478,9 @@ void readDigestParam(FastScanner &s, ParsedData &d)
             return;
         }
         const std::string_view value = s.run(Token);
-        need(!value.empty());
+        s.need(!value.empty());
         const std::string upper = uppered(value);
-        need(!upper.starts_with("MD5") || upper == "MD5" || upper == "MD5-SESS");
+        s.need(!upper.starts_with("MD5") || upper == "MD5" || upper == "MD5-SESS");
         d.algorithm = upper;
         return;
     } else if (namedValue(s, "qop")) {
@@ -458,7 +496,7 @@ void readDigestParam(FastScanner &s, ParsedData &d)
 GrammarValue challenge(FastScanner &s)
 {
     Record d = newRecord();
-    need(s.eatAnyCase("digest"));
+    s.need(s.eatAnyCase("digest"));
     s.someBlanks();
     do
         readDigestParam(s, *d);
@@ -517,14 +555,14 @@ std::span<const std::string_view> rulesWithReaders()
     return names;
 }
 
-std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact)
+std::optional<HeaderEntries> addressEntries(std::string_view text, bool contact)
 {
     FastScanner scanner(text);
-    try {
-        return readAddressList(scanner, contact);
-    } catch (const GiveUp &) {
+    HeaderEntries entries;
+    readAddressList(scanner, contact, entries);
+    if (scanner.failed())
         return std::nullopt;
-    }
+    return entries;
 }
 
 std::optional<GrammarValue> parse(std::string_view text, std::string_view startRule)
@@ -537,11 +575,10 @@ std::optional<GrammarValue> parse(std::string_view text, std::string_view startR
     if (found == std::end(readers))
         return std::nullopt;
     FastScanner scanner(text);
-    try {
-        return found->read(scanner);
-    } catch (const GiveUp &) {
+    GrammarValue value = found->read(scanner);
+    if (scanner.failed())
         return std::nullopt;
-    }
+    return value;
 }
 
 } // namespace talvenet::fast

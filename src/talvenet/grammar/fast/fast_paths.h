@@ -2,6 +2,7 @@
 
 #include "talvenet/grammar/parsed_data.h"
 #include "talvenet/grammar/value.h"
+#include "talvenet/header_entries.h"
 
 #include <optional>
 #include <span>
@@ -19,7 +20,7 @@ std::optional<GrammarValue> parse(std::string_view text, std::string_view startR
 
 // The header entries that the Contact rule (contact true) or the Record_Route rule puts in its
 // result, one per address, for the shapes the fast reader follows; nothing otherwise.
-std::optional<std::vector<HeaderEntry>> addressEntries(std::string_view text, bool contact);
+std::optional<HeaderEntries> addressEntries(std::string_view text, bool contact);
 
 // The start rules that have a fast reader.
 std::span<const std::string_view> rulesWithReaders();

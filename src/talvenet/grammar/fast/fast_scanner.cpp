@@ -20,6 +20,19 @@ std::string_view FastScanner::run(std::uint16_t wanted)
     return m_text.substr(from, m_pos - from);
 }
 
+std::string_view FastScanner::runEscaped(std::uint16_t wanted, bool &escaped)
+{
+    const std::size_t from = m_pos;
+    for (;;) {
+        run(wanted);
+        if (peek() != '%' || !is(HexDigit, 1) || !is(HexDigit, 2))
+            break;
+        escaped = true;
+        m_pos += 3;
+    }
+    return m_text.substr(from, m_pos - from);
+}
+
 std::string_view FastScanner::digits(std::size_t max)
 {
     const std::size_t from = m_pos;
@@ -67,12 +80,13 @@ bool FastScanner::separator(char c)
     const std::size_t from = m_pos;
     blanks();
     if (!eat(c)) {
-        m_pos = from;
+        setPos(from);
         return false;
     }
     blanks();
-    return true;
+    return !m_failed;
 }
+
 std::string lowered(std::string_view text)
 {
     std::string out(text);

@@ -1,8 +1,10 @@
 #pragma once
 
 // A cursor over the bytes of one header value with the byte classes of the SIP grammar. The
-// readers built on it only follow the common, unambiguous shapes of a value; anything else makes
-// them give up (GiveUp), and the grammar engine reads the text instead.
+// readers built on it only follow the shapes of a value whose reading by the grammar they know
+// exactly; anything else makes them give up, and the grammar engine reads the text instead.
+// Giving up is a mark on the scanner, not an exception: a reader that meets a shape it does not
+// follow costs no more than reading that far, so the engine runs at once.
 
 #include <array>
 #include <cstddef>
@@ -26,6 +28,8 @@ enum ByteClass : std::uint16_t {
     Word = 1 << 8,        // the characters of a Call-ID word
     Reason = 1 << 9,      // reserved, unreserved, space and tab (no escapes, ASCII only)
     QuotedText = 1 << 10, // printable ASCII inside quotes but the quote and the backslash
+    HeaderChar = 1 << 11, // unreserved and [ ] / ? : + $ (a URI header's name or value)
+    HexDigit = 1 << 12,
     Alphanum = Digit | Alpha,
 };
 
@@ -68,6 +72,10 @@ constexpr std::array<std::uint16_t, 256> makeClasses()
             bits |= Reason;
         if (b >= 0x20 && b <= 0x7E && c != '"' && c != '\\')
             bits |= QuotedText;
+        if (unreserved || in(c, "[]/?:+$"))
+            bits |= HeaderChar;
+        if (digit || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))
+            bits |= HexDigit;
         table[b] = bits;
     }
     return table;
@@ -81,16 +89,6 @@ inline bool isClass(int byte, std::uint16_t classes)
     return byte >= 0 && (byteClasses[byte] & classes) != 0;
 }
 
-// Thrown by a reader that meets a shape it does not follow.
-struct GiveUp
-{};
-
-inline void need(bool condition)
-{
-    if (!condition)
-        throw GiveUp();
-}
-
 class FastScanner
 {
 public:
@@ -98,8 +96,29 @@ public:
         : m_text(text)
     {}
 
+    // Gives up on the text: from here on the cursor stands at the end, so every read finds
+    // nothing and every loop of a reader ends; the reader's value is thrown away.
+    void giveUp()
+    {
+        m_failed = true;
+        m_pos = m_text.size();
+    }
+    bool failed() const { return m_failed; }
+    // Gives up unless the condition holds; the condition, for readers that stop at once.
+    bool need(bool condition)
+    {
+        if (!condition)
+            giveUp();
+        return condition;
+    }
+
     std::size_t pos() const { return m_pos; }
-    void setPos(std::size_t pos) { m_pos = pos; }
+    // Moves the cursor back or on; a scanner that gave up stays at the end.
+    void setPos(std::size_t pos)
+    {
+        if (!m_failed)
+            m_pos = pos;
+    }
     bool atEnd() const { return m_pos >= m_text.size(); }
     // The byte at pos + ahead, or -1 past the end.
     int peek(std::size_t ahead = 0) const
@@ -120,6 +139,9 @@ public:
     }
     // The longest run of bytes of the classes from pos on (possibly empty), consumed.
     std::string_view run(std::uint16_t classes);
+    // The same where "%" and two hex digits also stand for one byte of the run; escaped is set
+    // when the run holds one. A "%" without two hex digits ends the run.
+    std::string_view runEscaped(std::uint16_t classes, bool &escaped);
     // Up to max digits, consumed.
     std::string_view digits(std::size_t max);
     // A literal whose letters match in either case, consumed when it matches.
@@ -145,6 +167,7 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    bool m_failed = false;
 };
 
 // ASCII case conversions of a text.
