@@ -373,6 +373,7 @@ private:
     // An ended session that still owes its peer a request is kept by the user agent (never by
     // itself, which would outlive the user agent); this lets go of it once nothing is owed.
     void releaseFromUserAgent();
+    void sendCancelOnce();
 
     UA *_ua;
     std::optional<std::string> m_id;
@@ -386,7 +387,9 @@ private:
     std::shared_ptr<IncomingRequest> m_incomingRequest;
     std::weak_ptr<RTCSession> m_replaced;
     bool _isCanceled = false;
-    std::optional<std::string> _cancelReason = std::string();
+    bool m_cancelSent = false;
+    Timer m_finalAnswerWait; // after a CANCEL, how long a final answer is awaited
+    std::optional<std::string> _cancelReason;
     bool _isConfirmed = false;
     bool _lateSdp = false;
     std::optional<QVariantMap> _rtcOfferConstraints;
