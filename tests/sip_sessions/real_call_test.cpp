@@ -92,15 +92,17 @@ TEST_F(RealCallTest, HangUpCrossingTheAnswerEndsBothSidesAtOnce)
 
     Listener crossing;
     QElapsedTimer sinceHangUp;
-    bob.ua->on<EventNewRTCSession>(crossing, [&](const EventNewRTCSession &e) {
-        RTCSession *session = e.session.get();
-        session->on<EventCallProgress>(crossing, [session](const EventCallProgress &) {
-            RTCSessionOptions options;
-            options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
-            startSessionTask(session->answer(options));
+    // bob answers once alice has heard him ring, so her hang-up is one of a ringing call.
+    alice.ua->on<EventNewRTCSession>(crossing, [&](const EventNewRTCSession &e) {
+        e.session->on<EventCallProgress>(crossing, [&](const EventCallProgress &) {
+            RTCSessionOptions answer;
+            answer.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+            startSessionTask(bob.session->answer(answer));
         });
+    });
+    bob.ua->on<EventNewRTCSession>(crossing, [&](const EventNewRTCSession &e) {
         // The 200 has left bob; alice has not read it yet (one thread runs both).
-        session->on<EventCallAccepted>(crossing, [&](const EventCallAccepted &) {
+        e.session->on<EventCallAccepted>(crossing, [&](const EventCallAccepted &) {
             sinceHangUp.start();
             alice.session->terminate();
         });
