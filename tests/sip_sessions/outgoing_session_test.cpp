@@ -291,6 +291,10 @@ TEST(OutgoingSession, IceFailureOnAnEstablishedCallHangsUp)
     SessionFixture f;
     confirm(f);
     f.media->last().reportIce(IceConnectionState::failed);
+    // A BYE of the peer would still be taken for two seconds.
+    f.clock.advance(1999);
+    EXPECT_EQ(f.countSent("BYE "), 0);
+    f.clock.advance(1);
     const std::string *bye = f.lastSentStarting("BYE ");
     ASSERT_TRUE(bye);
     EXPECT_EQ(lineOf(*bye, "Reason"), "Reason: SIP ;cause=408; text=\"ICE Connection Failed\"");

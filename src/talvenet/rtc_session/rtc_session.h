@@ -265,6 +265,9 @@ private:
     void _createRTCConnection(const QVariantMap &pcConfig, const QVariantMap &rtcConstraints);
     void onIceConnectionState(IceConnectionState state);
     void onIceDisconnectTimer();
+    // Ends the call with this cause once the media has stopped, unless the peer's BYE comes
+    // first.
+    void endUnlessByeFollows(const char *cause, int code, const char *phrase);
     void _iceRestart();
     QCoro::Task<SessionDescription> _createLocalDescription(SdpType type, QVariantMap constraints);
     void gatheringReady();
@@ -398,6 +401,7 @@ private:
     bool _ownsLocalStream = false;
     bool _webRtcIdle = true;
     Timer _iceDisconnectTimer;
+    Timer m_mediaLostGrace;
     bool _iceRestarting = false;
     SIPTimers _timers;
     std::optional<Direction> m_direction;

@@ -225,6 +225,7 @@ void RTCSession::_close()
     }
     _timers = SIPTimers();
     _iceDisconnectTimer.cancel();
+    m_mediaLostGrace.cancel();
     _sessionTimers.timer.cancel();
 
     if (_dialog) {
