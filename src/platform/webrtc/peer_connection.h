@@ -200,7 +200,8 @@ private:
     RtpTransceiver *createTransceiver(MediaKind kind, TransceiverDirection direction);
     void materialize(RtpTransceiver *transceiver, int index, const RemoteMedia *offered = nullptr);
     void onPadAdded(GstPad *pad);
-    RtpTransceiver *transceiverOfPad(GstPad *pad);
+    // Whose m-line a received pad's media is; null when none can be told.
+    RtpTransceiver *transceiverOfPad(GstPad *pad, const ReceivedMedia &media);
     // Decodes and plays what `pad` receives; the track it plays into.
     MediaStreamTrackPtr playReceived(GstPad *pad, const ReceivedMedia &media);
     void announceReceived(RtpTransceiver *owner, const MediaStreamTrackPtr &track);

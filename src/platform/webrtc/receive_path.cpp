@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace halvestra::webrtc {
 
 namespace {
@@ -130,6 +132,9 @@ ReceivedMedia ReceivedMedia::of(GstPad *pad)
     if (g_strcmp0(gst_structure_get_string(s, "media"), "video") == 0)
         out.kind = MediaKind::video;
     out.encoding = QString::fromUtf8(gst_structure_get_string(s, "encoding-name"));
+    int payloadType = 0;
+    if (gst_structure_get_int(s, "payload", &payloadType))
+        out.payloadType = payloadType;
     guint ssrc = 0;
     if (gst_structure_get_uint(s, "ssrc", &ssrc))
         out.ssrc = ssrc;
@@ -192,8 +197,8 @@ void PeerConnection::onPadAdded(GstPad *pad)
         gst_pad_remove_probe(pad, blockingProbe);
         return;
     }
-    RtpTransceiver *owner = transceiverOfPad(pad);
     const ReceivedMedia media = ReceivedMedia::of(pad);
+    RtpTransceiver *owner = transceiverOfPad(pad, media);
     if (media.isTelephoneEvent()) {
         // Events are read where the RTP enters (see DtmfEventTap); the pad itself only drains.
         GstElement *drain = gst_element_factory_make("fakesink", nullptr);
@@ -208,23 +213,43 @@ void PeerConnection::onPadAdded(GstPad *pad)
     announceReceived(owner, track);
 }
 
-RtpTransceiver *PeerConnection::transceiverOfPad(GstPad *pad)
+RtpTransceiver *PeerConnection::transceiverOfPad(GstPad *pad, const ReceivedMedia &media)
 {
     GstRef<GstWebRTCRTPTransceiver> gst;
     g_object_get(pad, "transceiver", gst.out(), nullptr);
-    if (!gst)
-        return nullptr;
     const auto find = [&]() -> RtpTransceiver * {
         for (const auto &t : m_transceivers) {
-            if (t->m_gst.get() == gst.get())
+            if (gst && t->m_gst.get() == gst.get())
                 return t.get();
         }
         return nullptr;
     };
-    if (RtpTransceiver *known = find())
-        return known;
-    syncTransceivers();
-    return find();
+    RtpTransceiver *owner = find();
+    if (!owner && gst) {
+        syncTransceivers();
+        owner = find();
+    }
+    if (owner && owner->m_kind == media.kind)
+        return owner;
+    // A bundled stream whose first packets came before webrtcbin learnt their mid is given to
+    // the first m-line, whatever its kind: its payload type names its own m-line in the other
+    // side's description, the newest one in use where several offer it.
+    for (qsizetype i = m_remoteMedia.size() - 1; i >= 0 && media.payloadType; --i) {
+        const RemoteMedia &remote = m_remoteMedia.at(i);
+        if (remote.port == 0 || parseMediaKind(remote.kind) != media.kind)
+            continue;
+        const bool offered =
+            std::any_of(remote.codecs.begin(), remote.codecs.end(),
+                        [&](const auto &codec) { return codec.first == *media.payloadType; });
+        if (!offered)
+            continue;
+        for (const auto &t : m_transceivers) {
+            if (t->mlineIndex() == int(i))
+                return t.get();
+        }
+    }
+    // Never the receiver of the other kind: its own track would leave its streams.
+    return nullptr;
 }
 
 MediaStreamTrackPtr PeerConnection::playReceived(GstPad *pad, const ReceivedMedia &media)

@@ -39,6 +39,7 @@ struct ReceivedMedia
 {
     MediaKind kind = MediaKind::audio;
     QString encoding;
+    std::optional<int> payloadType;
     std::optional<quint32> ssrc;
 
     static ReceivedMedia of(GstPad *pad);
