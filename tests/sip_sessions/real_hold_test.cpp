@@ -80,33 +80,42 @@ quint64 framesDecoded(RTCSession &session)
 } // namespace
 
 class RealHoldTest : public KamailioTest
-{};
+{
+protected:
+    // alice calls bob, who answers; both registered first, the call confirmed on both sides and
+    // each decoding the other.
+    void talk(StackPhone &alice, StackPhone &bob)
+    {
+        bob.autoAnswer = true;
+        alice.ua->start();
+        bob.ua->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
+            << kamailio->log().toStdString();
+        RTCSessionOptions options;
+        options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+        alice.ua->call("bob", options);
+        ASSERT_TRUE(
+            waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
+            << kamailio->log().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
+    }
+};
 
 TEST_F(RealHoldTest, HoldResumeAndVideoUpgradeOfALiveCall)
 {
     StackPhone alice(*kamailio, "alice", 440);
     StackPhone bob(*kamailio, "bob", 880);
-    bob.autoAnswer = true;
     for (StackPhone *phone : {&alice, &bob}) {
         auto media = phone->engine->settings();
         media.testVideoInput = true;
         phone->engine->setSettings(media);
     }
-    alice.ua->start();
-    bob.ua->start();
-    ASSERT_TRUE(waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
-        << kamailio->log().toStdString();
-
-    RTCSessionOptions options;
-    options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
-    alice.ua->call("bob", options);
-    ASSERT_TRUE(waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
-        << kamailio->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(talk(alice, bob));
     Watch aliceSees, bobSees;
     aliceSees.attach(*alice.session);
     bobSees.attach(*bob.session);
-    ASSERT_TRUE(waitUntil(
-        [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
     const double bobHears = powerOver(bob, 440, 1000);
     const double aliceHears = powerOver(alice, 880, 1000);
     ASSERT_GT(bobHears, 0.0);
@@ -174,21 +183,10 @@ TEST_F(RealHoldTest, BothHoldingAtOnceAnswerInactiveFromTheFirstAnswer)
 {
     StackPhone alice(*kamailio, "alice", 440);
     StackPhone bob(*kamailio, "bob", 880);
-    bob.autoAnswer = true;
-    alice.ua->start();
-    bob.ua->start();
-    ASSERT_TRUE(waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
-        << kamailio->log().toStdString();
-    RTCSessionOptions options;
-    options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
-    alice.ua->call("bob", options);
-    ASSERT_TRUE(waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
-        << kamailio->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(talk(alice, bob));
     Watch aliceSees, bobSees;
     aliceSees.attach(*alice.session);
     bobSees.attach(*bob.session);
-    ASSERT_TRUE(waitUntil(
-        [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
     const double bobHears = powerOver(bob, 440, 1000);
     const double aliceHears = powerOver(alice, 880, 1000);
 
