@@ -21,6 +21,11 @@ void sinkFloating(void *object)
         gst_object_ref_sink(object);
 }
 
+void refSink(void *object)
+{
+    gst_object_ref_sink(object);
+}
+
 void ref(GstCaps *caps)
 {
     gst_caps_ref(caps);
@@ -49,6 +54,26 @@ void ref(GstPromise *promise)
 void unref(GstPromise *promise)
 {
     gst_promise_unref(promise);
+}
+
+void ref(GstBuffer *buffer)
+{
+    gst_buffer_ref(buffer);
+}
+
+void unref(GstBuffer *buffer)
+{
+    gst_buffer_unref(buffer);
+}
+
+void ref(GstSample *sample)
+{
+    gst_sample_ref(sample);
+}
+
+void unref(GstSample *sample)
+{
+    gst_sample_unref(sample);
 }
 
 } // namespace halvestra::webrtc::gst_ref_calls

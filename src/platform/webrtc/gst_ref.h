@@ -6,9 +6,11 @@
 
 #include <utility>
 
+typedef struct _GstBuffer GstBuffer;
 typedef struct _GstCaps GstCaps;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstPromise GstPromise;
+typedef struct _GstSample GstSample;
 
 namespace halvestra::webrtc {
 
@@ -17,12 +19,18 @@ void refObject(void *object);
 void unrefObject(void *object);
 // A floating reference (a new element's) becomes a full one; any other stays as it is.
 void sinkFloating(void *object);
+// gst_object_ref_sink: a floating reference becomes a full one, any other gains one.
+void refSink(void *object);
 void ref(GstCaps *caps);
 void unref(GstCaps *caps);
 void ref(GstMessage *message);
 void unref(GstMessage *message);
 void ref(GstPromise *promise);
 void unref(GstPromise *promise);
+void ref(GstBuffer *buffer);
+void unref(GstBuffer *buffer);
+void ref(GstSample *sample);
+void unref(GstSample *sample);
 } // namespace gst_ref_calls
 
 // How a GStreamer value is referenced and given back: a GstObject unless said otherwise.
@@ -50,6 +58,12 @@ struct GstRefTraits<GstMessage> : GstMiniRefTraits<GstMessage>
 template<>
 struct GstRefTraits<GstPromise> : GstMiniRefTraits<GstPromise>
 {};
+template<>
+struct GstRefTraits<GstBuffer> : GstMiniRefTraits<GstBuffer>
+{};
+template<>
+struct GstRefTraits<GstSample> : GstMiniRefTraits<GstSample>
+{};
 
 template<typename T>
 class GstRef
@@ -62,6 +76,14 @@ public:
     {
         if (p)
             GstRefTraits<T>::sink(p);
+        return GstRef(p);
+    }
+    // A reference of its own to an object that may still be floating: its floating reference
+    // is taken over, or else one is added (gst_object_ref_sink).
+    static GstRef sink(T *p)
+    {
+        if (p)
+            gst_ref_calls::refSink(p);
         return GstRef(p);
     }
     // A reference of its own to something borrowed.

@@ -258,7 +258,7 @@ MediaStreamTrackPtr PeerConnection::playReceived(GstPad *pad, const ReceivedMedi
     MediaStreamTrackPtr track = MediaStreamTrackFactory::createRemote(
         media.kind, QUuid::createUuid().toString(QUuid::WithoutBraces));
     auto *td = track->d_func();
-    td->volume = receiver.volume.release(); // the track keeps the reference
+    td->volume = std::move(receiver.volume);
     // The first remote audio is what the call plays: the probe goes there, once.
     if (receiver.echoSlot && d->echoProbe && !d->echoProbePlaced)
         d->echoProbePlaced =
