@@ -416,6 +416,51 @@ TEST_F(DesktopCallsProcess, ANoticeAnswersWithTwoWayAudioAndAnotherDeclines)
     microphone->waitForFinished();
 }
 
+// A normal hang-up on either side ends the call as a hang-up. When the colleague hangs up, the
+// app sends no BYE of its own across theirs (one that would end the call as lost audio and answer
+// their BYE with 481): the call ends by their BYE, the normal way. When the app hangs up from its
+// mini window, the colleague's call ends as a hang-up and they send no BYE either.
+TEST_F(DesktopCallsProcess, AHangUpOnEitherSideEndsTheCallAsAHangUp)
+{
+    const auto byesFrom = [&](const char *user) {
+        return int(network->kamailio().log().count(QByteArray("hang-up from=<sip:") + user + '@'));
+    };
+    const auto talking = [&](talvenet::testing::FacadePhone &peer) {
+        const std::size_t from = peer.received.size();
+        return waitUntil([&] { return peer.received.size() > from + 48000; }, 20s);
+    };
+    std::unique_ptr<talvenet::testing::FacadePhone> alice;
+    QString id;
+    QString info;
+    ASSERT_NO_FATAL_FAILURE(ringHiddenApp(alice, id, info));
+    click(id, cardAnswer);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
+    ASSERT_TRUE(talking(*alice));
+    alice->call->hangup();
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+    // Longer than a media failure waits for the peer's BYE.
+    waitUntil([] { return false; }, 3s);
+    EXPECT_EQ(byesFrom("alice"), 1);
+    EXPECT_EQ(byesFrom("101"), 0) << network->kamailio().log().toStdString();
+
+    alice->heard.clear();
+    alice->callStates.clear();
+    EXPECT_TRUE(runSync(alice->helper->call("101", true)));
+    ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
+    click(id, cardAnswer);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
+    ASSERT_TRUE(waitShown(QSize(340, 206), id, info)) << info.toStdString();
+    ASSERT_TRUE(talking(*alice));
+    click(id, miniEndCall);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
+    ASSERT_TRUE(alice->callStates.back().second.has_value());
+    EXPECT_EQ(alice->callStates.back().second->cause, "Terminated");
+    waitUntil([] { return false; }, 3s);
+    EXPECT_EQ(byesFrom("101"), 1);
+    EXPECT_EQ(byesFrom("alice"), 1) << network->kamailio().log().toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
 TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
 {
     // The user works in another application.

@@ -110,3 +110,54 @@ TEST(WebRtcMediaSession, CarriesACallThroughTheSeam)
     caller.session->close();
     EXPECT_EQ(caller.session->iceConnectionState(), talvenet::IceConnectionState::closed);
 }
+
+// The phone's video goes through the video side of the seam only: the caller adds its camera,
+// the callee sends its own on the video the offer brought, and each takes the other's video.
+TEST(WebRtcMediaSession, VideoSideAddsTheCameraAndTakesTheRemoteVideo)
+{
+    SeamSide caller;
+    SeamSide callee;
+    for (SeamSide *side : {&caller, &callee}) {
+        MediaSettings settings = side->engine->settings();
+        settings.testVideoInput = true;
+        side->engine->setSettings(settings);
+    }
+    VideoMediaSession *callerVideo = VideoMediaSession::of(caller.session.get());
+    VideoMediaSession *calleeVideo = VideoMediaSession::of(callee.session.get());
+    ASSERT_TRUE(callerVideo && calleeVideo);
+    EXPECT_EQ(VideoMediaSession::of(nullptr), nullptr);
+    std::vector<MediaStreamTrackPtr> callerGot, calleeGot;
+    QObject context;
+    for (auto [video, got] :
+         {std::pair{callerVideo, &callerGot}, std::pair{calleeVideo, &calleeGot}})
+        video->onRemoteTrack(&context, [got](const MediaStreamTrackPtr &track, const auto &) {
+            if (track->kind() == MediaKind::video)
+                got->push_back(track);
+        });
+
+    callerVideo->addCamera(caller.engine->getUserMedia({{QStringLiteral("video"), true}}));
+    const talvenet::SessionDescription offer = caller.describe(talvenet::SdpType::offer);
+    EXPECT_NE(offer.sdp.find("m=video"), std::string::npos);
+    runSync(callee.session->setRemoteDescription(offer));
+    EXPECT_TRUE(calleeVideo->remoteSdp().value_or(QString()).contains(QStringLiteral("m=video")));
+    ASSERT_TRUE(calleeVideo->hasOfferedVideo());
+    const MediaStreamPtr camera = callee.engine->getUserMedia({{QStringLiteral("video"), true}});
+    ASSERT_TRUE(calleeVideo->sendOnOfferedVideo(camera->videoTracks().front()));
+    runSync(caller.session->setRemoteDescription(callee.describe(talvenet::SdpType::answer)));
+
+    ASSERT_TRUE(waitUntil([&] { return !callerGot.empty() && !calleeGot.empty(); }, 10s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const RtcStats &entry : runSync(callerVideo->stats()))
+                if (entry.type == QLatin1String("inbound-rtp") &&
+                    entry.values.value(QStringLiteral("framesDecoded")).toULongLong() > 5)
+                    return true;
+            return false;
+        },
+        10s));
+
+    // Stopped video leaves with port 0.
+    callerVideo->stopVideo();
+    const talvenet::SessionDescription withdrawn = caller.describe(talvenet::SdpType::offer);
+    EXPECT_NE(withdrawn.sdp.find("m=video 0 "), std::string::npos) << withdrawn.sdp;
+}

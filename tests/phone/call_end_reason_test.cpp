@@ -33,6 +33,8 @@ TEST(EndReasonFor, MapsTheStackCausesToCallEndReasons)
         {QStringLiteral("Busy"), false, std::nullopt, CallEndReason::busy},
         {QStringLiteral("User Denied Media Access"), false, std::nullopt,
          CallEndReason::microphone},
+        // A peer's unusable offer is a failed call, not this side's microphone.
+        {QStringLiteral("Incompatible SDP"), false, std::nullopt, CallEndReason::failed},
         {QStringLiteral("RTP Timeout"), true, std::nullopt, CallEndReason::media},
         {QStringLiteral("WebRTC Error"), false, std::nullopt, CallEndReason::media},
         {QStringLiteral("Connection Error"), true, std::nullopt, CallEndReason::connection},

@@ -74,6 +74,44 @@ TEST(IncomingSession, AckConfirmsAndStopsTheRepeats)
     EXPECT_TRUE(f.ua->sessions().empty());
 }
 
+// Media that stops ends the call as a failure only when no BYE follows within the grace: a peer
+// that hangs up stops its media as its BYE leaves, and the BYE takes the longer way.
+TEST(IncomingSession, StoppedMediaWaitsForTheByeBeforeItEndsTheCall)
+{
+    struct Row
+    {
+        IceConnectionState stopped;
+        bool byeFollows;
+        ErrorCause cause;
+    };
+    const Row rows[] = {
+        {IceConnectionState::failed, true, {200, "Terminated", "BYE Received"}},
+        {IceConnectionState::closed, true, {200, "Terminated", "BYE Received"}},
+        {IceConnectionState::failed, false, {408, "RTP Timeout", "ICE Connection Failed"}},
+        {IceConnectionState::closed, false, {487, "WebRTC Error", "ICE Connection Closed"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(int(row.stopped)) + (row.byeFollows ? " bye" : " none"));
+        SessionFixture f;
+        f.deliver(f.request("INVITE", "", "", kOffer));
+        runSync(f.session()->answer());
+        const std::string toTag = f.session()->dialog()->id.local_tag;
+        f.deliver(f.request("ACK", toTag));
+        f.media->last().reportIce(row.stopped);
+        f.clock.advance(1999);
+        EXPECT_EQ(f.session()->status(), RtcSessionState::confirmed);
+        if (row.byeFollows)
+            f.deliver(f.request("BYE", toTag, "", "", 2));
+        f.clock.advance(1);
+        EXPECT_EQ(f.countSent("BYE "), row.byeFollows ? 0 : 1);
+        EXPECT_EQ(f.calls.back(), "ended");
+        EXPECT_EQ(f.endCause, row.cause);
+        f.clock.advance(5000);
+        EXPECT_EQ(f.countSent("BYE "), row.byeFollows ? 0 : 1);
+        EXPECT_TRUE(f.ua->sessions().empty());
+    }
+}
+
 // The ends of a call that rings, each with its reply to the INVITE and its cause.
 TEST(IncomingSession, RingingCallEndsByTable)
 {

@@ -125,15 +125,42 @@ TEST(OutgoingSession, FinalAnswerWithoutSdpIsAcknowledgedAndHungUp)
 TEST(OutgoingSession, TerminateByState)
 {
     {
-        SCOPED_TRACE("ringing: CANCEL with an empty Reason");
+        SCOPED_TRACE("ringing: CANCEL without a cause has no Reason (RFC 3326)");
         SessionFixture f;
         const std::string invite = call(f);
         f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
         f.session()->terminate();
         const std::string *cancel = f.lastSentStarting("CANCEL ");
         ASSERT_TRUE(cancel);
-        EXPECT_EQ(lineOf(*cancel, "Reason"), "Reason: ");
+        EXPECT_EQ(lineOf(*cancel, "Reason"), "");
         EXPECT_EQ(f.endCause, (ErrorCause{100, "Canceled", "Canceled by local"}));
+    }
+    {
+        SCOPED_TRACE("ringing: CANCEL with a cause");
+        SessionFixture f;
+        const std::string invite = call(f);
+        f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
+        f.session()->terminate({std::nullopt, {}, std::nullopt, 487, std::nullopt});
+        const std::string *cancel = f.lastSentStarting("CANCEL ");
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(lineOf(*cancel, "Reason"), "Reason: SIP ;cause=487 ;text=\"Request Terminated\"");
+    }
+    {
+        SCOPED_TRACE("ringing, then the 200 that crossed the CANCEL: ACK and BYE");
+        SessionFixture f;
+        const std::string invite = call(f);
+        f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
+        f.session()->terminate();
+        // A later provisional response sends no second CANCEL.
+        f.deliver(SessionFixture::answerTo(invite, 183, "Session Progress", "callee1", ""));
+        const std::size_t before = f.socket->sent.size();
+        f.deliver(SessionFixture::answerTo(invite, 200, "OK", "callee1", kAnswer));
+        EXPECT_EQ(f.countSent("CANCEL "), 1);
+        const std::vector<std::string> sent = f.sentSince(before);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_TRUE(sent[0].starts_with("ACK ")) << sent[0];
+        EXPECT_TRUE(sent[1].starts_with("BYE ")) << sent[1];
+        EXPECT_EQ(f.calls, (std::vector<std::string>{"progress", "failed"}));
     }
     {
         SCOPED_TRACE("unanswered: canceled at once, CANCEL with the first provisional response");
@@ -188,12 +215,15 @@ TEST(OutgoingSession, TerminateByState)
 // its user agent keeps it until the final answer, and lets it go when the user agent goes.
 TEST(OutgoingSession, CanceledCallLivesUntilItsFinalAnswerOrItsUserAgent)
 {
-    enum class Then { finalAnswer, noAnswerInTime, userAgentGoes };
-    for (const Then then : {Then::finalAnswer, Then::noAnswerInTime, Then::userAgentGoes}) {
+    enum class Then { finalAnswer, noAnswerInTime, userAgentGoes, ringingThenNoFinalAnswer };
+    for (const Then then : {Then::finalAnswer, Then::noAnswerInTime, Then::userAgentGoes,
+                            Then::ringingThenNoFinalAnswer}) {
         SCOPED_TRACE(int(then));
         SessionFixture f;
         const std::string invite = call(f);
         const std::weak_ptr<RTCSession> session = f.session();
+        if (then == Then::ringingThenNoFinalAnswer)
+            f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
         f.session()->terminate();
         f.sessions.clear();
         ASSERT_FALSE(session.expired());
@@ -213,6 +243,12 @@ TEST(OutgoingSession, CanceledCallLivesUntilItsFinalAnswerOrItsUserAgent)
         case Then::userAgentGoes:
             f.deliver(SessionFixture::answerTo(invite, 180, "Ringing", "callee1", ""));
             f.ua.reset();
+            break;
+        case Then::ringingThenNoFinalAnswer: // CANCEL sent; 64*T1 later nothing is owed
+            EXPECT_EQ(f.countSent("CANCEL "), 1);
+            f.clock.advance(31999);
+            EXPECT_FALSE(session.expired());
+            f.clock.advance(1);
             break;
         }
         EXPECT_TRUE(session.expired());
@@ -255,6 +291,10 @@ TEST(OutgoingSession, IceFailureOnAnEstablishedCallHangsUp)
     SessionFixture f;
     confirm(f);
     f.media->last().reportIce(IceConnectionState::failed);
+    // A BYE of the peer would still be taken for two seconds.
+    f.clock.advance(1999);
+    EXPECT_EQ(f.countSent("BYE "), 0);
+    f.clock.advance(1);
     const std::string *bye = f.lastSentStarting("BYE ");
     ASSERT_TRUE(bye);
     EXPECT_EQ(lineOf(*bye, "Reason"), "Reason: SIP ;cause=408; text=\"ICE Connection Failed\"");

@@ -77,3 +77,51 @@ TEST_F(RealCallTest, AliceAndBobHearEachOtherAndHangUp)
     EXPECT_TRUE(alice.ua->sessions().empty());
     EXPECT_TRUE(bob.ua->sessions().empty());
 }
+
+// bob's 200 is on its way when alice hangs up the ringing call: her CANCEL crosses it. The 200 is
+// acknowledged and the call ended with a BYE (RFC 3261 sections 9.1 and 13.2.2.4), so bob's call
+// ends at once as a normal hang-up instead of waiting for media that never comes.
+TEST_F(RealCallTest, HangUpCrossingTheAnswerEndsBothSidesAtOnce)
+{
+    StackPhone alice(*kamailio, "alice", 440);
+    StackPhone bob(*kamailio, "bob", 880);
+    alice.ua->start();
+    bob.ua->start();
+    ASSERT_TRUE(waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
+        << kamailio->log().toStdString();
+
+    Listener crossing;
+    QElapsedTimer sinceHangUp;
+    // bob answers once alice has heard him ring, so her hang-up is one of a ringing call.
+    alice.ua->on<EventNewRTCSession>(crossing, [&](const EventNewRTCSession &e) {
+        e.session->on<EventCallProgress>(crossing, [&](const EventCallProgress &) {
+            RTCSessionOptions answer;
+            answer.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+            startSessionTask(bob.session->answer(answer));
+        });
+    });
+    bob.ua->on<EventNewRTCSession>(crossing, [&](const EventNewRTCSession &e) {
+        // The 200 has left bob; alice has not read it yet (one thread runs both).
+        e.session->on<EventCallAccepted>(crossing, [&](const EventCallAccepted &) {
+            sinceHangUp.start();
+            alice.session->terminate();
+        });
+    });
+    RTCSessionOptions options;
+    options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+    alice.ua->call("bob", options);
+
+    ASSERT_TRUE(waitUntil([&] { return sinceHangUp.isValid(); }, kWait));
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.has("ended") || bob.has("failed"); }, std::chrono::seconds(1)))
+        << "bob is still in the call " << sinceHangUp.elapsed() << " ms after the hang-up";
+    EXPECT_EQ(alice.events, (std::vector<std::string>{"registered", "progress", "failed"}));
+    EXPECT_EQ(alice.endCause, (ErrorCause{100, "Canceled", "Canceled by local"}));
+    // bob saw the ACK (his call confirmed), then the BYE.
+    EXPECT_EQ(bob.events,
+              (std::vector<std::string>{"registered", "progress", "confirmed", "ended"}));
+    EXPECT_EQ(bob.endCause, (ErrorCause{200, "Terminated", "BYE Received"}));
+    EXPECT_EQ(bob.endOriginator, Originator::remote);
+    EXPECT_TRUE(
+        waitUntil([&] { return alice.ua->sessions().empty() && bob.ua->sessions().empty(); }));
+}

@@ -80,33 +80,42 @@ quint64 framesDecoded(RTCSession &session)
 } // namespace
 
 class RealHoldTest : public KamailioTest
-{};
+{
+protected:
+    // alice calls bob, who answers; both registered first, the call confirmed on both sides and
+    // each decoding the other.
+    void talk(StackPhone &alice, StackPhone &bob)
+    {
+        bob.autoAnswer = true;
+        alice.ua->start();
+        bob.ua->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
+            << kamailio->log().toStdString();
+        RTCSessionOptions options;
+        options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
+        alice.ua->call("bob", options);
+        ASSERT_TRUE(
+            waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
+            << kamailio->log().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
+    }
+};
 
 TEST_F(RealHoldTest, HoldResumeAndVideoUpgradeOfALiveCall)
 {
     StackPhone alice(*kamailio, "alice", 440);
     StackPhone bob(*kamailio, "bob", 880);
-    bob.autoAnswer = true;
     for (StackPhone *phone : {&alice, &bob}) {
         auto media = phone->engine->settings();
         media.testVideoInput = true;
         phone->engine->setSettings(media);
     }
-    alice.ua->start();
-    bob.ua->start();
-    ASSERT_TRUE(waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, kWait))
-        << kamailio->log().toStdString();
-
-    RTCSessionOptions options;
-    options.mediaConstraints = QVariantMap{{"audio", true}, {"video", false}};
-    alice.ua->call("bob", options);
-    ASSERT_TRUE(waitUntil([&] { return alice.has("confirmed") && bob.has("confirmed"); }, kWait))
-        << kamailio->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(talk(alice, bob));
     Watch aliceSees, bobSees;
     aliceSees.attach(*alice.session);
     bobSees.attach(*bob.session);
-    ASSERT_TRUE(waitUntil(
-        [&] { return alice.received.size() > 48000 && bob.received.size() > 48000; }, kWait));
     const double bobHears = powerOver(bob, 440, 1000);
     const double aliceHears = powerOver(alice, 880, 1000);
     ASSERT_GT(bobHears, 0.0);
@@ -163,6 +172,39 @@ TEST_F(RealHoldTest, HoldResumeAndVideoUpgradeOfALiveCall)
     EXPECT_GT(powerOver(bob, 440, 1000), bobHears / 10);
     EXPECT_GT(powerOver(alice, 880, 1000), aliceHears / 10);
     EXPECT_EQ(alice.session->status(), RtcSessionState::confirmed);
+
+    bob.session->terminate();
+    ASSERT_TRUE(waitUntil([&] { return alice.has("ended") && bob.has("ended"); }, kWait));
+}
+
+// Both hold at the same moment: the offers cross, both get 491 and retry. The first retry is
+// answered with both holds in it (inactive, RFC 3264 section 6.1), not as if only the peer held.
+TEST_F(RealHoldTest, BothHoldingAtOnceAnswerInactiveFromTheFirstAnswer)
+{
+    StackPhone alice(*kamailio, "alice", 440);
+    StackPhone bob(*kamailio, "bob", 880);
+    ASSERT_NO_FATAL_FAILURE(talk(alice, bob));
+    Watch aliceSees, bobSees;
+    aliceSees.attach(*alice.session);
+    bobSees.attach(*bob.session);
+    const double bobHears = powerOver(bob, 440, 1000);
+    const double aliceHears = powerOver(alice, 880, 1000);
+
+    std::vector<std::string> answers; // the direction of each answer, in arrival order
+    ASSERT_TRUE(alice.session->hold(
+        {}, [&](const auto &r) { answers.push_back(directionIn(r->body.value_or(""))); }));
+    ASSERT_TRUE(bob.session->hold(
+        {}, [&](const auto &r) { answers.push_back(directionIn(r->body.value_or(""))); }));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, kWait));
+    EXPECT_EQ(answers, (std::vector<std::string>{"inactive", "inactive"}));
+    // Each side answered the one offer that followed its 491.
+    ASSERT_EQ(aliceSees.offers.size() + bobSees.offers.size(), 2u);
+    EXPECT_TRUE(alice.session->isOnHold(true) && alice.session->isOnHold(false));
+    EXPECT_TRUE(bob.session->isOnHold(true) && bob.session->isOnHold(false));
+    powerOver(bob, 440, 300);
+    powerOver(alice, 880, 1);
+    EXPECT_LT(powerOver(bob, 440, 1000), bobHears / 1000);
+    EXPECT_LT(powerOver(alice, 880, 1000), aliceHears / 1000);
 
     bob.session->terminate();
     ASSERT_TRUE(waitUntil([&] { return alice.has("ended") && bob.has("ended"); }, kWait));

@@ -185,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(States, SippCancelTest, ::testing::Values(false, true),
                              return std::string(info.param ? "Ringing" : "InviteSent");
                          });
 
+// bob answers as alice hangs up: his 200 comes after her CANCEL. It is acknowledged and the call
+// ended with a BYE (RFC 3261 sections 9.1 and 13.2.2.4); the CANCEL has no empty Reason.
+TEST_F(SippCallTest, AnswerCrossingTheHangUpIsAcknowledgedThenEndedWithABye)
+{
+    // The scenario wants the ACK, then the BYE.
+    auto bob = startBob("uas_answer_crossing_cancel.xml");
+    alice->ua->call("bob", audioOnly());
+    ASSERT_TRUE(waitUntil([&] { return alice->has("progress"); }, kWait));
+    alice->session->terminate();
+    EXPECT_TRUE(waitUntil([&] { return !bob->running(); }, std::chrono::seconds(1)))
+        << bob->messageLog().toStdString();
+    expectPlayed(*bob);
+    EXPECT_EQ(alice->events, (std::vector<std::string>{"registered", "progress", "failed"}));
+    EXPECT_EQ(alice->endCause, (ErrorCause{100, "Canceled", "Canceled by local"}));
+    EXPECT_EQ(receivedCount(*bob, "ACK "), 1);
+    EXPECT_EQ(receivedCount(*bob, "BYE "), 1);
+    EXPECT_TRUE(waitUntil([&] { return alice->ua->sessions().empty(); }));
+}
+
 // bob is registered twice; the proxy forks the INVITE and both phones answer.
 TEST_F(SippCallTest, SecondForkIsAcknowledgedAndHungUpWhileTheCallGoesOn)
 {
@@ -294,6 +313,29 @@ TEST_F(SippCallTest, CancelAnsweredElsewhereEndsTheRingingWithItsReason)
     EXPECT_EQ(alice->endOriginator, Originator::remote);
     EXPECT_EQ(receivedCount(carol, "SIP/2.0 487"), 1);
     EXPECT_TRUE(alice->ua->sessions().empty());
+}
+
+// An offer without audio or video is the caller's fault: 488 (RFC 3261 section 13.3.1.3) and a
+// cause of its own, not a capture failure of this side.
+TEST_F(SippCallTest, UnusableOfferIsRefusedAsNotAcceptable)
+{
+    alice->autoAnswer = true;
+    const std::vector<std::pair<const char *, QString>> offers{
+        {"not a description", "this is not a session description"},
+        {"no media", "v=0\r\no=carol 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0"},
+    };
+    for (const auto &[name, offer] : offers) {
+        SCOPED_TRACE(name);
+        alice->events.clear();
+        SippProcess carol(sippScenario("uac_unusable_offer.xml"), kamailio->sipPort(),
+                          {"-key", "offer", offer});
+        expectPlayed(carol);
+        ASSERT_TRUE(waitUntil([&] { return ended(); }));
+        EXPECT_EQ(alice->events, (std::vector<std::string>{"progress", "failed"}));
+        EXPECT_EQ(alice->endCause, (ErrorCause{488, "Incompatible SDP", "Not Acceptable Here"}));
+        EXPECT_EQ(alice->endOriginator, Originator::remote);
+        EXPECT_TRUE(waitUntil([&] { return alice->ua->sessions().empty(); }));
+    }
 }
 
 // A user agent torn down in the middle of a call ends the call where it stands: the media's

@@ -1,7 +1,6 @@
 #include "features/phone/silent_leg.h"
 
-#include "platform/webrtc/peer_connection.h"
-#include "platform/webrtc/webrtc_media_session.h"
+#include "platform/webrtc/video_media_session.h"
 #include "talvenet/event_manager/events.h"
 #include "talvenet/event_manager/internal_events.h"
 #include "talvenet/rtc_session/rtc_session.h"
@@ -12,15 +11,14 @@ namespace {
 
 void silenceArrivingTracks(talvenet::MediaSession *media)
 {
-    auto *session = dynamic_cast<webrtc::WebRtcMediaSession *>(media);
-    if (!session || !session->connection())
+    webrtc::VideoMediaSession *session = webrtc::VideoMediaSession::of(media);
+    if (!session)
         return;
     // Connected after the session's own handler, so the track is disabled as it is reported.
-    QObject::connect(session->connection(), &webrtc::PeerConnection::track, session->connection(),
-                     [](const webrtc::TrackEvent &event) {
-                         if (event.track && event.track->kind() == webrtc::MediaKind::audio)
-                             event.track->setEnabled(false);
-                     });
+    session->onRemoteTrack(nullptr, [](const webrtc::MediaStreamTrackPtr &track, const auto &) {
+        if (track->kind() == webrtc::MediaKind::audio)
+            track->setEnabled(false);
+    });
 }
 
 } // namespace

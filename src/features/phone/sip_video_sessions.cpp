@@ -1,9 +1,8 @@
 #include "features/phone/sip_video_sessions.h"
 
 #include "features/phone/reoffer_outcome.h"
-#include "platform/webrtc/peer_connection.h"
+#include "platform/webrtc/video_media_session.h"
 #include "platform/webrtc/webrtc_engine.h"
-#include "platform/webrtc/webrtc_media_session.h"
 #include "runtime/async/signal_wait.h"
 #include "runtime/async/sleep.h"
 #include "runtime/async/unawaited.h"
@@ -33,26 +32,9 @@ QVariantMap defaultOfferConstraints()
             {QStringLiteral("optional"), QVariantList()}};
 }
 
-webrtc::PeerConnection *peerConnectionOf(const std::shared_ptr<talvenet::MediaSession> &media)
+webrtc::VideoMediaSession *videoOf(const std::shared_ptr<talvenet::MediaSession> &media)
 {
-    auto *webrtcMedia = dynamic_cast<webrtc::WebRtcMediaSession *>(media.get());
-    return webrtcMedia ? webrtcMedia->connection() : nullptr;
-}
-
-// The first video transceiver the peer's offer made that is still in use. One whose m-line the
-// peer has since refused (its earlier video, withdrawn) is over too, though the media layer
-// keeps it inactive rather than stopped: a second video offer comes on a new m-line.
-webrtc::RtpTransceiver *offeredTransceiver(webrtc::PeerConnection &connection)
-{
-    for (webrtc::RtpTransceiver *transceiver : connection.transceivers()) {
-        if (transceiver->kind() != webrtc::MediaKind::video || transceiver->mid().isEmpty())
-            continue;
-        if (transceiver->currentDirection() == webrtc::TransceiverDirection::stopped ||
-            transceiver->stopped() || transceiver->remoteRejected())
-            continue;
-        return transceiver;
-    }
-    return nullptr;
+    return webrtc::VideoMediaSession::of(media.get());
 }
 
 // Video frames decoded so far over every inbound video stream of the report.
@@ -91,7 +73,7 @@ struct SipVideoSessions::VideoCall
     talvenet::Listener listener;
     QMetaObject::Connection tracks;
 
-    webrtc::PeerConnection *connection() const { return peerConnectionOf(session->connection()); }
+    webrtc::VideoMediaSession *media() const { return videoOf(session->connection()); }
 };
 
 SipVideoSessions::SipVideoSessions(QObject *parent)
@@ -178,39 +160,39 @@ void SipVideoSessions::attach(const QString &callId,
 
 void SipVideoSessions::watchTracks(const QString &callId, VideoCall &call)
 {
-    if (webrtc::PeerConnection *connection = call.connection()) {
-        followTracks(callId, call, connection);
+    if (webrtc::VideoMediaSession *media = call.media()) {
+        followTracks(callId, call, *media);
         return;
     }
     const QPointer<SipVideoSessions> self(this);
     call.session->on<talvenet::EventPeerConnection>(
         call.listener, [self, callId](const talvenet::EventPeerConnection &e) {
             VideoCall *found = self ? self->find(callId) : nullptr;
-            webrtc::PeerConnection *connection = peerConnectionOf(e.peerConnection);
-            if (found && connection && !found->tracks)
-                self->followTracks(callId, *found, connection);
+            webrtc::VideoMediaSession *media = videoOf(e.peerConnection);
+            if (found && media && !found->tracks)
+                self->followTracks(callId, *found, *media);
         });
 }
 
 void SipVideoSessions::followTracks(const QString &callId, VideoCall &call,
-                                    webrtc::PeerConnection *connection)
+                                    webrtc::VideoMediaSession &media)
 {
-    call.tracks = connect(connection, &webrtc::PeerConnection::track, this,
-                          [this, callId](const webrtc::TrackEvent &e) {
-                              VideoCall *found = find(callId);
-                              if (!found || !e.track || e.track->kind() != webrtc::MediaKind::video)
-                                  return;
-                              if (!e.streams.empty()) {
-                                  found->remoteStream = e.streams.front();
-                              } else {
-                                  // A track without a stream still needs one for the views.
-                                  auto made =
-                                      std::make_shared<webrtc::MediaStream>(kRemoteVideoLabel);
-                                  made->addTrack(e.track);
-                                  found->remoteStream = made;
-                              }
-                              later(VideoStreamsChanged{callId});
-                          });
+    call.tracks = media.onRemoteTrack(
+        this, [this, callId](const webrtc::MediaStreamTrackPtr &track,
+                             const std::vector<webrtc::MediaStreamPtr> &streams) {
+            VideoCall *found = find(callId);
+            if (!found || track->kind() != webrtc::MediaKind::video)
+                return;
+            if (!streams.empty()) {
+                found->remoteStream = streams.front();
+            } else {
+                // A track without a stream still needs one for the views.
+                auto made = std::make_shared<webrtc::MediaStream>(kRemoteVideoLabel);
+                made->addTrack(track);
+                found->remoteStream = made;
+            }
+            later(VideoStreamsChanged{callId});
+        });
 }
 
 void SipVideoSessions::detach(const QString &callId)
@@ -244,18 +226,14 @@ void SipVideoSessions::onOffer(const QString &callId, talvenet::MediaSession &me
     VideoCall *call = find(callId);
     if (!call)
         return;
-    auto *webrtcMedia = dynamic_cast<webrtc::WebRtcMediaSession *>(&media);
-    webrtc::PeerConnection *connection = webrtcMedia ? webrtcMedia->connection() : nullptr;
-    if (!connection)
+    webrtc::VideoMediaSession *video = webrtc::VideoMediaSession::of(&media);
+    if (!video)
         return;
-    const std::optional<webrtc::SessionDescription> remote = connection->remoteDescription();
-    const bool offered = remote && offersVideo(remote->sdp);
+    const bool offered = offersVideo(video->remoteSdp());
     if (offered && call->role == Role::none) {
-        webrtc::RtpTransceiver *transceiver = offeredTransceiver(*connection);
-        if (!transceiver)
-            return;
         // Nothing flows until this side accepts.
-        transceiver->setDirection(webrtc::TransceiverDirection::inactive);
+        if (!video->holdOfferedVideo())
+            return;
         call->role = Role::peerPending;
         later(VideoOffered{callId});
     } else if (!offered && call->role != Role::none) {
@@ -273,8 +251,8 @@ QCoro::Task<VideoStartResult> SipVideoSessions::request(QString callId)
 {
     const QPointer<SipVideoSessions> self(this);
     VideoCall *call = find(callId);
-    webrtc::PeerConnection *connection = call ? call->connection() : nullptr;
-    if (!connection || call->role != Role::none)
+    webrtc::VideoMediaSession *media = call ? call->media() : nullptr;
+    if (!media || call->role != Role::none)
         co_return VideoStartResult::failed;
     const std::shared_ptr<webrtc::MediaStream> camera = openCamera();
     if (!camera)
@@ -282,7 +260,7 @@ QCoro::Task<VideoStartResult> SipVideoSessions::request(QString callId)
     call->localStream = camera;
     call->role = Role::requester;
     try {
-        connection->addTrack(camera->videoTracks().front(), {camera->id()});
+        media->addCamera(camera);
     } catch (const std::exception &error) {
         qCWarning(videoLog) << "camera not added to the call:" << error.what();
         stopOwnVideo(*call);
@@ -308,11 +286,8 @@ QCoro::Task<VideoStartResult> SipVideoSessions::accept(QString callId)
 {
     const QPointer<SipVideoSessions> self(this);
     VideoCall *call = find(callId);
-    webrtc::PeerConnection *connection = call ? call->connection() : nullptr;
-    if (!connection || call->role != Role::peerPending)
-        co_return VideoStartResult::failed;
-    webrtc::RtpTransceiver *transceiver = offeredTransceiver(*connection);
-    if (!transceiver)
+    webrtc::VideoMediaSession *media = call ? call->media() : nullptr;
+    if (!media || call->role != Role::peerPending || !media->hasOfferedVideo())
         co_return VideoStartResult::failed;
     const std::shared_ptr<webrtc::MediaStream> camera = openCamera();
     if (!camera)
@@ -320,12 +295,11 @@ QCoro::Task<VideoStartResult> SipVideoSessions::accept(QString callId)
     call->localStream = camera;
     call->role = Role::peer;
     try {
-        transceiver->sender()->replaceTrack(camera->videoTracks().front());
+        media->sendOnOfferedVideo(camera->videoTracks().front());
     } catch (const std::exception &error) {
         qCWarning(videoLog) << "camera not added to the call:" << error.what();
         co_return VideoStartResult::failed;
     }
-    transceiver->setDirection(webrtc::TransceiverDirection::sendrecv);
     later(VideoStreamsChanged{callId});
     auto offering = offer(callId, std::nullopt);
     const bool offered = co_await std::move(offering);
@@ -353,14 +327,9 @@ QCoro::Task<void> SipVideoSessions::end(QString callId)
         call->session->setOfferConstraints(*constraints);
     } else {
         reoffer = call->role == Role::peer;
-        webrtc::PeerConnection *connection = call->connection();
-        webrtc::RtpTransceiver *transceiver =
-            connection ? offeredTransceiver(*connection) : nullptr;
         stopCamera(*call);
-        if (transceiver) {
-            transceiver->sender()->replaceTrack(nullptr);
-            transceiver->setDirection(webrtc::TransceiverDirection::inactive);
-        }
+        if (webrtc::VideoMediaSession *media = call->media())
+            media->stopSendingOfferedVideo();
         // The peer's offer stays pending, held inactive.
         call->role = Role::peerPending;
     }
@@ -440,17 +409,9 @@ std::shared_ptr<webrtc::MediaStream> SipVideoSessions::openCamera()
 
 void SipVideoSessions::stopOwnVideo(VideoCall &call)
 {
-    // Stopped transceivers go out with port 0: the peer reads the video as withdrawn.
-    if (webrtc::PeerConnection *connection = call.connection()) {
-        for (webrtc::RtpTransceiver *transceiver : connection->transceivers()) {
-            if (transceiver->kind() != webrtc::MediaKind::video)
-                continue;
-            if (transceiver->currentDirection() == webrtc::TransceiverDirection::stopped ||
-                transceiver->stopped())
-                continue;
-            transceiver->stop();
-        }
-    }
+    // Stopped video goes out with port 0: the peer reads it as withdrawn.
+    if (webrtc::VideoMediaSession *media = call.media())
+        media->stopVideo();
     stopCamera(call);
     call.role = Role::none;
 }
@@ -491,10 +452,11 @@ QCoro::Task<void> SipVideoSessions::checkPicture(QString callId, quint64 watch)
         co_return;
     // The read holds nothing of the call: the connection answers the read itself, so holding
     // the call here would keep call and read alive for each other once the call has gone.
-    const QPointer<webrtc::PeerConnection> connection = call->connection();
-    if (!connection)
+    const std::weak_ptr<talvenet::MediaSession> connection = call->session->connection();
+    webrtc::VideoMediaSession *media = call->media();
+    if (!media)
         co_return;
-    auto reading = connection->getStats();
+    auto reading = media->stats();
     webrtc::RtcStatsReport report;
     try {
         report = co_await std::move(reading);
@@ -506,7 +468,8 @@ QCoro::Task<void> SipVideoSessions::checkPicture(QString callId, quint64 watch)
         co_return;
     call = find(callId);
     // An answer that comes after the call, its watch or its connection went changes nothing.
-    if (!call || call->watch != watch || !connection || call->connection() != connection)
+    if (!call || call->watch != watch || connection.expired() ||
+        call->session->connection() != connection.lock())
         co_return;
     const qint64 sum = framesDecoded(report);
     const bool visible = sum - call->lastFramesDecoded > kVisibleFrames;

@@ -22,7 +22,7 @@ class RTCSession;
 namespace halvestra {
 
 namespace webrtc {
-class PeerConnection;
+class VideoMediaSession;
 class WebRtcEngine;
 } // namespace webrtc
 
@@ -86,7 +86,7 @@ private:
 
     VideoCall *find(const QString &callId) const;
     void watchTracks(const QString &callId, VideoCall &call);
-    void followTracks(const QString &callId, VideoCall &call, webrtc::PeerConnection *connection);
+    void followTracks(const QString &callId, VideoCall &call, webrtc::VideoMediaSession &media);
     void onOffer(const QString &callId, talvenet::MediaSession &media);
     // True once a re-offer of the call succeeded; false after the attempts or the wait ran out.
     QCoro::Task<bool> offer(QString callId, std::optional<QVariantMap> constraints);

@@ -19,8 +19,8 @@ constexpr int kEndPackets = 3;
 
 DtmfSender::DtmfSender(PeerConnection *pc, GstElement *eventSource, GstElement *clockOwner)
     : m_pc(pc)
-    , m_source(GST_ELEMENT(gst_object_ref(eventSource)))
-    , m_pipeline(GST_ELEMENT(gst_object_ref(clockOwner)))
+    , m_source(GstRef<GstElement>::share(eventSource))
+    , m_pipeline(GstRef<GstElement>::share(clockOwner))
     , m_sequence(quint16(QRandomGenerator::global()->generate()))
 {
     m_timer.setSingleShot(true);
@@ -30,11 +30,7 @@ DtmfSender::DtmfSender(PeerConnection *pc, GstElement *eventSource, GstElement *
     connect(&m_packetTimer, &QTimer::timeout, this, [this] { sendPacket(false); });
 }
 
-DtmfSender::~DtmfSender()
-{
-    gst_object_unref(m_source);
-    gst_object_unref(m_pipeline);
-}
+DtmfSender::~DtmfSender() {}
 
 bool DtmfSender::canInsertDtmf() const
 {
@@ -103,19 +99,17 @@ void DtmfSender::next()
         !m_capsSet) {
         m_payloadType = negotiated->payloadType;
         m_clockRate = negotiated->clockRate;
-        GstCaps *caps = gst_caps_new_simple(
+        const auto caps = GstRef<GstCaps>::adopt(gst_caps_new_simple(
             "application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name", G_TYPE_STRING,
             "TELEPHONE-EVENT", "clock-rate", G_TYPE_INT, m_clockRate, "payload", G_TYPE_INT,
-            m_payloadType, "clock-base", G_TYPE_UINT, 0u, nullptr);
-        gst_app_src_set_caps(GST_APP_SRC(m_source), caps);
-        gst_caps_unref(caps);
+            m_payloadType, "clock-base", G_TYPE_UINT, 0u, nullptr));
+        gst_app_src_set_caps(GST_APP_SRC(m_source.get()), caps.get());
         m_capsSet = true;
     }
     // The event's timestamp is the running time of the call, in the audio stream's clock.
     GstClockTime running = 0;
-    if (GstClock *clock = gst_element_get_clock(m_pipeline)) {
-        running = gst_clock_get_time(clock) - gst_element_get_base_time(m_pipeline);
-        gst_object_unref(clock);
+    if (const auto clock = GstRef<GstClock>::adopt(gst_element_get_clock(m_pipeline.get()))) {
+        running = gst_clock_get_time(clock.get()) - gst_element_get_base_time(m_pipeline.get());
     }
     m_timestamp = quint32(gst_util_uint64_scale(running, guint64(m_clockRate), GST_SECOND));
     m_event = eventNumber(tone);
@@ -154,7 +148,7 @@ void DtmfSender::sendPacket(bool end)
         packet[15] = guint8(duration & 0xff);
         m_marker = false;
         GstBuffer *buffer = gst_buffer_new_memdup(packet, sizeof packet);
-        gst_app_src_push_buffer(GST_APP_SRC(m_source), buffer);
+        gst_app_src_push_buffer(GST_APP_SRC(m_source.get()), buffer);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/webrtc/gst_ref.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -43,8 +45,8 @@ private:
     void next();
     void sendPacket(bool end);
     PeerConnection *m_pc;
-    GstElement *m_source;
-    GstElement *m_pipeline;
+    GstRef<GstElement> m_source;
+    GstRef<GstElement> m_pipeline;
     QTimer m_packetTimer;
     int m_event = -1;
     int m_payloadType = 101;

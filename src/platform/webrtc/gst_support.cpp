@@ -1,5 +1,7 @@
 #include "platform/webrtc/gst_support.h"
 
+#include "platform/webrtc/gst_ref.h"
+
 #include <gst/gst.h>
 
 namespace halvestra::webrtc {
@@ -15,11 +17,8 @@ QStringList missingElements(const QStringList &names)
     ensureGstInitialized();
     QStringList missing;
     for (const QString &name : names) {
-        GstElementFactory *factory = gst_element_factory_find(name.toUtf8().constData());
-        if (!factory)
+        if (!GstRef<GstElementFactory>::adopt(gst_element_factory_find(name.toUtf8().constData())))
             missing.append(name);
-        else
-            gst_object_unref(factory);
     }
     return missing;
 }

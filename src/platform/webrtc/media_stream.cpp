@@ -34,12 +34,8 @@ MediaStreamTrack::MediaStreamTrack()
 MediaStreamTrack::~MediaStreamTrack()
 {
     d->anchor->detach();
-    if (d->pipeline) {
-        gst_element_set_state(d->pipeline, GST_STATE_NULL);
-        gst_object_unref(d->pipeline);
-    }
-    if (d->volume)
-        gst_object_unref(d->volume);
+    if (d->pipeline)
+        gst_element_set_state(d->pipeline.get(), GST_STATE_NULL);
 }
 
 QString MediaStreamTrack::id() const
@@ -78,7 +74,7 @@ void MediaStreamTrack::setEnabled(bool enabled)
         return;
     d->enabled = enabled;
     if (d->volume)
-        g_object_set(d->volume, "mute", !enabled, nullptr);
+        g_object_set(d->volume.get(), "mute", !enabled, nullptr);
     Q_EMIT enabledChanged(enabled);
 }
 
@@ -88,9 +84,9 @@ void MediaStreamTrack::stop()
         return;
     d->live = false;
     if (d->pipeline)
-        gst_element_set_state(d->pipeline, GST_STATE_NULL);
+        gst_element_set_state(d->pipeline.get(), GST_STATE_NULL);
     if (d->volume)
-        g_object_set(d->volume, "mute", TRUE, nullptr); // an ended remote track is not heard
+        g_object_set(d->volume.get(), "mute", TRUE, nullptr); // an ended remote track is not heard
     {
         std::lock_guard lock(d->consumersMutex);
         d->consumers.clear();
@@ -172,14 +168,13 @@ void MediaStreamTrack::Private::deliverCaptured(GstSample *sample)
         }
         ++frames;
     }
-    GstBuffer *outgoing = enabled ? gst_buffer_ref(buffer)
-                                  : blankLike(buffer, kind, videoInfoKnown ? &videoInfo : nullptr);
-    {
-        std::lock_guard lock(consumersMutex);
-        for (auto &[key, consumer] : consumers)
-            consumer(outgoing);
-    }
-    gst_buffer_unref(outgoing);
+    const GstRef<GstBuffer> outgoing =
+        enabled ? GstRef<GstBuffer>::share(buffer)
+                : GstRef<GstBuffer>::adopt(
+                      blankLike(buffer, kind, videoInfoKnown ? &videoInfo : nullptr));
+    std::lock_guard lock(consumersMutex);
+    for (auto &[key, consumer] : consumers)
+        consumer(outgoing.get());
 }
 
 void MediaStreamTrack::Private::deliverRgbFrame(GstSample *sample)
@@ -272,27 +267,25 @@ MediaStreamTrackPtr MediaStreamTrackFactory::createLocal(MediaKind kind, const Q
     if (!bin) {
         const QString text = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
-        gst_object_unref(gst_object_ref_sink(source));
+        GstRef<GstElement>::sink(source).reset(); // a source nobody takes
         throw WebRtcError("cannot build capture: " + text.toStdString());
     }
     if (voice)
         voice->configure(bin);
-    d->pipeline = gst_pipeline_new(nullptr);
-    gst_bin_add_many(GST_BIN(d->pipeline), source, bin, nullptr);
+    d->pipeline = GstRef<GstElement>::adopt(gst_pipeline_new(nullptr));
+    gst_bin_add_many(GST_BIN(d->pipeline.get()), source, bin, nullptr);
     d->source = source;
     d->convert = bin;
     if (!gst_element_link(source, bin)) {
         throw WebRtcError("cannot link capture source");
     }
-    GstElement *out = gst_bin_get_by_name(GST_BIN(bin), "out");
-    feedTrackFromSink<&MediaStreamTrack::Private::deliverCaptured>(out, d);
-    gst_object_unref(out);
+    const auto out = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin), "out"));
+    feedTrackFromSink<&MediaStreamTrack::Private::deliverCaptured>(out.get(), d);
     if (kind == MediaKind::video) {
-        GstElement *rgb = gst_bin_get_by_name(GST_BIN(bin), "rgb");
-        feedTrackFromSink<&MediaStreamTrack::Private::deliverRgbFrame>(rgb, d);
-        gst_object_unref(rgb);
+        const auto rgb = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin), "rgb"));
+        feedTrackFromSink<&MediaStreamTrack::Private::deliverRgbFrame>(rgb.get(), d);
     }
-    if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(d->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw WebRtcError("cannot start capture from " + label.toStdString());
     return track;
 }
@@ -302,18 +295,18 @@ bool MediaStreamTrackFactory::replaceSource(const MediaStreamTrackPtr &track, Gs
 {
     auto *d = track ? track->d.get() : nullptr;
     if (!d || !d->pipeline || !d->live) {
-        gst_object_unref(gst_object_ref_sink(source));
+        GstRef<GstElement>::sink(source).reset(); // a source nobody takes
         return false;
     }
-    gst_element_set_state(d->pipeline, GST_STATE_NULL);
+    gst_element_set_state(d->pipeline.get(), GST_STATE_NULL);
     gst_element_unlink(d->source, d->convert);
-    gst_bin_remove(GST_BIN(d->pipeline), d->source);
-    gst_bin_add(GST_BIN(d->pipeline), source);
+    gst_bin_remove(GST_BIN(d->pipeline.get()), d->source);
+    gst_bin_add(GST_BIN(d->pipeline.get()), source);
     d->source = source;
     d->label = label;
     const bool linked = gst_element_link(source, d->convert);
     return linked &&
-           gst_element_set_state(d->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+           gst_element_set_state(d->pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 MediaStreamTrackPtr MediaStreamTrackFactory::createRemote(MediaKind kind, const QString &id)

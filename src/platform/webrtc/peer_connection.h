@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/webrtc/gst_ref.h"
 #include "platform/webrtc/media_stream.h"
 #include "platform/webrtc/sdp_rewriter.h"
 #include "platform/webrtc/webrtc_types.h"
@@ -20,6 +21,7 @@ namespace halvestra::webrtc {
 
 class DtmfSender;
 class PeerConnection;
+struct ReceivedMedia;
 struct SenderBranch;
 
 class RtpSender
@@ -82,7 +84,7 @@ private:
     void updateFlow();
     int mlineIndex() const;
     PeerConnection *m_pc = nullptr;
-    GstWebRTCRTPTransceiver *m_gst = nullptr;
+    GstRef<GstWebRTCRTPTransceiver> m_gst;
     MediaKind m_kind = MediaKind::audio;
     TransceiverDirection m_direction = TransceiverDirection::sendrecv;
     std::optional<TransceiverDirection> m_current;
@@ -183,18 +185,26 @@ private:
     friend class RtpSender;
     friend class RtpTransceiver;
     friend class DtmfSender;
+    void connectWebrtcSignals();
+    void watchBus();
     RtpTransceiver *wrapTransceiver(GstWebRTCRTPTransceiver *gst, MediaKind kind);
-    // Links a sender for the transceiver into `sink`, whose reference it takes.
-    void attachSenderBranch(RtpTransceiver *transceiver, GstPad *sink, const RemoteMedia *offered);
+    // Links a sender for the transceiver into `sink`.
+    void attachSenderBranch(RtpTransceiver *transceiver, GstRef<GstPad> sink,
+                            const RemoteMedia *offered);
     QCoro::Task<void> waitForSenderCaps();
     // A new pad for `mline`, or null when that m-line's pad exists.
-    GstPad *requestSinkPad(MediaKind kind, int mline);
+    GstRef<GstPad> requestSinkPad(MediaKind kind, int mline);
     int nextFreeMline() const;
     void syncTransceivers();
     void coverOfferedMedia();
     RtpTransceiver *createTransceiver(MediaKind kind, TransceiverDirection direction);
     void materialize(RtpTransceiver *transceiver, int index, const RemoteMedia *offered = nullptr);
     void onPadAdded(GstPad *pad);
+    // Whose m-line a received pad's media is; null when none can be told.
+    RtpTransceiver *transceiverOfPad(GstPad *pad, const ReceivedMedia &media);
+    // Decodes and plays what `pad` receives; the track it plays into.
+    MediaStreamTrackPtr playReceived(GstPad *pad, const ReceivedMedia &media);
+    void announceReceived(RtpTransceiver *owner, const MediaStreamTrackPtr &track);
     void onGatheringState();
     void onIceState();
     void onConnectionState();
@@ -206,6 +216,7 @@ private:
     QString wireForm(const QString &engineSdp, SdpType type, bool local) const;
     QString engineForm(const QString &wireSdp) const;
     void applyNegotiated();
+    void sendOnOfferedPayloadTypes(const QString &wireOffer, const QString &engineOffer);
     QString pendingCandidatesInto(const QString &sdp) const;
     std::vector<RtpTransceiver *> orderedForSdp(const QString &sdp) const;
 

@@ -2,6 +2,7 @@
 
 // Engine-internal side of MediaStreamTrack: the GStreamer parts and the senders it feeds.
 
+#include "platform/webrtc/gst_ref.h"
 #include "platform/webrtc/gst_support.h"
 #include "platform/webrtc/media_stream.h"
 #include "platform/webrtc/voice_processing.h"
@@ -36,7 +37,7 @@ struct MediaStreamTrack::Private
     QObject *anchorTarget = nullptr;
 
     // Local capture.
-    GstElement *pipeline = nullptr;
+    GstRef<GstElement> pipeline;
     GstElement *source = nullptr;  // owned by the pipeline
     GstElement *convert = nullptr; // the bin behind the source, owned by the pipeline
     std::mutex consumersMutex;
@@ -46,7 +47,7 @@ struct MediaStreamTrack::Private
     bool videoInfoKnown = false;
 
     // Remote playback.
-    GstElement *volume = nullptr;
+    GstRef<GstElement> volume;
     bool captureAudio = false;
 
     int addConsumer(std::function<void(GstBuffer *)> consumer);
@@ -62,11 +63,10 @@ void feedTrackFromSink(GstElement *sink, MediaStreamTrack::Private *track)
 {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink *appsink, gpointer data) {
-        GstSample *sample = gst_app_sink_pull_sample(appsink);
+        const auto sample = GstRef<GstSample>::adopt(gst_app_sink_pull_sample(appsink));
         if (!sample)
             return GST_FLOW_EOS;
-        (static_cast<MediaStreamTrack::Private *>(data)->*deliver)(sample);
-        gst_sample_unref(sample);
+        (static_cast<MediaStreamTrack::Private *>(data)->*deliver)(sample.get());
         return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, track, nullptr);

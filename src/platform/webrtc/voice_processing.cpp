@@ -1,5 +1,6 @@
 #include "platform/webrtc/voice_processing.h"
 
+#include "platform/webrtc/gst_ref.h"
 #include "platform/webrtc/gst_support.h"
 
 #include <QVariant>
@@ -59,7 +60,8 @@ QString VoiceProcessing::chain() const
 
 void VoiceProcessing::configure(GstElement *bin) const
 {
-    GstElement *processor = gst_bin_get_by_name(GST_BIN(bin), "voice");
+    const auto owned = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin), "voice"));
+    GstElement *processor = owned.get();
     if (!processor)
         return;
     const bool cancelsEcho = echoCancellation && !echoProbe.isEmpty();
@@ -70,7 +72,6 @@ void VoiceProcessing::configure(GstElement *bin) const
                  "delay-agnostic", TRUE, nullptr);
     if (cancelsEcho)
         g_object_set(processor, "probe", echoProbe.toUtf8().constData(), nullptr);
-    gst_object_unref(processor);
 }
 
 GstElement *makeEchoProbe(const QString &name)

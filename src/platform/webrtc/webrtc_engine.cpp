@@ -51,10 +51,9 @@ QString deviceIdOf(GstDevice *device)
 // Lists the devices of one kind; the caller owns the returned references.
 GList *devicesOf(const QString &kind)
 {
-    GstDeviceMonitor *monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, kindFilter(kind), nullptr);
-    GList *devices = gst_device_monitor_get_devices(monitor);
-    gst_object_unref(monitor);
+    const auto monitor = GstRef<GstDeviceMonitor>::adopt(gst_device_monitor_new());
+    gst_device_monitor_add_filter(monitor.get(), kindFilter(kind), nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor.get());
     return devices;
 }
 

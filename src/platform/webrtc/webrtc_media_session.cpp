@@ -365,4 +365,103 @@ void installSipMedia(talvenet::UA &ua, WebRtcEngine *engine, bool loopbackOnly)
     talvenet::setSdpReader(&readSdpForSessions);
 }
 
+// --- the video side ---------------------------------------------------------------------------
+
+namespace {
+
+// The first video transceiver the peer's offer made that is still in use. One whose m-line the
+// peer has since refused (its earlier video, withdrawn) is over too, though it stays inactive
+// rather than stopped: a second video offer comes on a new m-line.
+RtpTransceiver *offeredVideo(const PeerConnection &connection)
+{
+    for (RtpTransceiver *transceiver : connection.transceivers()) {
+        if (transceiver->kind() != MediaKind::video || transceiver->mid().isEmpty())
+            continue;
+        if (transceiver->currentDirection() == TransceiverDirection::stopped ||
+            transceiver->stopped() || transceiver->remoteRejected())
+            continue;
+        return transceiver;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VideoMediaSession *VideoMediaSession::of(talvenet::MediaSession *media)
+{
+    return dynamic_cast<WebRtcMediaSession *>(media);
+}
+
+void WebRtcMediaSession::addCamera(const MediaStreamPtr &camera)
+{
+    for (const MediaStreamTrackPtr &track : camera->videoTracks())
+        m_connection->addTrack(track, {camera->id()});
+}
+
+void WebRtcMediaSession::stopVideo()
+{
+    for (RtpTransceiver *transceiver : m_connection->transceivers()) {
+        if (transceiver->kind() == MediaKind::video && !transceiver->stopped() &&
+            transceiver->currentDirection() != TransceiverDirection::stopped)
+            transceiver->stop();
+    }
+}
+
+std::optional<QString> WebRtcMediaSession::remoteSdp() const
+{
+    if (const std::optional<SessionDescription> remote = m_connection->remoteDescription())
+        return remote->sdp;
+    return std::nullopt;
+}
+
+bool WebRtcMediaSession::hasOfferedVideo() const
+{
+    return offeredVideo(*m_connection) != nullptr;
+}
+
+bool WebRtcMediaSession::holdOfferedVideo()
+{
+    RtpTransceiver *transceiver = offeredVideo(*m_connection);
+    if (!transceiver)
+        return false;
+    transceiver->setDirection(TransceiverDirection::inactive);
+    return true;
+}
+
+bool WebRtcMediaSession::sendOnOfferedVideo(const MediaStreamTrackPtr &camera)
+{
+    RtpTransceiver *transceiver = offeredVideo(*m_connection);
+    if (!transceiver)
+        return false;
+    transceiver->sender()->replaceTrack(camera);
+    transceiver->setDirection(TransceiverDirection::sendrecv);
+    return true;
+}
+
+bool WebRtcMediaSession::stopSendingOfferedVideo()
+{
+    RtpTransceiver *transceiver = offeredVideo(*m_connection);
+    if (!transceiver)
+        return false;
+    transceiver->sender()->replaceTrack(nullptr);
+    transceiver->setDirection(TransceiverDirection::inactive);
+    return true;
+}
+
+QMetaObject::Connection WebRtcMediaSession::onRemoteTrack(QObject *context, TrackHandler handler)
+{
+    return QObject::connect(m_connection.get(), &PeerConnection::track,
+                            context ? context : m_connection.get(),
+                            [handler = std::move(handler)](const TrackEvent &event) {
+                                if (event.track)
+                                    handler(event.track, event.streams);
+                            });
+}
+
+QCoro::Task<RtcStatsReport> WebRtcMediaSession::stats()
+{
+    // The connection answers the read itself: one still out when it closes completes empty.
+    return m_connection->getStats();
+}
+
 } // namespace halvestra::webrtc

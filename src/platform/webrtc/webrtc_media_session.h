@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/webrtc/media_stream.h"
+#include "platform/webrtc/video_media_session.h"
 #include "talvenet/rtc_session/media_session.h"
 
 #include <QPointer>
@@ -39,8 +40,9 @@ private:
     MediaStreamPtr m_stream;
 };
 
-// A call's media over one of our peer connections, as the SIP stack's call sessions use it.
-class WebRtcMediaSession final : public talvenet::MediaSession
+// A call's media over one of our peer connections, as the SIP stack's call sessions use it, with
+// its video side for the phone.
+class WebRtcMediaSession final : public talvenet::MediaSession, public VideoMediaSession
 {
 public:
     WebRtcMediaSession(WebRtcEngine *engine, std::unique_ptr<PeerConnection> connection);
@@ -61,6 +63,16 @@ public:
     void setDirection(talvenet::MediaDirection direction) override;
     talvenet::MediaDtmfSender *dtmfSender() override;
     void close() override;
+
+    void addCamera(const MediaStreamPtr &camera) override;
+    void stopVideo() override;
+    std::optional<QString> remoteSdp() const override;
+    bool hasOfferedVideo() const override;
+    bool holdOfferedVideo() override;
+    bool sendOnOfferedVideo(const MediaStreamTrackPtr &camera) override;
+    bool stopSendingOfferedVideo() override;
+    QMetaObject::Connection onRemoteTrack(QObject *context, TrackHandler handler) override;
+    QCoro::Task<RtcStatsReport> stats() override;
 
     PeerConnection *connection() const { return m_connection.get(); }
 

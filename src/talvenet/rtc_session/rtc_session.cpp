@@ -20,6 +20,9 @@ namespace {
 // However slowly the engine gathers, a description goes out after this long with what it has.
 constexpr std::chrono::milliseconds kGatheringCap{3000};
 constexpr std::chrono::seconds kIceDisconnectWait{20};
+// How long a call whose media stopped waits for the peer's BYE before it ends as a failure: a
+// peer that hangs up stops its media as it sends the BYE, and the BYE takes the longer way.
+constexpr std::chrono::seconds kMediaLostGrace{2};
 
 const char *nameOf(RtcSessionState state)
 {
@@ -127,6 +130,7 @@ void RTCSession::detachFromUserAgent()
     _localMediaStream.reset();
     _timers = SIPTimers();
     _iceDisconnectTimer.cancel();
+    m_mediaLostGrace.cancel();
     _sessionTimers.timer.cancel();
     m_inviteTransactionWatch = Listener();
     // A deferred BYE or a pending CANCEL is owed no more.
@@ -255,22 +259,11 @@ void RTCSession::onIceConnectionState(IceConnectionState state)
         _iceDisconnectTimer.cancel();
         return;
     }
-    const auto endBy = [this](const char *cause, int code, const char *phrase) {
-        TerminateOptions options;
-        options.cause = cause;
-        options.status_code = code;
-        options.reason_phrase = phrase;
-        try {
-            terminate(std::move(options));
-        } catch (const std::exception &error) {
-            logger().error(std::string("terminate() after an ICE change failed: ") + error.what());
-        }
-    };
     switch (state) {
     case IceConnectionState::failed:
         logger().error("ICE Connection State Failed.");
         _iceDisconnectTimer.cancel();
-        endBy("RTP Timeout", 408, "ICE Connection Failed");
+        endUnlessByeFollows("RTP Timeout", 408, "ICE Connection Failed");
         break;
     case IceConnectionState::disconnected:
         logger().warning("ICE Connection State Disconnected.");
@@ -289,6 +282,7 @@ void RTCSession::onIceConnectionState(IceConnectionState state)
         break;
     case IceConnectionState::connected:
     case IceConnectionState::completed:
+        m_mediaLostGrace.cancel();
         if (_iceDisconnectTimer.isActive() || _iceRestarting) {
             logger().info(
                 "ICE Connection State Connected/Completed. Canceling timer/resetting flag.");
@@ -303,8 +297,8 @@ void RTCSession::onIceConnectionState(IceConnectionState state)
         _iceDisconnectTimer.cancel();
         if (!isEnded()) {
             logger().warning("ICE closed but SIP session state was not terminal. Terminating SIP "
-                             "session now.");
-            endBy("WebRTC Error", 487, "ICE Connection Closed");
+                             "session unless a BYE follows.");
+            endUnlessByeFollows("WebRTC Error", 487, "ICE Connection Closed");
         }
         break;
     case IceConnectionState::checking:
@@ -314,6 +308,30 @@ void RTCSession::onIceConnectionState(IceConnectionState state)
         logger().debug("ICE Connection State New.");
         break;
     }
+}
+
+void RTCSession::endUnlessByeFollows(const char *cause, int code, const char *phrase)
+{
+    if (m_mediaLostGrace.isActive())
+        return;
+    // A BYE within the grace ends the call as the hang-up it is; closing cancels this.
+    m_mediaLostGrace = setTimeout(
+        [weak = weak_from_this(), cause, code, phrase] {
+            const std::shared_ptr<RTCSession> self = weak.lock();
+            if (!self || self->isEnded())
+                return;
+            TerminateOptions options;
+            options.cause = cause;
+            options.status_code = code;
+            options.reason_phrase = phrase;
+            try {
+                self->terminate(std::move(options));
+            } catch (const std::exception &error) {
+                logger().error(std::string("terminate() after the media stopped failed: ") +
+                               error.what());
+            }
+        },
+        kMediaLostGrace);
 }
 
 void RTCSession::onIceDisconnectTimer()

@@ -265,6 +265,9 @@ private:
     void _createRTCConnection(const QVariantMap &pcConfig, const QVariantMap &rtcConstraints);
     void onIceConnectionState(IceConnectionState state);
     void onIceDisconnectTimer();
+    // Ends the call with this cause once the media has stopped, unless the peer's BYE comes
+    // first.
+    void endUnlessByeFollows(const char *cause, int code, const char *phrase);
     void _iceRestart();
     QCoro::Task<SessionDescription> _createLocalDescription(SdpType type, QVariantMap constraints);
     void gatheringReady();
@@ -373,6 +376,7 @@ private:
     // An ended session that still owes its peer a request is kept by the user agent (never by
     // itself, which would outlive the user agent); this lets go of it once nothing is owed.
     void releaseFromUserAgent();
+    void sendCancelOnce();
 
     UA *_ua;
     std::optional<std::string> m_id;
@@ -386,7 +390,9 @@ private:
     std::shared_ptr<IncomingRequest> m_incomingRequest;
     std::weak_ptr<RTCSession> m_replaced;
     bool _isCanceled = false;
-    std::optional<std::string> _cancelReason = std::string();
+    bool m_cancelSent = false;
+    Timer m_finalAnswerWait; // after a CANCEL, how long a final answer is awaited
+    std::optional<std::string> _cancelReason;
     bool _isConfirmed = false;
     bool _lateSdp = false;
     std::optional<QVariantMap> _rtcOfferConstraints;
@@ -395,6 +401,7 @@ private:
     bool _ownsLocalStream = false;
     bool _webRtcIdle = true;
     Timer _iceDisconnectTimer;
+    Timer m_mediaLostGrace;
     bool _iceRestarting = false;
     SIPTimers _timers;
     std::optional<Direction> m_direction;

@@ -168,6 +168,13 @@ QCoro::Task<void> RTCSession::answer(RTCSessionOptions options)
                         options.extraHeaders.end());
 
     const OfferedMedia offer = offeredMedia(m_incomingRequest->parseSDP());
+    if (!_lateSdp && !offer.audio && !offer.video) {
+        // Garbage, or a description without audio or video: the peer's offer is at fault, not
+        // this side's capture (RFC 3261 section 13.3.1.3).
+        replyToInvite(488);
+        _failed(Originator::remote, nullptr, 488, sipErrorCause(488), "Not Acceptable Here");
+        throw TypeError("the offer has no usable media");
+    }
     QVariantMap mediaConstraints = options.mediaConstraints.value_or(QVariantMap{});
     const QString audioKey = QStringLiteral("audio");
     const QString videoKey = QStringLiteral("video");

@@ -332,6 +332,10 @@ RTCSession::_processInDialogSdpOffer(std::shared_ptr<IncomingRequest> request)
         throw TypeError("_createLocalDescription() failed");
     }
     answer.sdp = restoreRejectedSections(answer.sdp, removed);
+    // The answer keeps this side's own hold: nothing it holds is received (RFC 3264 section 6.1),
+    // so a hold met by the peer's hold is inactive from this answer on.
+    if (_localHold)
+        answer.sdp = holdDirections(answer.sdp, true, _remoteHold);
     co_return answer;
 }
 

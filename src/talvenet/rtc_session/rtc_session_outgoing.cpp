@@ -172,9 +172,7 @@ QCoro::Task<void> RTCSession::_receiveInviteResponse(std::shared_ptr<IncomingRes
         if (code >= 200)
             releaseFromUserAgent();
         if (code >= 100 && code < 200) {
-            if (auto invite =
-                    std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(m_outgoingRequest))
-                invite->cancel(_cancelReason);
+            sendCancelOnce();
         } else if (code >= 200 && code < 300) {
             _acceptAndTerminate(response);
         }

@@ -8,6 +8,7 @@
 #include "talvenet/logger.h"
 #include "talvenet/outgoing_request.h"
 #include "talvenet/rtc_session/gathering_wait.h"
+#include "talvenet/transactions/client_transactions.h"
 #include "talvenet/transactions/transaction_base.h"
 #include "talvenet/ua.h"
 
@@ -52,17 +53,15 @@ void RTCSession::terminate(TerminateOptions options)
                 "SIP ;cause=" + std::to_string(*statusCode) + " ;text=\"" +
                 options.reason_phrase.value_or(standardPhrase(statusCode).value_or(std::string())) +
                 "\"";
-        if (_status == RtcSessionState::provisionalResponse) {
-            if (auto invite =
-                    std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(m_outgoingRequest))
-                invite->cancel(cancelReason.value_or(std::string()));
-        } else {
-            _isCanceled = true;
-            _cancelReason = cancelReason;
-            // The CANCEL (or the ACK and BYE of a 2xx) still has to follow the first answer.
-            if (_status == RtcSessionState::inviteSent && _ua)
-                _ua->keepEndedSession(shared_from_this());
-        }
+        _isCanceled = true;
+        _cancelReason = cancelReason;
+        if (_status == RtcSessionState::provisionalResponse)
+            sendCancelOnce();
+        // Once the INVITE is out, its answer may cross the CANCEL (or still have to come before
+        // one can be sent): a 2xx is then acknowledged and the call ended with a BYE, so the
+        // session outlives this report until the final response.
+        if (_status != RtcSessionState::none && _ua)
+            _ua->keepEndedSession(shared_from_this());
         _status = RtcSessionState::canceled;
         _failed(Originator::local, nullptr, statusCode.value_or(100), "Canceled",
                 cancelReason.value_or("Canceled by local"));
@@ -226,6 +225,7 @@ void RTCSession::_close()
     }
     _timers = SIPTimers();
     _iceDisconnectTimer.cancel();
+    m_mediaLostGrace.cancel();
     _sessionTimers.timer.cancel();
 
     if (_dialog) {
@@ -237,6 +237,22 @@ void RTCSession::_close()
     _earlyDialogs.clear();
     if (_ua)
         _ua->destroyRTCSession(this);
+}
+
+void RTCSession::sendCancelOnce()
+{
+    if (std::exchange(m_cancelSent, true))
+        return;
+    if (auto invite = std::dynamic_pointer_cast<InitialOutgoingInviteRequest>(m_outgoingRequest))
+        invite->cancel(_cancelReason);
+    // A peer that never answers the cancelled INVITE finally is given up on after 64*T1 (RFC 3261
+    // section 9.1), as timer B does before any provisional response.
+    m_finalAnswerWait = setTimeout(
+        [weak = weak_from_this()] {
+            if (const std::shared_ptr<RTCSession> self = weak.lock())
+                self->releaseFromUserAgent();
+        },
+        kTimerB);
 }
 
 void RTCSession::releaseFromUserAgent()
