@@ -4,6 +4,7 @@
 #include "support/stack_phone/stack_phone.h"
 
 #include "platform/webrtc/peer_connection.h"
+#include "platform/webrtc/sdp_session_reader.h"
 #include "platform/webrtc/webrtc_engine.h"
 #include "platform/webrtc/webrtc_media_session.h"
 #include "talvenet/event_manager/internal_events.h"
