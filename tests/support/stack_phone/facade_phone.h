@@ -14,6 +14,7 @@
 #include "talvenet/sdp_reader.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSslCertificate>
 
 #include <memory>
@@ -48,7 +49,8 @@ struct FacadePhone final : TalvenetHelperListener
     std::function<void(const EventReInvite &)> onReinvite;
     bool autoAnswer = false; // answers incoming calls with the audio-only call options
     QElapsedTimer clock;
-    halvestra::webrtc::PeerConnection *watched = nullptr;
+    // Guarded: a later call's connection may be made at the address of an ended one.
+    QPointer<halvestra::webrtc::PeerConnection> watched;
     Listener listener;
 
     FacadePhone(const KamailioFixture &kamailio, const std::string &user, double toneHz,
