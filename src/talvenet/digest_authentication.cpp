@@ -1,5 +1,6 @@
 #include "talvenet/digest_authentication.h"
 
+#include "talvenet/grammar/parsed_data.h"
 #include "talvenet/logger.h"
 #include "talvenet/uri.h"
 #include "talvenet/utils.h"
@@ -28,7 +29,29 @@ std::string quoted(const std::string &value)
     return out + "\"";
 }
 
+// A line break (a folded quoted string) or another control character in a value that goes back
+// in the Authorization header would end that header or corrupt the resent request.
+bool holdsControlCharacter(const std::optional<std::string> &value)
+{
+    return value && std::any_of(value->begin(), value->end(), [](char c) {
+               return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
+           });
+}
+
 } // namespace
+
+Challenge challengeFrom(const ParsedData &parsed)
+{
+    Challenge challenge;
+    challenge.algorithm = parsed.algorithm;
+    challenge.realm = parsed.realm;
+    challenge.nonce = parsed.nonce;
+    challenge.opaque = parsed.opaque;
+    challenge.stale = parsed.stale;
+    if (!parsed.qop.empty())
+        challenge.qop = parsed.qop;
+    return challenge;
+}
 
 DigestAuthentication::DigestAuthentication(Credentials credentials)
     : m_credentials(std::move(credentials))
@@ -56,6 +79,12 @@ bool DigestAuthentication::authenticate(SipMethod method, const Challenge &chall
     }
     if (!m_realm) {
         logger().error("authenticate() | challenge without Digest realm, authentication aborted");
+        return false;
+    }
+    if (holdsControlCharacter(m_realm) || holdsControlCharacter(m_nonce) ||
+        holdsControlCharacter(m_opaque)) {
+        logger().error("authenticate() | challenge with a control character in a Digest value, "
+                       "authentication aborted");
         return false;
     }
     if (!m_credentials.password) {

@@ -10,6 +10,7 @@
 namespace talvenet {
 
 class URI;
+struct ParsedData;
 
 struct Credentials
 {
@@ -29,6 +30,9 @@ struct Challenge
     std::optional<bool> stale;
     std::optional<std::vector<std::string>> qop; // lower-case values
 };
+
+// What the grammar read from a challenge header, as the digest answer takes it.
+Challenge challengeFrom(const ParsedData &parsed);
 
 // RFC 2617 digest with MD5 for one request sender; the nonce count runs across its challenges.
 class DigestAuthentication

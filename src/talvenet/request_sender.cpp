@@ -93,14 +93,7 @@ void RequestSender::onReceiveResponse(const std::shared_ptr<IncomingResponse> &r
     if (!m_auth)
         m_auth.emplace(
             Credentials{config.authorization_user, config.password, config.realm, config.ha1});
-    Challenge challenge;
-    challenge.algorithm = challengeData->algorithm;
-    challenge.realm = challengeData->realm;
-    challenge.nonce = challengeData->nonce;
-    challenge.opaque = challengeData->opaque;
-    challenge.stale = challengeData->stale;
-    if (!challengeData->qop.empty())
-        challenge.qop = challengeData->qop;
+    const Challenge challenge = challengeFrom(*challengeData);
     if (!m_auth->authenticate(m_method, challenge, &m_request->ruri(),
                               m_request->body().value_or(std::string()))) {
         passOn();

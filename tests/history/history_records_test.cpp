@@ -138,12 +138,17 @@ TEST(HistoryCallTest, BrokenRecordsAndPagesFail)
             "billableSeconds": 1, "destination": 204})",
         R"({"id": "a", "direction": "inbound", "startedAt": "2025-01-01T00:00:00Z",
             "billableSeconds": "1"})",
+        R"({"id": "a", "direction": "inbound", "startedAt": "2025-01-01T00:00:00Z",
+            "billableSeconds": 7.7e41})",
+        R"({"id": "a", "direction": "inbound", "startedAt": "2025-01-01T00:00:00Z",
+            "billableSeconds": -1e19})",
     };
     for (const char *json : broken)
         EXPECT_THROW(callFrom(json), FormatException) << json;
 
-    for (const char *page : {R"([])", R"({"items": null})", R"({"total": 3})", R"({"items": [1]})",
-                             R"({"items": [], "sourceAvailable": "no"})"}) {
+    for (const char *page :
+         {R"([])", R"({"items": null})", R"({"total": 3})", R"({"items": [1]})",
+          R"({"items": [], "sourceAvailable": "no"})", R"({"items": [], "total": 1e19})"}) {
         EXPECT_THROW(HistoryPage::fromJson(QJsonDocument::fromJson(page).isArray()
                                                ? QJsonValue(QJsonDocument::fromJson(page).array())
                                                : QJsonValue(object(page))),

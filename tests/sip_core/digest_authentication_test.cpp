@@ -116,6 +116,22 @@ TEST(DigestAuthentication, RefusedChallengesAreLogged)
              return c;
          }(),
          "authenticate() | challenge without Digest realm, authentication aborted"},
+        {{"a", "p", {}, {}},
+         [] {
+             auto c = challenge({});
+             c.nonce = "a\r\n\tb"; // folded inside its quotes
+             return c;
+         }(),
+         "authenticate() | challenge with a control character in a Digest value, "
+         "authentication aborted"},
+        {{"a", "p", {}, {}},
+         [] {
+             auto c = challenge({});
+             c.opaque = std::string("o\0", 2);
+             return c;
+         }(),
+         "authenticate() | challenge with a control character in a Digest value, "
+         "authentication aborted"},
         {{"a", {}, {}, {}},
          challenge({}),
          "authenticate() | no plain SIP password nor ha1 provided, authentication aborted"},

@@ -3,6 +3,7 @@
 #include "sip_sessions/fake_media.h"
 #include "sip_ua/ua_fixture.h"
 
+#include "platform/webrtc/sdp_session_reader.h"
 #include "platform/webrtc/webrtc_media_session.h"
 #include "talvenet/event_manager/events.h"
 #include "talvenet/rtc_session/rtc_session.h"

@@ -229,14 +229,22 @@ TEST(ReceivedInfo, AnsweredAndAnnouncedByTable)
     }
 }
 
-TEST(ReceivedInfo, AcceptedBeforeTheAckWhileTransferRequestsAreNot)
+TEST(ReceivedInfo, InfoAndTransferRequestsAreServedBeforeTheAck)
 {
     CallFixture f;
     f.establish(false);
     f.deliver(f.inDialog("INFO", kDtmfRelay, "Signal=1\r\nDuration=100"));
     EXPECT_EQ(f.lastResponse(), "SIP/2.0 200 OK");
     f.deliver(f.inDialog("REFER", "Refer-To: <sip:2003@pbx.example.com>\r\n"));
-    EXPECT_EQ(f.lastResponse(), "SIP/2.0 403 Wrong Status");
-    f.deliver(f.inDialog("NOTIFY", "Event: refer\r\n"));
-    EXPECT_EQ(f.lastResponse(), "SIP/2.0 403 Wrong Status");
+    EXPECT_EQ(f.lastResponse(), "SIP/2.0 202 Accepted");
+    f.deliver(f.inDialog("NOTIFY", "Event: refer;id=1\r\n"));
+    EXPECT_EQ(f.lastResponse(), "SIP/2.0 481 Subscription does not exist");
+    f.deliver(f.inDialog("INVITE", "Content-Type: application/sdp\r\n",
+                         FakeMediaSession::sdp("actpass")));
+    EXPECT_EQ(f.lastResponse(), "SIP/2.0 491 Request Pending");
+    EXPECT_EQ(f.session()->status(), RtcSessionState::waitingForAck);
+
+    // The ACK of the 2xx comes last, with the INVITE's lower number, and still confirms.
+    f.deliver(f.request("ACK", f.toTag));
+    EXPECT_EQ(f.session()->status(), RtcSessionState::confirmed);
 }

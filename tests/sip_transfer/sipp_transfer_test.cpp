@@ -56,9 +56,8 @@ TEST_F(SippTransferTest, PeersDtmfReferAndMessagesInTheCall)
         << carol.messageLog().toStdString();
     EXPECT_EQ(alice->dtmf, (std::vector<std::string>{"7/160"}));
     const std::shared_ptr<RTCSession> session = alice->call->session();
-    // carol's INFO may overtake her ACK on the proxy, and alice serves INFO before the ACK.
-    // carol's REFER follows alice's INFO, so alice sends it only once the ACK has confirmed the
-    // call: a REFER before the ACK is refused.
+    // carol's INFO may overtake her ACK on the proxy, and alice serves INFO before the ACK; she
+    // sends her own INFO once the ACK has confirmed the call.
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, kWait))
         << carol.messageLog().toStdString();
     // The scenario checks the INFO's body.
@@ -76,6 +75,24 @@ TEST_F(SippTransferTest, PeersDtmfReferAndMessagesInTheCall)
     EXPECT_EQ(alice->messages[1].request->body, "forged");
     EXPECT_EQ(alice->messages[1].session, nullptr);
     EXPECT_TRUE(alice->helper->calls().empty());
+}
+
+TEST_F(SippTransferTest, ReferBeforeTheAckIsFollowedAndACrossingReinviteWaits)
+{
+    alice->autoAnswer = true;
+    SippProcess carol(sippScenario("uac_webrtc_refer_before_ack.xml"), kamailio->sipPort());
+    // The scenario checks the 202, the two NOTIFYs of the transfer to dave (whom the proxy does
+    // not know) and the 491; its BYE is answered 200 only in a confirmed call.
+    expectPlayed(carol);
+    ASSERT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, kWait));
+    EXPECT_EQ(std::count(alice->heard.begin(), alice->heard.end(), "call:REFER"), 1);
+    EXPECT_EQ(std::count(alice->heard.begin(), alice->heard.end(), "call:CALL_INITIATION"), 2);
+    EXPECT_TRUE(alice->hears("call:CONFIRMED"));
+    EXPECT_FALSE(alice->hears("reinvite"));
+    const auto ended = std::find_if(alice->callStates.begin(), alice->callStates.end(),
+                                    [](const auto &state) { return state.first == "call:ENDED"; });
+    ASSERT_NE(ended, alice->callStates.end());
+    EXPECT_EQ(ended->second, (ErrorCause{200, "Terminated", "BYE Received"}));
 }
 
 TEST_F(SippTransferTest, ReferOutIsReportedByThePeersNotifies)

@@ -19,12 +19,19 @@ CallFlow flowOf(const QString &deciding)
     return CallFlow::internal;
 }
 
+// Truncated toward zero; 2^63 and beyond have no 64-bit value (casting them is undefined).
+qint64 wholeNumber(const QJsonValue &value, const QString &key)
+{
+    constexpr double limit = 9223372036854775808.0;
+    const double number = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(number) || number >= limit || number < -limit)
+        throw FormatException(QStringLiteral("Expected a number at \"%1\".").arg(key));
+    return qint64(std::trunc(number));
+}
+
 qint64 requireWholeNumber(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        throw FormatException(QStringLiteral("Expected a number at \"%1\".").arg(key));
-    return qint64(std::trunc(value.toDouble()));
+    return wholeNumber(json.value(key), key);
 }
 
 } // namespace
@@ -117,7 +124,7 @@ HistoryPage HistoryPage::fromJson(const QJsonValue &json)
         page.items.append(HistoryCall::fromJson(requireJsonObject(item)));
     const QJsonValue total = object.value(QStringLiteral("total"));
     if (total.isDouble())
-        page.total = qint64(std::trunc(total.toDouble()));
+        page.total = wholeNumber(total, QStringLiteral("total"));
     else if (!total.isNull() && !total.isUndefined())
         throw FormatException(QStringLiteral("Expected a number at \"total\"."));
     const QJsonValue available = object.value(QStringLiteral("sourceAvailable"));

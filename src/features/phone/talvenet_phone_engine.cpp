@@ -5,6 +5,7 @@
 #include "features/phone/silent_leg.h"
 #include "features/phone/sip_instance_id.h"
 #include "features/phone/sip_video_sessions.h"
+#include "platform/webrtc/sdp_session_reader.h"
 #include "platform/webrtc/webrtc_media_session.h"
 #include "talvenet/event_manager/events.h"
 #include "talvenet/incoming_message.h"

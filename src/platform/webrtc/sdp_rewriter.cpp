@@ -128,8 +128,8 @@ void SdpMedia::setDirection(TransceiverDirection direction)
 SdpDocument SdpDocument::parse(const QString &text)
 {
     SdpDocument doc;
-    const QStringList lines =
-        text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty())

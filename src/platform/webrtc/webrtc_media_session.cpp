@@ -3,11 +3,10 @@
 #include "platform/webrtc/dtmf_sender.h"
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/sdp_rewriter.h"
+#include "platform/webrtc/sdp_session_reader.h"
 #include "platform/webrtc/webrtc_engine.h"
 #include "talvenet/sdp_reader.h"
 #include "talvenet/ua.h"
-
-#include <QVariantList>
 
 #include <algorithm>
 
@@ -105,11 +104,6 @@ void removeTracks(MediaStream &stream, const std::vector<MediaStreamTrackPtr> &t
         stream.removeTrack(track);
         track->stop();
     }
-}
-
-QString directionWord(TransceiverDirection direction)
-{
-    return toWire(direction);
 }
 
 } // namespace
@@ -331,30 +325,6 @@ WebRtcMediaSessionFactory::create(const QVariantMap &pcConfig, const QVariantMap
     PeerConnectionConfig config = PeerConnectionConfig::fromMap(pcConfig);
     config.loopbackOnly = config.loopbackOnly || m_loopbackOnly;
     return std::make_shared<WebRtcMediaSession>(m_engine, m_engine->createPeerConnection(config));
-}
-
-QVariantMap readSdpForSessions(const std::string &sdp)
-{
-    const SdpDocument document = SdpDocument::parse(QString::fromStdString(sdp));
-    QVariantMap out;
-    if (const auto direction = document.sessionDirection())
-        out.insert(QStringLiteral("direction"), directionWord(*direction));
-    QVariantList media;
-    for (const SdpMedia &section : document.media) {
-        QVariantMap entry;
-        entry.insert(QStringLiteral("type"), section.kind());
-        entry.insert(QStringLiteral("port"), section.port());
-        const QStringList mline = section.lines.value(0).split(QLatin1Char(' '));
-        entry.insert(QStringLiteral("protocol"), mline.value(2));
-        if (const auto direction = section.direction())
-            entry.insert(QStringLiteral("direction"), directionWord(*direction));
-        if (section.hasAttribute(QStringLiteral("mid")))
-            entry.insert(QStringLiteral("mid"), section.attribute(QStringLiteral("mid")));
-        media.append(entry);
-    }
-    if (!media.isEmpty())
-        out.insert(QStringLiteral("media"), media);
-    return out;
 }
 
 void installSipMedia(talvenet::UA &ua, WebRtcEngine *engine, bool loopbackOnly)

@@ -100,10 +100,6 @@ private:
     bool m_loopbackOnly = false;
 };
 
-// Reads SDP text into the session map the call sessions use: {"direction", "media": [{"type",
-// "port", "protocol", "direction", "mid"}]}.
-QVariantMap readSdpForSessions(const std::string &sdp);
-
 // Makes the engine the media of the user agent's calls and the stack's SDP reader.
 void installSipMedia(talvenet::UA &ua, WebRtcEngine *engine, bool loopbackOnly = false);
 

@@ -176,8 +176,6 @@ void Dialog::receiveRequest(const std::shared_ptr<IncomingRequest> &request)
         return;
     if (request->method == SipMethod::ACK && ack_cseq)
         ack_cseq.reset();
-    else if (request->method == SipMethod::INVITE)
-        ack_cseq = request->cseq;
     if (owner)
         owner->receiveRequest(request);
 }
@@ -224,6 +222,17 @@ bool Dialog::checkInDialogRequest(const std::shared_ptr<IncomingRequest> &reques
                 }
             });
             m_requestListeners.push_back(pending);
+            if (request->method == SipMethod::INVITE) {
+                // Only an accepted INVITE is acknowledged in the dialog: one refused while the ACK
+                // of an earlier 2xx is on its way must not make that ACK look stale.
+                Listener acknowledged;
+                tx->on<EventStateChanged>(acknowledged,
+                                          [this, tx, cseq](const EventStateChanged &) {
+                                              if (tx->state == TransactionState::ACCEPTED)
+                                                  ack_cseq = cseq;
+                                          });
+                m_requestListeners.push_back(acknowledged);
+            }
             if (request->hasHeader("contact")) {
                 Listener target;
                 tx->on<EventStateChanged>(target, [this, tx, request](const EventStateChanged &) {

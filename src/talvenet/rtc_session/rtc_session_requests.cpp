@@ -45,7 +45,10 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
             wrongStatus(*request);
         break;
     case SipMethod::INVITE:
-        if (state != S::confirmed)
+        // Our 2xx is out but its ACK, which may carry the answer, is not in: the offers cross.
+        if (state == S::waitingForAck)
+            replyOrLog(*request, 491);
+        else if (state != S::confirmed)
             wrongStatus(*request);
         else if (request->hasHeader("replaces"))
             _receiveReplaces(request);
@@ -65,14 +68,16 @@ void RTCSession::_receiveRequest(const std::shared_ptr<IncomingRequest> &request
         else
             wrongStatus(*request);
         break;
+    // The dialog is confirmed once our 2xx is sent; the peer's ACK may come after its next
+    // request, which a proxy can pass first.
     case SipMethod::REFER:
-        if (state == S::confirmed)
+        if (in({S::waitingForAck, S::confirmed}))
             _receiveRefer(request);
         else
             wrongStatus(*request);
         break;
     case SipMethod::NOTIFY:
-        if (state == S::confirmed)
+        if (in({S::waitingForAck, S::confirmed}))
             _receiveNotify(request);
         else
             wrongStatus(*request);

@@ -4,6 +4,7 @@
 #include "support/stack_phone/stack_phone.h"
 
 #include "platform/webrtc/peer_connection.h"
+#include "platform/webrtc/sdp_session_reader.h"
 #include "platform/webrtc/webrtc_engine.h"
 #include "platform/webrtc/webrtc_media_session.h"
 #include "talvenet/event_manager/internal_events.h"
@@ -13,6 +14,7 @@
 #include "talvenet/sdp_reader.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSslCertificate>
 
 #include <memory>
@@ -47,7 +49,8 @@ struct FacadePhone final : TalvenetHelperListener
     std::function<void(const EventReInvite &)> onReinvite;
     bool autoAnswer = false; // answers incoming calls with the audio-only call options
     QElapsedTimer clock;
-    halvestra::webrtc::PeerConnection *watched = nullptr;
+    // Guarded: a later call's connection may be made at the address of an ended one.
+    QPointer<halvestra::webrtc::PeerConnection> watched;
     Listener listener;
 
     FacadePhone(const KamailioFixture &kamailio, const std::string &user, double toneHz,
