@@ -223,7 +223,7 @@ TEST_F(TeamViewTest, MessageButtonsOnlyWithUsableChat)
 
     // The direct conversation the PBX already has is opened.
     buttonNamed("Message Jan Kowalski")->click();
-    ASSERT_TRUE(waitUntil([&] { return router->location() == AppRoutes::conversation(existing); }))
+    ASSERT_TRUE(waitUntil([&] { return router->location() == Routes::conversation(existing); }))
         << router->location().toStdString();
 
     chat.chat.failWith("POST", "/v1/mobile/chat/conversations",

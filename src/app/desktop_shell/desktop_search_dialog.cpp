@@ -3,7 +3,6 @@
 #include "app/app_inputs.h"
 #include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_modal_route.h"
-#include "app/router/app_router.h"
 #include "app/screens/contacts/presence_style.h"
 #include "app/screens/contacts/team_member_summary.h"
 #include "design/pbx_accessibility.h"
@@ -16,6 +15,8 @@
 #include "features/contacts/directory_lists.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/text/search_folding.h"
 
 #include <QHBoxLayout>
@@ -473,9 +474,7 @@ void DesktopSearchPanel::choose(int index)
     ProviderContainer &container = m_container;
     m_close();
     if (const auto *hit = std::get_if<ConversationResult>(&result)) {
-        container.read(appRouterProvider)
-            ->router()
-            ->go(AppRoutes::conversation(hit->conversation.id));
+        container.read(routeRequestsProvider)->go(Routes::conversation(hit->conversation.id));
         return;
     }
     const TeamMember &member = std::get<PersonResult>(result).member;

@@ -35,13 +35,4 @@ bool isCollaborationDetail(QStringView location);
 std::optional<QString> appRedirect(const RedirectInputs &in, const QString &location,
                                    const QString &visible, std::optional<QString> &returnLocation);
 
-// Path builders for the rest of the app; the identifiers are server ids, inserted as they are.
-namespace AppRoutes {
-QString conversation(const QString &id);
-QString conversationDetails(const QString &id);
-QString thread(const QString &id, const QString &rootId);
-QString folder(const QString &spaceId, const std::optional<QString> &folderId = std::nullopt);
-QString trash(const QString &spaceId);
-} // namespace AppRoutes
-
 } // namespace halvestra

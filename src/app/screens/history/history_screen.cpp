@@ -1,7 +1,6 @@
 #include "app/screens/history/history_screen.h"
 
 #include "app/app_inputs.h"
-#include "app/router/app_router.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/history_call_row.h"
 #include "design/notice.h"
@@ -26,6 +25,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 #include "runtime/clock/app_clock_provider.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -198,16 +199,10 @@ QWidget *HistoryScreen::leading()
                 formatPhoneNumber(m_container.read(signInStatusProvider)->state().primaryNumber);
             auto *empty = new PbxEmptyState(lucide::phone, l10n.historyEmptyTitle(),
                                             l10n.historyEmptyBody(number));
-            QPointer<ProviderContainer> at = &m_container;
-            const auto go = [at](const QString &location) {
-                return [at, location] {
-                    if (at)
-                        at->read(appRouterProvider)->router()->go(location);
-                };
-            };
-            empty->setAction(l10n.historyOpenKeypad(), go(QStringLiteral("/dialer")),
+            empty->setAction(l10n.historyOpenKeypad(), goTo(m_container, Routes::dialer()),
                              lucide::grid3x3);
-            empty->setSecondaryAction(l10n.historyCallTeam(), go(QStringLiteral("/contacts")));
+            empty->setSecondaryAction(l10n.historyCallTeam(),
+                                      goTo(m_container, Routes::contacts()));
             column->addWidget(empty);
         }
     }
