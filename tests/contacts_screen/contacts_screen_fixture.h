@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_search_field.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_calls.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 

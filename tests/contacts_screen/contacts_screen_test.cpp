@@ -19,6 +19,7 @@
 #include "features/contacts/directory_lists.h"
 #include "platform/api/api_exception.h"
 
+#include "features/chat/collaboration_summary.h"
 #include "support/account_fixture/usable_chat.h"
 
 #include <QJsonArray>

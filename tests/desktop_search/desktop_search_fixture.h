@@ -1,14 +1,16 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/halvestra_app.h"
 #include "app/router/app_router.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/contacts/directory_lists.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine_provider.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/platform_capabilities.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/desktop_shell/desktop_shell.h"
 #include "app/halvestra_app.h"
 #include "app/router/app_router.h"
@@ -9,7 +8,9 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/phone/phone_controller.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/platform_capabilities.h"

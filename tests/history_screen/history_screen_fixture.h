@@ -1,9 +1,11 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "design/pbx_button.h"
 #include "design/pbx_theme.h"
+#include "features/phone/call_conference.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 

@@ -1,6 +1,5 @@
 #include "sign_in_fixture.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_window.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/screens/voicemail/voicemail_player_panel.h"
 #include "app/screens/voicemail/voicemail_row.h"
 #include "app/screens/voicemail/voicemail_screen.h"
@@ -10,6 +9,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_calls.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "l10n/app_localizations.h"

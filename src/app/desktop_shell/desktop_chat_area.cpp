@@ -1,6 +1,5 @@
 #include "app/desktop_shell/desktop_chat_area.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_icon_button.h"
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
@@ -10,6 +9,7 @@
 #include "app/shell/phone_status_banner.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "l10n/app_localizations.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/navigation/routes.h"

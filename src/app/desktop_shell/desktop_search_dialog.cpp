@@ -1,6 +1,5 @@
 #include "app/desktop_shell/desktop_search_dialog.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_modal_route.h"
 #include "app/screens/contacts/presence_style.h"
@@ -12,7 +11,9 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/chat/chat_controller.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/contacts/directory_lists.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
 #include "runtime/navigation/route_requests.h"

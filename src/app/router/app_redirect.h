@@ -1,14 +1,13 @@
 #pragma once
 
+#include "features/auth/sign_in_status.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
 namespace halvestra {
-
-// The sign-in phase the redirect cares about.
-enum class SignInPhase { loading, offline, signedOut, signedIn };
 
 // Everything the redirect reads, taken at the moment of the call.
 struct RedirectInputs

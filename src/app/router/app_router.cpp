@@ -1,7 +1,9 @@
 #include "app/router/app_router.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_window.h"
+#include "app/router/app_redirect.h"
+#include "features/auth/sign_in_status.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/connect/pairing_link_controller.h"
 #include "features/phone/call_minimised.h"
 #include "features/phone/phone_controller.h"

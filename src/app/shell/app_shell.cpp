@@ -1,6 +1,5 @@
 #include "app/shell/app_shell.h"
 
-#include "app/app_inputs.h"
 #include "app/shell/app_tabs.h"
 #include "app/shell/calls_summary_loader.h"
 #include "app/shell/phone_status_banner.h"
@@ -12,6 +11,8 @@
 #include "design/pbx_tab_bar.h"
 #include "design/pbx_theme.h"
 #include "features/chat/chat_notifications_controller.h"
+#include "features/chat/collaboration_summary.h"
+#include "features/chat/unread_counts.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
 #include "runtime/navigation/route_requests.h"

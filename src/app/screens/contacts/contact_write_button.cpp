@@ -1,9 +1,9 @@
 #include "app/screens/contacts/contact_write_button.h"
 #include "design/pbx_snack_dialog.h"
 
-#include "app/app_inputs.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/chat_people.h"
 #include "l10n/app_localizations.h"
 #include "l10n/chat_messages.h"
 #include "platform/api/api_exception.h"

@@ -1,6 +1,5 @@
 #include "app/screens/history/call_detail_screen.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/history/call_action_tile.h"
 #include "app/shell/app_tab_bar.h"
 #include "design/pbx_accessibility.h"
@@ -17,6 +16,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/history/call_wording.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"

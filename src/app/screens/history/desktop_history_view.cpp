@@ -1,6 +1,5 @@
 #include "app/screens/history/desktop_history_view.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_drag_area.h"
 #include "app/desktop/desktop_search_field.h"
 #include "app/screens/history/desktop_history_row.h"
@@ -16,6 +15,7 @@
 #include "design/pbx_theme.h"
 #include "features/contacts/directory_lists.h"
 #include "features/history/desktop_history_controller.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 #include "runtime/clock/app_clock.h"

@@ -2,6 +2,7 @@
 
 #include "app/screens/voicemail/voicemail_wording.h"
 #include "design/pbx_snack_dialog.h"
+#include "features/phone/phone_calls.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "l10n/app_localizations.h"
