@@ -1,9 +1,9 @@
 #include "app/desktop/desktop_commands.h"
 
-#include "app/desktop/desktop_chrome.h"
 #include "app/desktop/desktop_shortcuts_dialog.h"
 #include "app/desktop_shell/desktop_search_dialog.h"
 #include "app/screens/chat/new_conversation_sheet.h"
+#include "design/desktop_chrome.h"
 #include "features/auth/sign_in_status.h"
 #include "features/chat/collaboration_summary.h"
 #include "features/phone/phone_controller.h"

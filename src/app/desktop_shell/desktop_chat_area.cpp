@@ -1,12 +1,12 @@
 #include "app/desktop_shell/desktop_chat_area.h"
 
-#include "app/desktop/desktop_icon_button.h"
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
 #include "app/desktop_shell/desktop_list_column.h"
 #include "app/desktop_shell/pane_scope.h"
 #include "app/pages/placeholder_page.h"
 #include "app/shell/phone_status_banner.h"
+#include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 #include "features/chat/collaboration_summary.h"

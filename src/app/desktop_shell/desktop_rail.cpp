@@ -1,9 +1,9 @@
 #include "app/desktop_shell/desktop_rail.h"
 
-#include "app/desktop/desktop_chrome.h"
-#include "app/desktop/desktop_drag_area.h"
 #include "app/desktop_shell/desktop_rail_item.h"
 #include "app/desktop_shell/desktop_rail_person.h"
+#include "design/desktop_chrome.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 #include "features/chat/collaboration_summary.h"

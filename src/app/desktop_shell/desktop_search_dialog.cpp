@@ -1,9 +1,9 @@
 #include "app/desktop_shell/desktop_search_dialog.h"
 
-#include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_modal_route.h"
 #include "app/screens/contacts/presence_style.h"
 #include "app/screens/contacts/team_member_summary.h"
+#include "design/desktop_key_cap.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_icon.h"

@@ -1,8 +1,8 @@
 #include "app/screens/history/desktop_history_view.h"
 
-#include "app/desktop/desktop_drag_area.h"
-#include "app/desktop/desktop_search_field.h"
 #include "app/screens/history/desktop_history_row.h"
+#include "design/desktop_drag_area.h"
+#include "design/desktop_search_field.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_empty_state.h"

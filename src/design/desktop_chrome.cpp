@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_chrome.h"
+#include "design/desktop_chrome.h"
 
 #include "design/pbx_theme.h"
 

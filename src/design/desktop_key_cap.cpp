@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_key_cap.h"
+#include "design/desktop_key_cap.h"
 
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"

@@ -1,6 +1,6 @@
-#include "app/desktop/desktop_icon_button.h"
+#include "design/desktop_icon_button.h"
 
-#include "app/desktop/desktop_chrome.h"
+#include "design/desktop_chrome.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 

@@ -1,6 +1,6 @@
-#include "app/desktop/desktop_search_field.h"
+#include "design/desktop_search_field.h"
 
-#include "app/desktop/desktop_chrome.h"
+#include "design/desktop_chrome.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 

@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_drag_area.h"
+#include "design/desktop_drag_area.h"
 
 #include <QApplication>
 #include <QMouseEvent>

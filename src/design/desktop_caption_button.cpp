@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_caption_button.h"
+#include "design/desktop_caption_button.h"
 
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
