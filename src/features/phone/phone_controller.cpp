@@ -531,6 +531,7 @@ const ControllerProvider<PhoneController> phoneControllerProvider(
         dependencies.lifecycle = ref.read(appLifecycleProvider);
         dependencies.clock = ref.read(appClockProvider);
         dependencies.random = ref.read(phoneRandomProvider);
+        dependencies.declineIncoming = ref.read(incomingCallDeclineProvider);
         dependencies.desktop = ref.read(platformCapabilitiesProvider).isDesktop();
         auto controller =
             std::make_unique<PhoneController>(ref.container(), std::move(dependencies));

@@ -2,6 +2,7 @@
 
 #include "features/phone/call_conference.h"
 #include "features/phone/call_ui_gateway.h"
+#include "features/phone/incoming_call_decline.h"
 #include "features/phone/phone_engine_events.h"
 #include "features/phone/phone_state.h"
 #include "platform/lifecycle/app_lifecycle.h"
@@ -40,6 +41,7 @@ struct PhoneControllerDependencies
     std::shared_ptr<AppLifecycle> lifecycle;
     std::shared_ptr<AppClock> clock;
     RandomByteSource random;
+    IncomingCallDecline declineIncoming;
     // A desktop keeps the phone online while its window is hidden, so calls still ring.
     bool desktop = true;
 };

@@ -203,8 +203,11 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
         m_deps.engine->terminate(event.callId, busy);
         return;
     }
-    if (m_declineNextIncoming) {
-        m_declineNextIncoming = false;
+    // Declined before anything rings: the native call UI's decline of a pushed call, or quiet
+    // hours that decline calls.
+    const bool declined = std::exchange(m_declineNextIncoming, false) ||
+                          (m_deps.declineIncoming && m_deps.declineIncoming());
+    if (declined) {
         TerminateOptions busy;
         busy.busy = true;
         m_deps.engine->terminate(event.callId, busy);
