@@ -5,7 +5,8 @@
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
 #include "features/chat/native_chat_message_listener.h"
-#include "features/desktop/host_messenger.h"
+#include "features/desktop/desktop_chat_push_gateway.h"
+#include "features/host_channels/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
@@ -36,9 +37,10 @@ QCoro::Task<void> runApp()
     co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
 
     // The native channels are reached through the host's messenger of this run; live messages of
-    // others become chat notices.
+    // others become chat notices, shown as this system shows them.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
+        chatPushGatewayOfThisSystem(),
         chatMessageListenerProvider.overrideWith(
             [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
                 return std::make_shared<NativeChatMessageListener>(ref.container());

@@ -4,9 +4,9 @@
 
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_push_gateway.h"
-#include "features/chat/chat_time.h"
 #include "features/chat/collab_store.h"
 #include "features/phone/phone_state.h"
+#include "runtime/clock/chat_time.h"
 
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"

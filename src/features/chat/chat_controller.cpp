@@ -1,6 +1,5 @@
 #include "features/chat/chat_controller.h"
 
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
 #include "features/chat/chat_event_source.h"
@@ -12,8 +11,9 @@
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation_updates.h"
 #include "features/files/transfer_controller.h"
-#include "features/phone/network_watch.h"
 #include "platform/api/api_exception.h"
+#include "platform/foreground/app_foreground.h"
+#include "platform/network/network_watch.h"
 #include "runtime/async/unawaited.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/chat/chat_notifications_controller.h"
 
 #include "features/chat/active_conversation.h"
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_push_registration.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/navigation/routes.h"

@@ -1,11 +1,11 @@
 #include "features/chat/chat_presence_controller.h"
 
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/collab_session.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/contacts/colleague_presence_controller.h"
 #include "platform/api/api_exception.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/clock/app_clock_provider.h"

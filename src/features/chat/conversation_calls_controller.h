@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/chat/chat_time.h"
 #include "features/history/history_call.h"
 #include "runtime/clock/app_clock.h"
+#include "runtime/clock/chat_time.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 

@@ -1,9 +1,9 @@
 #include "features/contacts/colleague_presence_controller.h"
 
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
 #include "features/chat/collab_session.h"
 #include "platform/api/api_client.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/json/json_fields.h"

@@ -1,8 +1,8 @@
 #include "features/phone/call_ui_gateway.h"
 
 #include "features/desktop/desktop_call_ui_gateway.h"
-#include "features/phone/call_ui_channel.h"
-#include "features/phone/native_call_ui_gateway.h"
+#include "features/host_channels/call_ui_channel.h"
+#include "features/host_channels/native_call_ui_gateway.h"
 #include "platform/call_ui/native_call_ui.h"
 #include "platform/permissions/runtime_permissions.h"
 #include "runtime/platform_capabilities.h"

@@ -1,10 +1,10 @@
 #include "features/phone/video_call_controller.h"
 
+#include "features/host_channels/screen_awake_gateway.h"
 #include "features/phone/camera_permission.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine.h"
 #include "features/phone/phone_engine_provider.h"
-#include "features/phone/screen_awake_gateway.h"
 #include "features/phone/video_call_engine_provider.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"

@@ -1,4 +1,4 @@
-#include "features/phone/native_call_ui_gateway.h"
+#include "features/host_channels/native_call_ui_gateway.h"
 
 #include "channels/method_channel.h"
 #include "platform/call_ui/native_call_ui.h"

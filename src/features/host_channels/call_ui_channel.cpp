@@ -1,7 +1,7 @@
-#include "features/phone/call_ui_channel.h"
+#include "features/host_channels/call_ui_channel.h"
 
 #include "channels/channel_names.h"
-#include "features/phone/native_channel.h"
+#include "features/host_channels/native_channel.h"
 
 namespace halvestra {
 

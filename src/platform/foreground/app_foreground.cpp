@@ -1,4 +1,4 @@
-#include "features/chat/app_foreground.h"
+#include "platform/foreground/app_foreground.h"
 
 namespace halvestra {
 

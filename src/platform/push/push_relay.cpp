@@ -1,4 +1,4 @@
-#include "features/phone/push_relay.h"
+#include "platform/push/push_relay.h"
 
 namespace halvestra {
 

@@ -1,8 +1,8 @@
-#include "features/phone/native_channel.h"
+#include "features/host_channels/native_channel.h"
 
 #include "channels/channel_hub.h"
 #include "channels/method_channel.h"
-#include "features/desktop/host_messenger.h"
+#include "features/host_channels/host_messenger.h"
 
 namespace halvestra {
 

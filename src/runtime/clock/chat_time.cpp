@@ -1,4 +1,4 @@
-#include "features/chat/chat_time.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QDate>
 #include <QDateTime>

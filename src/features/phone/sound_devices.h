@@ -58,19 +58,4 @@ extern const Provider<std::shared_ptr<SoundDevices>> soundDevicesProvider;
 // Read afresh by every new watcher; a failure stays until then.
 extern const FutureProvider<QList<AudioDevice>> audioDevicesProvider;
 
-// Hands each changed microphone and speaker choice of the desktop preferences to the sound
-// devices: the stored ones once at start, later ones as they are made. Going back to the
-// system default routes nothing: the engine keeps its last device until the next start.
-class SoundSelection : public QObject
-{
-    Q_OBJECT
-public:
-    SoundSelection(ProviderContainer &container, std::shared_ptr<SoundDevices> devices);
-
-private:
-    std::shared_ptr<SoundDevices> m_devices;
-};
-
-extern const Provider<std::shared_ptr<SoundSelection>> soundSelectionProvider;
-
 } // namespace halvestra

@@ -1,4 +1,4 @@
-#include "features/desktop/host_messenger.h"
+#include "features/host_channels/host_messenger.h"
 
 namespace halvestra {
 

@@ -1,4 +1,4 @@
-#include "features/phone/push_token_kind.h"
+#include "platform/push/push_token_kind.h"
 
 namespace halvestra {
 

@@ -1,7 +1,7 @@
-#include "features/phone/lock_screen_channel.h"
+#include "features/host_channels/lock_screen_channel.h"
 
 #include "channels/channel_names.h"
-#include "features/phone/native_channel.h"
+#include "features/host_channels/native_channel.h"
 
 namespace halvestra {
 

@@ -1,8 +1,8 @@
-#include "features/phone/screen_awake_gateway.h"
+#include "features/host_channels/screen_awake_gateway.h"
 
 #include "channels/method_channel.h"
-#include "features/phone/call_ui_channel.h"
-#include "features/phone/lock_screen_channel.h"
+#include "features/host_channels/call_ui_channel.h"
+#include "features/host_channels/lock_screen_channel.h"
 
 namespace halvestra {
 
