@@ -18,6 +18,7 @@
 #include "support/account_fixture/signed_in_app.h"
 #include "support/phone/phone_state_stand_in.h"
 #include "support/run_sync.h"
+#include "support/screens/screen_finders.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -30,9 +31,10 @@
 
 // The real root view with the real router and providers, signed in to the fake PBX, on the
 // desktop; the phone is a stand-in whose state the test sets.
-class DesktopShellTest : public ::testing::Test
+class DesktopShellTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<QWidget> window;
     halvestra::HalvestraApp *root = nullptr;
@@ -118,16 +120,6 @@ protected:
         return qobject_cast<halvestra::DesktopShell *>(root->routerView()->visibleShell());
     }
 
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
     template<typename W = QWidget>
     W *named(const QString &name) const
     {

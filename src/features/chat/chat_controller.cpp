@@ -590,10 +590,7 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
     });
     QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes, controller.get(),
                      &ChatController::skipBackoff);
-    ref.onDispose([built] {
-        if (built)
-            built->end();
-    });
+    ref.endOnDispose(built.data(), &ChatController::end);
     controller->begin();
     return controller;
 });

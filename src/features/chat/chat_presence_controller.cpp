@@ -82,10 +82,7 @@ const ControllerProvider<ChatPresenceController> chatPresenceProvider(
     [](Ref &ref) {
         const bool signedIn = ref.watch(collabSessionProvider).has_value();
         auto controller = std::make_unique<ChatPresenceController>(ref.container(), signedIn);
-        ref.onDispose([presence = QPointer<ChatPresenceController>(controller.get())] {
-            if (presence)
-                presence->stop();
-        });
+        ref.endOnDispose(controller.get(), &ChatPresenceController::stop);
         return controller;
     },
     ProviderOptions{true, "chatPresenceProvider"});

@@ -150,10 +150,7 @@ QList<ActorRef> typersOf(const TypingState &state, const QString &conversationId
 const ControllerProvider<ChatTypingController> chatTypingProvider([](Ref &ref) {
     ref.watch(collabSessionProvider);
     auto controller = std::make_unique<ChatTypingController>(ref.container());
-    ref.onDispose([typing = QPointer<ChatTypingController>(controller.get())] {
-        if (typing)
-            typing->cancelTimers();
-    });
+    ref.endOnDispose(controller.get(), &ChatTypingController::cancelTimers);
     return controller;
 });
 

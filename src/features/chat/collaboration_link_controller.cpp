@@ -260,10 +260,7 @@ const Provider<std::optional<CollaborationLinkSession>>
 const ControllerProvider<CollaborationLinkController> collaborationLinkProvider([](Ref &ref) {
     auto controller = std::make_unique<CollaborationLinkController>(
         ref.container(), ref.watch(collaborationLinkSessionProvider));
-    ref.onDispose([link = QPointer<CollaborationLinkController>(controller.get())] {
-        if (link)
-            link->stop();
-    });
+    ref.endOnDispose(controller.get(), &CollaborationLinkController::stop);
     return controller;
 });
 

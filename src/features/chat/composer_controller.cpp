@@ -424,11 +424,7 @@ const ControllerFamily<ComposerController, QString> composerProvider(
         // A new session starts every composer afresh from its stored draft.
         ref.watch(collabSessionProvider);
         auto controller = std::make_unique<ComposerController>(ref.container(), key);
-        const QPointer<ComposerController> built(controller.get());
-        ref.onDispose([built] {
-            if (built)
-                built->end();
-        });
+        ref.endOnDispose(controller.get(), &ComposerController::end);
         controller->begin();
         return controller;
     },

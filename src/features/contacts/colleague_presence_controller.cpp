@@ -50,10 +50,7 @@ void ColleaguePresenceController::startPolling(Ref &ref)
         if (self)
             self->loadInBackground();
     });
-    ref.onDispose([self] {
-        if (self)
-            self->stopPolling();
-    });
+    ref.endOnDispose(self.data(), &ColleaguePresenceController::stopPolling);
     ref.listen(appForegroundProvider, [self](bool wasInFront, bool inFront) {
         if (self && !wasInFront && inFront)
             self->loadInBackground();

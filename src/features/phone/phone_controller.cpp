@@ -535,11 +535,7 @@ const ControllerProvider<PhoneController> phoneControllerProvider(
         dependencies.desktop = ref.read(platformCapabilitiesProvider).isDesktop();
         auto controller =
             std::make_unique<PhoneController>(ref.container(), std::move(dependencies));
-        QPointer<PhoneController> made = controller.get();
-        ref.onDispose([made] {
-            if (made)
-                made->dispose();
-        });
+        ref.endOnDispose(controller.get(), &PhoneController::dispose);
         return controller;
     },
     {false, "phoneController"});

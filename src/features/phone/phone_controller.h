@@ -143,6 +143,9 @@ private:
 
     // Transfer, consultation, add person and merge (phone_controller_transfer.cpp).
     bool secondLegAllowed(const QString &number) const;
+    // Shows the second leg dialling `number` for `purpose`; false when none may start.
+    bool beginSecondLeg(const QString &number, const std::optional<QString> &label,
+                        ConsultationPurpose purpose);
     QCoro::Task<void> dialSecondLeg(bool silent);
     void recoverOriginal(bool failure);
     void resumeOriginal();
