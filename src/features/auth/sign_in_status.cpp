@@ -1,6 +1,6 @@
 #include "features/auth/sign_in_status.h"
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 
 namespace halvestra {

@@ -1,10 +1,10 @@
 #include "features/chat/chat_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
 #include "features/chat/chat_event_source.h"
 #include "features/chat/chat_pages.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"

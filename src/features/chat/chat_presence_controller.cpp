@@ -1,7 +1,7 @@
 #include "features/chat/chat_presence_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/contacts/colleague_presence_controller.h"
 #include "platform/api/api_exception.h"

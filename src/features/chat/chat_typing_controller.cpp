@@ -1,8 +1,8 @@
 #include "features/chat/chat_typing_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_json.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "runtime/async/unawaited.h"

@@ -1,8 +1,8 @@
 #include "features/chat/collaboration_controller.h"
 
 #include "features/auth/auth_controller.h"
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/collab_store_providers.h"
 #include "platform/api/api_exception.h"

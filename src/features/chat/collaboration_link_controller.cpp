@@ -1,6 +1,6 @@
 #include "features/chat/collaboration_link_controller.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"

@@ -1,7 +1,7 @@
 #include "features/contacts/colleague_presence_controller.h"
 
 #include "features/auth/auth_controller.h"
-#include "features/chat/collab_session.h"
+#include "features/auth/collab_session.h"
 #include "platform/api/api_client.h"
 #include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"

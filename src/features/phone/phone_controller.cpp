@@ -1,6 +1,6 @@
 #include "features/phone/phone_controller.h"
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
 #include "features/phone/call_haptics.h"

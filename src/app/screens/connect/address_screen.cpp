@@ -10,7 +10,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"

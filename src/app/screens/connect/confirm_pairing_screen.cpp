@@ -6,7 +6,7 @@
 #include "design/pbx_facts_card.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_step_scaffold.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/connect/address_authority.h"
 #include "l10n/api_messages.h"

@@ -1,4 +1,4 @@
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 
 #include "runtime/format_exception.h"
 

@@ -1,4 +1,4 @@
-#include "features/account/machine_info.h"
+#include "platform/device/machine_info.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 
-#include "features/account/machine_info.h"
 #include "platform/api/api_client.h"
+#include "platform/device/machine_info.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/format_exception.h"
 #include "runtime/platform_capabilities.h"

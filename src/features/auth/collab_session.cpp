@@ -1,4 +1,4 @@
-#include "features/chat/collab_session.h"
+#include "features/auth/collab_session.h"
 
 #include "features/auth/auth_controller.h"
 #include "platform/session/stored_session.h"
