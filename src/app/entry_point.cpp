@@ -7,6 +7,7 @@
 #include "features/chat/chat_session_hooks.h"
 #include "features/chat/native_chat_message_listener.h"
 #include "features/desktop/desktop_chat_push_gateway.h"
+#include "features/desktop/quiet_hours_decline.h"
 #include "features/host_channels/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
@@ -39,7 +40,7 @@ QCoro::Task<void> runApp()
 
     // The native channels are reached through the host's messenger of this run; live messages of
     // others become chat notices, shown as this system shows them; sign-in forgets and wipes
-    // what chat keeps for a session.
+    // what chat keeps for a session; quiet hours decline arriving calls.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
         chatPushGatewayOfThisSystem(), chatSessionHooks(),

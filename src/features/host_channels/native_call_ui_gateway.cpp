@@ -1,8 +1,11 @@
 #include "features/host_channels/native_call_ui_gateway.h"
 
 #include "channels/method_channel.h"
+#include "features/host_channels/call_ui_channel.h"
+#include "platform/call_ui/desktop_call_ui_gateway.h"
 #include "platform/call_ui/native_call_ui.h"
 #include "platform/permissions/runtime_permissions.h"
+#include "runtime/platform_capabilities.h"
 
 #include <QVariantMap>
 
@@ -165,5 +168,13 @@ std::optional<CallUiEvent> callUiEventOf(const NativeCallUiEvent &event)
     }
     return std::nullopt;
 }
+
+const Provider<std::shared_ptr<CallUiGateway>> callUiGatewayProvider([](Ref &ref) {
+    if (ref.watch(platformCapabilitiesProvider).isDesktop())
+        return std::shared_ptr<CallUiGateway>(std::make_shared<DesktopCallUiGateway>());
+    return std::shared_ptr<CallUiGateway>(std::make_shared<NativeCallUiGateway>(
+        ref.watch(nativeCallUiProvider), ref.watch(runtimePermissionsProvider),
+        ref.watch(callUiChannelProvider)));
+});
 
 } // namespace halvestra

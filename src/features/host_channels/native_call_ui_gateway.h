@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/phone/call_ui_gateway.h"
+#include "platform/call_ui/call_ui_gateway.h"
 
 #include <memory>
 
@@ -54,5 +54,9 @@ NativeCallParams nativeCallParams(const QString &id, const QString &name,
 // The call-UI event a native event stands for; none for the kinds the controller does not act
 // on (and for answers without a call description).
 std::optional<CallUiEvent> callUiEventOf(const NativeCallUiEvent &event);
+
+// One gateway for the run: the phone's native call UI on iOS and Android, the desktop's
+// recording gateway on macOS and Windows.
+extern const Provider<std::shared_ptr<CallUiGateway>> callUiGatewayProvider;
 
 } // namespace halvestra

@@ -1,24 +1,9 @@
 #include "features/phone/incoming_call_decline.h"
 
-#include "features/desktop/desktop_preferences_controller.h"
-#include "runtime/platform_capabilities.h"
-
-#include <QPointer>
-
 namespace halvestra {
 
-const Provider<IncomingCallDecline>
-    incomingCallDeclineProvider([](Ref &ref) -> IncomingCallDecline {
-        if (!ref.read(platformCapabilitiesProvider).isDesktop())
-            return {};
-        return [container = QPointer<ProviderContainer>(&ref.container())] {
-            if (!container)
-                return false;
-            const DesktopPreferences preferences =
-                container->read(desktopPreferencesProvider)->state();
-            return preferences.declineCallsWhenQuiet &&
-                   preferences.quietAt(container->read(desktopClockProvider)());
-        };
-    });
+const Provider<IncomingCallDecline> incomingCallDeclineProvider([](Ref &) {
+    return IncomingCallDecline();
+});
 
 } // namespace halvestra

@@ -6,8 +6,9 @@
 
 namespace halvestra {
 
-// Asked as each call arrives, before anything rings: true declines it at once as busy (the
-// desktop's quiet hours with their decline). Empty: no call is declined.
+// Asked as each call arrives, before anything rings: true declines it at once as busy. Empty (the
+// default): no call is declined; the desktop puts its quiet hours here where the app's container
+// is made (`quietHoursDecline`).
 using IncomingCallDecline = std::function<bool()>;
 
 extern const Provider<IncomingCallDecline> incomingCallDeclineProvider;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/phone/call_conference.h"
-#include "features/phone/call_ui_gateway.h"
 #include "features/phone/incoming_call_decline.h"
 #include "features/phone/phone_engine_events.h"
 #include "features/phone/phone_state.h"
+#include "platform/call_ui/call_ui_gateway.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"

@@ -1,8 +1,8 @@
 #include "features/phone/phone_controller.h"
 
 #include "features/phone/call_haptics.h"
-#include "features/phone/call_ui_gateway.h"
 #include "features/phone/phone_engine.h"
+#include "platform/call_ui/call_ui_gateway.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
 #include "runtime/async/unawaited.h"
 

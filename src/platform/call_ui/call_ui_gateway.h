@@ -91,8 +91,4 @@ Q_SIGNALS:
     void callUiEvent(const halvestra::CallUiEvent &event);
 };
 
-// One gateway for the run: the phone's native call UI on iOS and Android, the desktop's
-// recording gateway on macOS and Windows.
-extern const Provider<std::shared_ptr<CallUiGateway>> callUiGatewayProvider;
-
 } // namespace halvestra

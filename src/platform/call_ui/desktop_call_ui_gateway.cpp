@@ -1,4 +1,4 @@
-#include "features/desktop/desktop_call_ui_gateway.h"
+#include "platform/call_ui/desktop_call_ui_gateway.h"
 
 namespace halvestra {
 
