@@ -14,9 +14,9 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include "features/phone/network_watch.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/talvenet_phone_engine.h"
+#include "platform/network/network_watch.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"

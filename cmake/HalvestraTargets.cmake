@@ -94,6 +94,17 @@ function(halvestra_layer target)
   halvestra_autogen_follows(${target})
 endfunction()
 
+# One domain feature: src/features/<name> as a layer of its own (halvestra_feature_<name>) over
+# the platform, the texts and the channels, seeing only the features named after USES; a feature
+# that includes one it does not name fails to compile, as an upward include does.
+function(halvestra_feature name)
+  cmake_parse_arguments(ARG "" "" "USES;PRIVATE" ${ARGN})
+  list(TRANSFORM ARG_USES PREPEND halvestra_feature_)
+  halvestra_layer(halvestra_feature_${name} DIRS features/${name} PCH core
+    PUBLIC halvestra_platform halvestra_l10n channels ${ARG_USES} PRIVATE ${ARG_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY HALVESTRA_FEATURES halvestra_feature_${name})
+endfunction()
+
 # Parsing Qt's headers is most of what a small translation unit costs, so they are compiled once:
 # one precompiled header for code without widgets and one for widget code, each made by a target
 # of its own and reused by every target of its kind (they share the compiler flags).

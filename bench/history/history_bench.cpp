@@ -1,10 +1,10 @@
 // The call history on screen: what showing 250 loaded calls (ten pages) costs, from the loaded
 // pages to the rows of the viewport, and a reload whose answer changed nothing. Aim: < 50 ms.
 
-#include "app/app_inputs.h"
 #include "app/screens/history/history_screen.h"
 #include "design/pbx_lazy_list.h"
 #include "features/auth/auth_controller.h"
+#include "features/auth/sign_in_status.h"
 #include "features/history/history_feed.h"
 #include "l10n/app_localizations.h"
 #include "runtime/providers/provider_container.h"

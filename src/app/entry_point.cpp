@@ -4,8 +4,11 @@
 #include "channels/host_interface.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_text_style.h"
+#include "features/chat/chat_session_hooks.h"
 #include "features/chat/native_chat_message_listener.h"
-#include "features/desktop/host_messenger.h"
+#include "features/desktop/desktop_chat_push_gateway.h"
+#include "features/desktop/quiet_hours_decline.h"
+#include "features/host_channels/host_messenger.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
@@ -36,9 +39,11 @@ QCoro::Task<void> runApp()
     co_await prepareDesktopWindow(window, startedInBackground(AppHost::arguments()));
 
     // The native channels are reached through the host's messenger of this run; live messages of
-    // others become chat notices.
+    // others become chat notices, shown as this system shows them; sign-in forgets and wipes
+    // what chat keeps for a session; quiet hours decline arriving calls.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
+        chatPushGatewayOfThisSystem(), chatSessionHooks(),
         chatMessageListenerProvider.overrideWith(
             [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
                 return std::make_shared<NativeChatMessageListener>(ref.container());

@@ -1,6 +1,5 @@
 #include "app/halvestra_app.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_frame.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"

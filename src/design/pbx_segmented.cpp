@@ -19,37 +19,19 @@ namespace halvestra {
 
 PbxSegmented::PbxSegmented(QList<PbxChoiceItem> items, int selected,
                            std::function<void(int)> onChanged, QWidget *parent)
-    : QWidget(parent)
+    : PbxPaintedSelector(selected, std::move(onChanged), parent)
     , m_items(std::move(items))
-    , m_selected(selected)
-    , m_onChanged(std::move(onChanged))
 {
     setFixedHeight(44);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setPbxAccessibleRole(this, PbxAccessibleRole::container);
-    syncAccessibility();
-}
-
-void PbxSegmented::setSelected(int index)
-{
-    m_selected = index;
-    syncAccessibility();
-    update();
-}
-
-void PbxSegmented::setTextScale(qreal scale)
-{
-    m_textScale = scale;
-    update();
     syncAccessibility();
 }
 
 qreal PbxSegmented::naturalWidth(int index) const
 {
     PbxTextStyle style = pbxThemeOf(this).text.labelLarge;
-    style.size *= m_textScale;
-    style.letterSpacing *= m_textScale;
+    style.size *= textScale();
+    style.letterSpacing *= textScale();
     qreal w = std::ceil(pbxTextWidth(m_items[index].label, style)) + 15;
     if (m_items[index].badgeCount > 0)
         w += 12;
@@ -128,7 +110,7 @@ void PbxSegmented::paintEvent(QPaintEvent *)
     const bool compact = mode() == Mode::compact;
     for (int i = 0; i < boxes.size(); ++i) {
         const QRectF box = boxes[i];
-        const bool selected = i == m_selected;
+        const bool selected = i == this->selected();
         if (selected) {
             paintPbxShadows(painter, box, 9, theme.shadows.low);
             QPainterPath shape;
@@ -136,8 +118,8 @@ void PbxSegmented::paintEvent(QPaintEvent *)
             painter.fillPath(shape, theme.isDark() ? c.raised : c.surface);
         }
         PbxTextStyle style = theme.text.labelLarge.withColor(selected ? c.text : c.textMuted);
-        style.size *= m_textScale;
-        style.letterSpacing *= m_textScale;
+        style.size *= textScale();
+        style.letterSpacing *= textScale();
         const QRectF content = box.adjusted(6, 0, -6, 0);
         const bool badge = m_items[i].badgeCount > 0;
         const qreal badgeSpace = badge ? 12 : 0;
@@ -160,30 +142,12 @@ void PbxSegmented::paintEvent(QPaintEvent *)
     }
 }
 
-void PbxSegmented::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QList<QRectF> slots = segmentSlots();
-    for (int i = 0; i < slots.size(); ++i) {
-        if (slots[i].contains(event->position())) {
-            // Also when the tapped segment is the selected one.
-            if (m_onChanged)
-                m_onChanged(i);
-            return;
-        }
-    }
-}
-
-void PbxSegmented::resizeEvent(QResizeEvent *)
-{
-    syncAccessibility();
-}
-
-void PbxSegmented::syncAccessibility()
+QList<QString> PbxSegmented::choiceNames() const
 {
     QList<QString> names;
     for (const PbxChoiceItem &item : m_items)
         names.append(pbxChoiceName(item));
-    syncPbxAccessibleNodes(this, m_nodes, names, m_selected, segmentSlots());
+    return names;
 }
 
 } // namespace halvestra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/pbx_choice_item.h"
+#include "design/pbx_painted_selector.h"
 
 #include <QList>
 #include <QWidget>
@@ -14,16 +15,13 @@ struct PbxTheme;
 
 // The segmented control: equal segments when every label fits an equal share, else segments
 // in proportion to their labels; compact (labels scaled down) when even those do not fit.
-class PbxSegmented : public QWidget
+class PbxSegmented : public PbxPaintedSelector
 {
     Q_OBJECT
 public:
     PbxSegmented(QList<PbxChoiceItem> items, int selected, std::function<void(int)> onChanged,
                  QWidget *parent = nullptr);
-    void setSelected(int index);
-    int selected() const { return m_selected; }
-    // Label widths grow with the surrounding text scale.
-    void setTextScale(qreal scale);
+    // Label widths grow with the surrounding text scale (setTextScale).
 
     qreal naturalWidth(int index) const;
     enum class Mode { equal, proportional, compact };
@@ -35,17 +33,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    QList<QRectF> choiceSlots() const override { return segmentSlots(); }
+    QList<QString> choiceNames() const override;
 
 private:
-    void syncAccessibility();
-
     QList<PbxChoiceItem> m_items;
-    int m_selected;
-    std::function<void(int)> m_onChanged;
-    qreal m_textScale = 1;
-    QList<QWidget *> m_nodes;
 };
 
 } // namespace halvestra

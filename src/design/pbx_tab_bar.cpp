@@ -19,22 +19,11 @@ namespace halvestra {
 
 PbxTabBar::PbxTabBar(QList<PbxTabItem> items, int selected, std::function<void(int)> onSelected,
                      QWidget *parent)
-    : QWidget(parent)
+    : PbxPaintedSelector(selected, std::move(onSelected), parent)
     , m_items(std::move(items))
-    , m_selected(selected)
-    , m_onSelected(std::move(onSelected))
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(55);
-    setPbxAccessibleRole(this, PbxAccessibleRole::container);
     syncAccessibility();
-}
-
-void PbxTabBar::setSelected(int index)
-{
-    m_selected = index;
-    syncAccessibility();
-    update();
 }
 
 void PbxTabBar::setBottomInset(int inset)
@@ -43,15 +32,9 @@ void PbxTabBar::setBottomInset(int inset)
     setFixedHeight(55 + inset);
 }
 
-void PbxTabBar::setTextScale(qreal scale)
-{
-    m_textScale = scale;
-    update();
-}
-
 qreal PbxTabBar::effectiveTextScale() const
 {
-    return std::min<qreal>(m_textScale, 1.1);
+    return std::min<qreal>(textScale(), 1.1);
 }
 
 QSize PbxTabBar::sizeHint() const
@@ -97,7 +80,7 @@ void PbxTabBar::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, 0, width(), 1), c.border);
     const qreal scale = effectiveTextScale();
     for (int i = 0; i < m_items.size(); ++i) {
-        const bool selected = i == m_selected;
+        const bool selected = i == this->selected();
         const QColor color = selected ? c.primary : c.textMuted;
         const QRectF icon = iconRect(i);
         paintPbxIcon(painter, icon, m_items[i].icon, 24, color);
@@ -131,33 +114,22 @@ void PbxTabBar::paintEvent(QPaintEvent *)
     }
 }
 
-void PbxTabBar::mouseReleaseEvent(QMouseEvent *event)
+QList<QRectF> PbxTabBar::choiceSlots() const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (itemRect(i).contains(event->position())) {
-            if (m_onSelected)
-                m_onSelected(i);
-            return;
-        }
-    }
+    QList<QRectF> rects;
+    for (int i = 0; i < m_items.size(); ++i)
+        rects.append(itemRect(i));
+    return rects;
 }
 
-void PbxTabBar::resizeEvent(QResizeEvent *)
-{
-    syncAccessibility();
-}
-
-void PbxTabBar::syncAccessibility()
+QList<QString> PbxTabBar::choiceNames() const
 {
     QList<QString> names;
-    QList<QRectF> rects;
-    for (int i = 0; i < m_items.size(); ++i) {
-        names.append(m_items[i].badgeLabel.isEmpty()
-                         ? m_items[i].label
-                         : m_items[i].label + QStringLiteral(", ") + m_items[i].badgeLabel);
-        rects.append(itemRect(i));
-    }
-    syncPbxAccessibleNodes(this, m_nodes, names, m_selected, rects);
+    for (const PbxTabItem &item : m_items)
+        names.append(item.badgeLabel.isEmpty()
+                         ? item.label
+                         : item.label + QStringLiteral(", ") + item.badgeLabel);
+    return names;
 }
 
 } // namespace halvestra

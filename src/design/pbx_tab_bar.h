@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/pbx_painted_selector.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -19,16 +21,14 @@ struct PbxTabItem
 };
 
 // The phone's bottom tab bar.
-class PbxTabBar : public QWidget
+class PbxTabBar : public PbxPaintedSelector
 {
     Q_OBJECT
 public:
     PbxTabBar(QList<PbxTabItem> items, int selected, std::function<void(int)> onSelected,
               QWidget *parent = nullptr);
-    void setSelected(int index);
     void setBottomInset(int inset);
-    // The system text scale; tab labels never grow beyond 1.1.
-    void setTextScale(qreal scale);
+    // The system text scale (setTextScale) as the labels take it: never beyond 1.1.
     qreal effectiveTextScale() const;
     QRectF itemRect(int index) const;
     QRectF iconRect(int index) const;
@@ -38,18 +38,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    QList<QRectF> choiceSlots() const override;
+    QList<QString> choiceNames() const override;
 
 private:
-    void syncAccessibility();
-
     QList<PbxTabItem> m_items;
-    int m_selected;
-    std::function<void(int)> m_onSelected;
     int m_bottomInset = 0;
-    qreal m_textScale = 1;
-    QList<QWidget *> m_nodes;
 };
 
 } // namespace halvestra

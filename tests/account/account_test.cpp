@@ -1,5 +1,5 @@
-#include "features/account/account_api.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_api.h"
+#include "features/auth/account_models.h"
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_tls.h"
 #include "runtime/format_exception.h"

@@ -1,5 +1,5 @@
-#include "features/account/account_models.h"
 #include "features/account/availability.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "l10n/app_localizations.h"
 

@@ -1,5 +1,5 @@
-#include "features/account/account_api.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_api.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
 #include "platform/api/api_client.h"
@@ -67,6 +67,7 @@ protected:
         std::make_shared<InMemorySecureKeyValueStorage>();
     std::unique_ptr<ProviderContainer> container;
     int wipes = 0;
+    std::vector<ProviderOverride> extra; // added to every run's overrides
 
     void SetUp() override { ASSERT_NE(pbx.server().port(), 0); }
     void TearDown() override { container.reset(); }
@@ -95,6 +96,8 @@ protected:
                 co_return;
             }),
         };
+        for (const ProviderOverride &o : extra)
+            overrides.push_back(o);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         return container->read(authControllerProvider);
     }
@@ -346,6 +349,32 @@ TEST_F(AuthControllerTest, StoredPlainAddressMovesToHttpsOnTheDefaultPort)
     EXPECT_EQ(auth->state().failure, PbxLinkFailure::httpsUnreachable);
     EXPECT_EQ(storage->values.value(kApiUrl), plainUrl);
     EXPECT_TRUE(pbx.server().requests().isEmpty());
+}
+
+// Other features hook their steps into sign-in: their markers are forgotten before a new session
+// is stored, and the collaboration wipe runs their wipes in order.
+TEST_F(AuthControllerTest, HookedStepsRunBeforeANewSessionIsStoredAndInTheWipe)
+{
+    QStringList ran;
+    const auto step = [&](const QString &name) -> SessionStep {
+        return [&ran, name, this]() -> QCoro::Task<void> {
+            ran.append(name + (storage->values.contains(kToken) ? QStringLiteral(" after")
+                                                                : QStringLiteral(" before")));
+            co_return;
+        };
+    };
+    extra = {sessionHooksProvider.overrideWithValue(
+        SessionHooks{{step(QStringLiteral("forget a")), step(QStringLiteral("forget b"))},
+                     {step(QStringLiteral("wipe a")), step(QStringLiteral("wipe b"))}})};
+    paired();
+    EXPECT_EQ(ran, (QStringList{"forget a before", "forget b before"}));
+
+    ran.clear();
+    runSync(ProviderContainer(
+                {sessionHooksProvider.overrideWithValue(SessionHooks{
+                    {}, {step(QStringLiteral("wipe a")), step(QStringLiteral("wipe b"))}})})
+                .read(collaborationWipeProvider)());
+    EXPECT_EQ(ran, (QStringList{"wipe a after", "wipe b after"}));
 }
 
 TEST_F(AuthControllerTest, SessionCheckRejectedAtStart)

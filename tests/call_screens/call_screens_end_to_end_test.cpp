@@ -79,8 +79,8 @@ TEST_F(CallScreensEndToEndTest, DialledCallIsHeldKeyedAndTransferredFromTheScree
         keypad->key(key)->click();
     ASSERT_TRUE(waitUntil([&] { return telephoneEvents(*ola).size() >= 3; }, kWait));
     EXPECT_EQ(telephoneEvents(*ola), (QList<int>{1, 5, 11}));
-    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Hide keypad")) != nullptr; }));
-    button(QStringLiteral("Hide keypad"))->click();
+    ASSERT_TRUE(waitUntil([&] { return buttonNamed(QStringLiteral("Hide keypad")) != nullptr; }));
+    buttonNamed(QStringLiteral("Hide keypad"))->click();
 
     // Transfer: the page, Bartek from the team list, Transfer now.
     ASSERT_TRUE(clickWhenShown(QStringLiteral("Transfer")));

@@ -17,6 +17,7 @@
 #include "support/fake_pbx/fake_pbx_phone.h"
 #include "support/phone/phone_state_stand_in.h"
 #include "support/phone/scripted_phone_engine.h"
+#include "support/screens/screen_finders.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -54,9 +55,10 @@ protected:
 // A signed-in app on the fake PBX with the team directory, and a screen in a window of its own.
 // By default the phone is a stand-in whose state the test sets; with the real phone the phone
 // controller runs over the scripted engine.
-class CallScreensTest : public ::testing::Test
+class CallScreensTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     halvestra::AppOs os = halvestra::AppOs::macos;
     // With realPhone: the app's own phone engine instead of the scripted one (the test gives
     // its media and network).
@@ -155,17 +157,6 @@ protected:
         return widget;
     }
 
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
-
     // Every text the user sees: text views, round actions and buttons, in tree order.
     QStringList texts() const
     {
@@ -207,14 +198,6 @@ protected:
         for (auto *a : visible<halvestra::CallRoundAction>()) {
             if (a->text() == label)
                 return a;
-        }
-        return nullptr;
-    }
-    halvestra::PbxButton *button(const QString &label) const
-    {
-        for (auto *b : visible<halvestra::PbxButton>()) {
-            if (b->text() == label || b->accessibleName() == label)
-                return b;
         }
         return nullptr;
     }

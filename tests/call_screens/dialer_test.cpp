@@ -212,7 +212,7 @@ TEST_F(CallScreensTest, OnBrandKeypadSendsTapsOnlyAndKeepsTheDigits)
     QSignalSpy held(keypad->key("0"), &KeypadKey::longPressed);
     longPress(keypad->key("0"), [&] { return held.count() == 1; });
     EXPECT_EQ(named<PbxText>("call-sent-digits")->text(), QStringLiteral("15#"));
-    button("Hide keypad")->click();
+    buttonNamed("Hide keypad")->click();
     settle();
     EXPECT_EQ(named("call-sent-digits"), nullptr);
     action("Keypad")->click();

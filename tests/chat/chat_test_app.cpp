@@ -1,8 +1,8 @@
 #include "chat_test_app.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
-#include "features/chat/collab_session.h"
+#include "features/auth/collab_session.h"
 #include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/sqlite_collab_store.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/phone/network_watch.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/network/network_watch.h"
 #include "platform/session/stored_session.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"

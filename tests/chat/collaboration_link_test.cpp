@@ -1,12 +1,12 @@
 #include "chat_test_app.h"
 
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls.h"
+#include "platform/foreground/app_foreground.h"
 #include "platform/session/secure_session_store.h"
 
 #include "support/fake_pbx/fake_pbx.h"

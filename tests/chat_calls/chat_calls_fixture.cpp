@@ -106,7 +106,7 @@ QCoro::Task<void> RecordingChatGateway::showMessage(QString body, QString conver
 }
 
 GatedStore::GatedStore(std::shared_ptr<CollabStore> inner)
-    : m_inner(std::move(inner))
+    : ForwardingCollabStore(std::move(inner))
 {}
 
 void GatedStore::release()
@@ -121,71 +121,8 @@ QCoro::Task<std::optional<QString>> GatedStore::read(QString key)
         while (!m_released)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
-    auto reading = m_inner->read(key);
+    auto reading = inner()->read(key);
     co_return co_await std::move(reading);
-}
-
-QCoro::Task<void> GatedStore::saveConversations(QList<Conversation> conversations)
-{
-    return m_inner->saveConversations(std::move(conversations));
-}
-QCoro::Task<void> GatedStore::deleteConversation(QString id)
-{
-    return m_inner->deleteConversation(std::move(id));
-}
-QCoro::Task<void> GatedStore::saveMessages(QList<Message> messages)
-{
-    return m_inner->saveMessages(std::move(messages));
-}
-QCoro::Task<QList<Message>> GatedStore::messages(QString conversationId, int limit,
-                                                 std::optional<qint64> beforeSeq)
-{
-    return m_inner->messages(std::move(conversationId), limit, beforeSeq);
-}
-QCoro::Task<void> GatedStore::pruneMessages(QString conversationId, qint64 firstSeq,
-                                            QSet<QString> keepIds, qint64 lastSeq)
-{
-    return m_inner->pruneMessages(std::move(conversationId), firstSeq, std::move(keepIds), lastSeq);
-}
-QCoro::Task<void> GatedStore::saveOutbox(OutboxEntry entry)
-{
-    return m_inner->saveOutbox(std::move(entry));
-}
-QCoro::Task<void> GatedStore::removeOutbox(QString clientMessageId)
-{
-    return m_inner->removeOutbox(std::move(clientMessageId));
-}
-QCoro::Task<void> GatedStore::saveTransfer(QString id, QJsonObject transfer)
-{
-    return m_inner->saveTransfer(std::move(id), std::move(transfer));
-}
-QCoro::Task<void> GatedStore::removeTransfer(QString id)
-{
-    return m_inner->removeTransfer(std::move(id));
-}
-QCoro::Task<void> GatedStore::write(QString key, std::optional<QString> value)
-{
-    return m_inner->write(std::move(key), std::move(value));
-}
-QCoro::Task<QList<Conversation>> GatedStore::conversations()
-{
-    return m_inner->conversations();
-}
-QCoro::Task<QList<OutboxEntry>> GatedStore::outbox()
-{
-    return m_inner->outbox();
-}
-QCoro::Task<QList<QJsonObject>> GatedStore::transfers()
-{
-    return m_inner->transfers();
-}
-QCoro::Task<void> GatedStore::clearChatCache()
-{
-    return m_inner->clearChatCache();
-}
-QCoro::Task<void> GatedStore::wipe()
-{
-    return m_inner->wipe();
 }
 
 ChatCallsTest::ChatCallsTest()

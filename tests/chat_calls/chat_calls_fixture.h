@@ -4,9 +4,9 @@
 
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_push_gateway.h"
-#include "features/chat/chat_time.h"
-#include "features/chat/collab_store.h"
 #include "features/phone/phone_state.h"
+#include "runtime/clock/chat_time.h"
+#include "support/chat_store/forwarding_collab_store.h"
 
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"
@@ -61,7 +61,7 @@ public:
 };
 
 // A cache file whose reads of the given keys wait until the test releases them.
-class GatedStore final : public halvestra::CollabStore
+class GatedStore final : public ForwardingCollabStore
 {
 public:
     explicit GatedStore(std::shared_ptr<halvestra::CollabStore> inner);
@@ -69,27 +69,9 @@ public:
     QSet<QString> heldKeys;
     void release();
 
-    QCoro::Task<void> saveConversations(QList<halvestra::Conversation> conversations) override;
-    QCoro::Task<void> deleteConversation(QString id) override;
-    QCoro::Task<void> saveMessages(QList<halvestra::Message> messages) override;
-    QCoro::Task<QList<halvestra::Message>> messages(QString conversationId, int limit,
-                                                    std::optional<qint64> beforeSeq) override;
-    QCoro::Task<void> pruneMessages(QString conversationId, qint64 firstSeq, QSet<QString> keepIds,
-                                    qint64 lastSeq) override;
-    QCoro::Task<void> saveOutbox(halvestra::OutboxEntry entry) override;
-    QCoro::Task<void> removeOutbox(QString clientMessageId) override;
-    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
-    QCoro::Task<void> removeTransfer(QString id) override;
-    QCoro::Task<void> write(QString key, std::optional<QString> value) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<QList<halvestra::Conversation>> conversations() override;
-    QCoro::Task<QList<halvestra::OutboxEntry>> outbox() override;
-    QCoro::Task<QList<QJsonObject>> transfers() override;
-    QCoro::Task<void> clearChatCache() override;
-    QCoro::Task<void> wipe() override;
 
 private:
-    std::shared_ptr<halvestra::CollabStore> m_inner;
     bool m_released = false;
 };
 

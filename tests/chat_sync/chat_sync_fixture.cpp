@@ -42,73 +42,11 @@ std::shared_ptr<FailingStore> cacheIn(const QString &dir)
 
 } // namespace
 
-QCoro::Task<void> FailingStore::saveConversations(QList<Conversation> conversations)
-{
-    return m_inner->saveConversations(std::move(conversations));
-}
-QCoro::Task<void> FailingStore::deleteConversation(QString id)
-{
-    return m_inner->deleteConversation(std::move(id));
-}
 QCoro::Task<void> FailingStore::saveMessages(QList<Message> messages)
 {
     if (failMessages)
         throw CollabStoreException(QStringLiteral("the disk is full"));
-    return m_inner->saveMessages(std::move(messages));
-}
-QCoro::Task<QList<Message>> FailingStore::messages(QString conversationId, int limit,
-                                                   std::optional<qint64> beforeSeq)
-{
-    return m_inner->messages(std::move(conversationId), limit, beforeSeq);
-}
-QCoro::Task<void> FailingStore::pruneMessages(QString conversationId, qint64 firstSeq,
-                                              QSet<QString> keepIds, qint64 lastSeq)
-{
-    return m_inner->pruneMessages(std::move(conversationId), firstSeq, std::move(keepIds), lastSeq);
-}
-QCoro::Task<void> FailingStore::saveOutbox(OutboxEntry entry)
-{
-    return m_inner->saveOutbox(std::move(entry));
-}
-QCoro::Task<void> FailingStore::removeOutbox(QString clientMessageId)
-{
-    return m_inner->removeOutbox(std::move(clientMessageId));
-}
-QCoro::Task<void> FailingStore::saveTransfer(QString id, QJsonObject transfer)
-{
-    return m_inner->saveTransfer(std::move(id), std::move(transfer));
-}
-QCoro::Task<void> FailingStore::removeTransfer(QString id)
-{
-    return m_inner->removeTransfer(std::move(id));
-}
-QCoro::Task<void> FailingStore::write(QString key, std::optional<QString> value)
-{
-    return m_inner->write(std::move(key), std::move(value));
-}
-QCoro::Task<std::optional<QString>> FailingStore::read(QString key)
-{
-    return m_inner->read(std::move(key));
-}
-QCoro::Task<QList<Conversation>> FailingStore::conversations()
-{
-    return m_inner->conversations();
-}
-QCoro::Task<QList<OutboxEntry>> FailingStore::outbox()
-{
-    return m_inner->outbox();
-}
-QCoro::Task<QList<QJsonObject>> FailingStore::transfers()
-{
-    return m_inner->transfers();
-}
-QCoro::Task<void> FailingStore::clearChatCache()
-{
-    return m_inner->clearChatCache();
-}
-QCoro::Task<void> FailingStore::wipe()
-{
-    return m_inner->wipe();
+    return inner()->saveMessages(std::move(messages));
 }
 
 ChatSyncTest::ChatSyncTest(std::vector<ProviderOverride> extra)

@@ -6,6 +6,7 @@
 #include "features/chat/chat_message_listener.h"
 #include "features/chat/collab_store.h"
 
+#include "support/chat_store/forwarding_collab_store.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"
 #include "support/fake_pbx/fake_pbx_chat_stream.h"
@@ -34,35 +35,15 @@ public:
 };
 
 // The cache file, with message writes that fail while the test says so.
-class FailingStore final : public halvestra::CollabStore
+class FailingStore final : public ForwardingCollabStore
 {
 public:
     explicit FailingStore(std::shared_ptr<halvestra::CollabStore> inner)
-        : m_inner(std::move(inner))
+        : ForwardingCollabStore(std::move(inner))
     {}
     bool failMessages = false;
 
-    QCoro::Task<void> saveConversations(QList<halvestra::Conversation> conversations) override;
-    QCoro::Task<void> deleteConversation(QString id) override;
     QCoro::Task<void> saveMessages(QList<halvestra::Message> messages) override;
-    QCoro::Task<QList<halvestra::Message>> messages(QString conversationId, int limit,
-                                                    std::optional<qint64> beforeSeq) override;
-    QCoro::Task<void> pruneMessages(QString conversationId, qint64 firstSeq, QSet<QString> keepIds,
-                                    qint64 lastSeq) override;
-    QCoro::Task<void> saveOutbox(halvestra::OutboxEntry entry) override;
-    QCoro::Task<void> removeOutbox(QString clientMessageId) override;
-    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
-    QCoro::Task<void> removeTransfer(QString id) override;
-    QCoro::Task<void> write(QString key, std::optional<QString> value) override;
-    QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<QList<halvestra::Conversation>> conversations() override;
-    QCoro::Task<QList<halvestra::OutboxEntry>> outbox() override;
-    QCoro::Task<QList<QJsonObject>> transfers() override;
-    QCoro::Task<void> clearChatCache() override;
-    QCoro::Task<void> wipe() override;
-
-private:
-    std::shared_ptr<halvestra::CollabStore> m_inner;
 };
 
 // The chat sync engine of a signed-in user with chat enabled, against the fake PBX's chat and

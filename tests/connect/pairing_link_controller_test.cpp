@@ -3,7 +3,7 @@
 #include "channels/method_channel.h"
 #include "features/connect/pairing_link_controller.h"
 #include "features/connect/pairing_link_source.h"
-#include "features/desktop/host_messenger.h"
+#include "features/host_channels/host_messenger.h"
 #include "runtime/platform_capabilities.h"
 #include "support/wait_until.h"
 

@@ -1,6 +1,6 @@
-#include "features/chat/app_foreground.h"
 #include "features/contacts/colleague_presence_controller.h"
 #include "features/contacts/directory_lists.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/format_exception.h"
 
 #include "support/account_fixture/signed_in_app.h"

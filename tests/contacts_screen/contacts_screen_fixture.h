@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_search_field.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_calls.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 
@@ -14,6 +15,8 @@
 #include "support/wait_until.h"
 
 #include "support/phone/phone_state_stand_in.h"
+#include "support/screens/recorded_calls.h"
+#include "support/screens/screen_finders.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -24,18 +27,11 @@
 
 #include <gtest/gtest.h>
 
-// Records the calls the views place.
-class RecordedCalls : public halvestra::PhoneCalls
-{
-public:
-    QList<std::pair<QString, QString>> calls;
-    void call(const QString &number, const QString &name) override { calls.append({number, name}); }
-};
-
 // The contacts screen in a window of its own, over the real providers signed in to the fake PBX.
-class ContactsScreenTest : public ::testing::Test
+class ContactsScreenTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     std::shared_ptr<RecordedCalls> calls = std::make_shared<RecordedCalls>();
     halvestra::AppOs os = halvestra::AppOs::macos;
     std::unique_ptr<SignedInApp> app;
@@ -85,26 +81,6 @@ protected:
         screen->setGeometry(0, 0, 420, 760);
         window->show();
         return screen;
-    }
-
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
-
-    halvestra::PbxButton *buttonNamed(const QString &name) const
-    {
-        for (auto *b : visible<halvestra::PbxButton>()) {
-            if (b->accessibleName() == name || b->text() == name)
-                return b;
-        }
-        return nullptr;
     }
 
     // Replaces the search text as a user would, key by key.

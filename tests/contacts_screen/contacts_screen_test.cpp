@@ -19,6 +19,7 @@
 #include "features/contacts/directory_lists.h"
 #include "platform/api/api_exception.h"
 
+#include "features/chat/collaboration_summary.h"
 #include "support/account_fixture/usable_chat.h"
 
 #include <QJsonArray>
@@ -223,7 +224,7 @@ TEST_F(TeamViewTest, MessageButtonsOnlyWithUsableChat)
 
     // The direct conversation the PBX already has is opened.
     buttonNamed("Message Jan Kowalski")->click();
-    ASSERT_TRUE(waitUntil([&] { return router->location() == AppRoutes::conversation(existing); }))
+    ASSERT_TRUE(waitUntil([&] { return router->location() == Routes::conversation(existing); }))
         << router->location().toStdString();
 
     chat.chat.failWith("POST", "/v1/mobile/chat/conversations",

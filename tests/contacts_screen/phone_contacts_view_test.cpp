@@ -10,8 +10,8 @@
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
 #include "design/pbx_snack.h"
-#include "features/chat/app_foreground.h"
 #include "features/contacts/device_contacts.h"
+#include "platform/foreground/app_foreground.h"
 
 #include "support/running_system.h"
 

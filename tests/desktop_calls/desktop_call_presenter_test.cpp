@@ -160,8 +160,15 @@ TEST_F(DesktopCallsTest, QuietHoursWithDeclineRejectAtOnceWithoutATrace)
     });
     presenter();
     goOnline();
+    // Declined as it arrives: the phone never shows it ringing, so nothing can start a ring.
+    bool sawIncoming = false;
+    QObject::connect(phone(), &PhoneController::stateChanged, phone(), [&] {
+        sawIncoming = sawIncoming || phone()->state().status == PhoneStatus::incoming;
+    });
     ringFromEngine(QStringLiteral("c-1"), QStringLiteral("Ola"), QStringLiteral("102"));
     ASSERT_TRUE(waitUntil([&] { return rejected(QStringLiteral("c-1")); }));
+    settle();
+    EXPECT_FALSE(sawIncoming);
     EXPECT_EQ(ring->starts, 0);
     EXPECT_TRUE(system->notices.isEmpty());
     EXPECT_EQ(desktopWindow->calls, noCalls);

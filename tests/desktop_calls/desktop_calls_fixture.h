@@ -7,6 +7,7 @@
 #include "features/desktop/desktop_system.h"
 
 #include "call_screens/call_screens_fixture.h"
+#include "features/desktop/quiet_hours_decline.h"
 #include "support/run_sync.h"
 
 #include <QDir>
@@ -113,7 +114,7 @@ protected:
         makeApp(realPhone, defaultTeam(),
                 {desktopWindowProvider.overrideWithValue(desktopWindow),
                  desktopSystemProvider.overrideWithValue(system),
-                 desktopRingtoneProvider.overrideWithValue(ring)});
+                 desktopRingtoneProvider.overrideWithValue(ring), quietHoursDecline()});
     }
     // With the real phone: online over the scripted engine.
     void goOnline()

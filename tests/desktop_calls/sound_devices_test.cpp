@@ -3,7 +3,8 @@
 #include "app/desktop/sound_device_choice.h"
 #include "app/desktop/sound_device_picker.h"
 #include "design/pbx_select.h"
-#include "features/desktop/sound_devices.h"
+#include "features/desktop/sound_selection.h"
+#include "features/phone/sound_devices.h"
 #include "platform/webrtc/webrtc_engine.h"
 
 using namespace halvestra;

@@ -3,9 +3,9 @@
 #include "desktop_frame_fixture.h"
 
 #include "app/desktop/call_window_button.h"
-#include "app/desktop/desktop_icon_button.h"
 #include "app/desktop/desktop_mini_call.h"
 #include "app/desktop/mini_toggle.h"
+#include "design/desktop_icon_button.h"
 #include "features/phone/phone_number_format.h"
 
 #include <QTest>

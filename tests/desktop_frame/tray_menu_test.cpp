@@ -1,5 +1,5 @@
 // The tray's status line and its menu, built from the sign-in and phone states.
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/desktop/desktop_tray_menu.h"
 #include "features/phone/phone_number_format.h"

@@ -5,6 +5,7 @@
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
 
+#include "features/desktop/desktop_chat_push_gateway.h"
 #include "support/desktop_session/desktop_session_environment.h"
 #include "support/desktop_session/recording_notification_server.h"
 #include "support/run_sync.h"
@@ -33,7 +34,7 @@ TEST(ChatNoticesOnTheBus, PostedReplacedWithheldAndOpened)
         {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{AppOs::macos}),
          secureKeyValueStorageProvider.overrideWithValue(
              std::make_shared<InMemorySecureKeyValueStorage>()),
-         desktopSystemProvider.overrideWithValue(system),
+         desktopSystemProvider.overrideWithValue(system), chatPushGatewayOfThisSystem(),
          desktopClockProvider.overrideWithValue([&now] { return now; })});
     const std::shared_ptr<ChatPushGateway> gateway = container.read(chatPushGatewayProvider);
     auto *preferences = container.read(desktopPreferencesProvider);

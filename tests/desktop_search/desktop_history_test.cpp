@@ -2,12 +2,12 @@
 // log, the table's filter, search, days and rows, and its wording.
 #include "desktop_search_fixture.h"
 
-#include "app/desktop/desktop_search_field.h"
 #include "app/desktop_shell/desktop_history_slot.h"
 #include "app/screens/history/call_action_tile.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/desktop_history_row.h"
 #include "app/screens/history/desktop_history_view.h"
+#include "design/desktop_search_field.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_lazy_list.h"

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/halvestra_app.h"
 #include "app/router/app_router.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/contacts/directory_lists.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine_provider.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/platform_capabilities.h"
@@ -20,6 +22,7 @@
 #include "support/phone/phone_state_stand_in.h"
 #include "support/phone/scripted_phone_engine.h"
 #include "support/run_sync.h"
+#include "support/screens/recorded_calls.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -31,14 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Records what the views ask the phone to call.
-class RecordedCalls : public halvestra::PhoneCalls
-{
-public:
-    QList<std::pair<QString, QString>> calls; // number, name
-    void call(const QString &number, const QString &name) override { calls.append({number, name}); }
-};
 
 // The real root view (frame, router, shell) over the real providers on the fake PBX, on the
 // desktop. The collaboration switches are the test's; the phone is the real controller over a

@@ -1,10 +1,10 @@
 // The shortcut table, its labels and caps, the list and the shortcuts dialog.
 #include "desktop_search_fixture.h"
 
-#include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_shortcut_list.h"
 #include "app/desktop/desktop_shortcuts.h"
 #include "app/desktop/desktop_shortcuts_dialog.h"
+#include "design/desktop_key_cap.h"
 #include "design/pbx_button.h"
 #include "runtime/async/unawaited.h"
 

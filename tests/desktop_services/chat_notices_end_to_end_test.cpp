@@ -17,6 +17,7 @@
 #include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
 
+#include "features/desktop/desktop_chat_push_gateway.h"
 #include "support/desktop_session/desktop_session_environment.h"
 #include "support/desktop_session/recording_notification_server.h"
 #include "support/fake_pbx/fake_pbx.h"
@@ -52,7 +53,8 @@ TEST(ChatNoticesEndToEnd, ALiveMessageBecomesANoticeThatOpensItsConversation)
     ChatTestApp app(
         pbx,
         {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{AppOs::macos}),
-         desktopSystemProvider.overrideWithValue(system), PhoneStateStandIn::provider(),
+         desktopSystemProvider.overrideWithValue(system), chatPushGatewayOfThisSystem(),
+         PhoneStateStandIn::provider(),
          transferControllerProvider.overrideWith([](Ref &) -> std::unique_ptr<TransferController> {
              return std::make_unique<ScriptedTransfers>();
          }),

@@ -124,7 +124,7 @@ TEST(ChatGatewayChoice, DesktopNoticesOnComputersStandByOnPhones)
             {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{os}),
              secureKeyValueStorageProvider.overrideWithValue(
                  std::make_shared<InMemorySecureKeyValueStorage>()),
-             desktopSystemProvider.overrideWithValue(system)});
+             desktopSystemProvider.overrideWithValue(system), chatPushGatewayOfThisSystem()});
         const auto gateway = container.read(chatPushGatewayProvider);
         EXPECT_EQ(dynamic_cast<DesktopChatPushGateway *>(gateway.get()) != nullptr, desktop);
         EXPECT_EQ(dynamic_cast<NativeChatPushGateway *>(gateway.get()) != nullptr, !desktop);
@@ -144,7 +144,7 @@ TEST(ChatNoticesOfTheRun, FollowThePreferencesAndTheClock)
         {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{AppOs::macos}),
          secureKeyValueStorageProvider.overrideWithValue(
              std::make_shared<InMemorySecureKeyValueStorage>()),
-         desktopSystemProvider.overrideWithValue(system),
+         desktopSystemProvider.overrideWithValue(system), chatPushGatewayOfThisSystem(),
          desktopClockProvider.overrideWithValue([&now] { return now; })});
     const auto gateway = container.read(chatPushGatewayProvider);
     auto *preferences = container.read(desktopPreferencesProvider);

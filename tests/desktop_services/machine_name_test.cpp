@@ -1,6 +1,6 @@
-#include "features/account/account_api.h"
-#include "features/account/account_models.h"
-#include "features/account/machine_info.h"
+#include "features/auth/account_api.h"
+#include "features/auth/account_models.h"
+#include "platform/device/machine_info.h"
 
 #include <QFile>
 #include <QTemporaryDir>

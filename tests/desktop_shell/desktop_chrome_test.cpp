@@ -3,15 +3,15 @@
 #include "desktop_shell_fixture.h"
 
 #include "app/desktop/desktop_call_status.h"
-#include "app/desktop/desktop_chrome.h"
-#include "app/desktop/desktop_drag_area.h"
 #include "app/desktop/desktop_frame.h"
-#include "app/desktop/desktop_icon_button.h"
-#include "app/desktop/desktop_search_field.h"
 #include "app/desktop/desktop_title_bar_inset.h"
 #include "app/desktop/desktop_windows_title_bar.h"
 #include "app/desktop_shell/desktop_rail.h"
 #include "app/desktop_shell/desktop_search_opener.h"
+#include "design/desktop_chrome.h"
+#include "design/desktop_drag_area.h"
+#include "design/desktop_icon_button.h"
+#include "design/desktop_search_field.h"
 #include "design/pbx_icon.h"
 
 #include <QAbstractButton>

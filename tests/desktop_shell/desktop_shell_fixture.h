@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/desktop_shell/desktop_shell.h"
 #include "app/halvestra_app.h"
 #include "app/router/app_router.h"
@@ -9,7 +8,9 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/phone/phone_controller.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/platform_capabilities.h"
@@ -17,6 +18,7 @@
 #include "support/account_fixture/signed_in_app.h"
 #include "support/phone/phone_state_stand_in.h"
 #include "support/run_sync.h"
+#include "support/screens/screen_finders.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -29,9 +31,10 @@
 
 // The real root view with the real router and providers, signed in to the fake PBX, on the
 // desktop; the phone is a stand-in whose state the test sets.
-class DesktopShellTest : public ::testing::Test
+class DesktopShellTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<QWidget> window;
     halvestra::HalvestraApp *root = nullptr;
@@ -117,16 +120,6 @@ protected:
         return qobject_cast<halvestra::DesktopShell *>(root->routerView()->visibleShell());
     }
 
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
     template<typename W = QWidget>
     W *named(const QString &name) const
     {

@@ -2,7 +2,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/desktop/desktop_system.h"
-#include "features/desktop/host_messenger.h"
+#include "features/host_channels/host_messenger.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>

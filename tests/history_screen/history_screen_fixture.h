@@ -1,9 +1,11 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "design/pbx_button.h"
 #include "design/pbx_theme.h"
+#include "features/phone/call_conference.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "runtime/platform_capabilities.h"
 
@@ -11,6 +13,8 @@
 #include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/fake_pbx/fake_pbx_history.h"
 #include "support/phone/phone_state_stand_in.h"
+#include "support/screens/recorded_calls.h"
+#include "support/screens/screen_finders.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -21,39 +25,12 @@
 
 #include <gtest/gtest.h>
 
-// Records what the views ask the phone to do.
-class RecordedCalls : public halvestra::PhoneCalls
-{
-public:
-    struct Request
-    {
-        QString number;
-        QString name;
-        std::optional<halvestra::CallConference> conference;
-        bool adHoc = false;
-        bool operator==(const Request &) const = default;
-    };
-    QList<Request> requests;
-    void call(const QString &number, const QString &name) override
-    {
-        requests.append({number, name, std::nullopt, false});
-    }
-    void callRoom(const QString &number, const QString &name,
-                  const halvestra::CallConference &conference) override
-    {
-        requests.append({number, name, conference, false});
-    }
-    void startAdHocConference(const QString &displayName) override
-    {
-        requests.append({QString(), displayName, std::nullopt, true});
-    }
-};
-
 // A screen of the calls area in a window of its own, over the real providers signed in to the
 // fake PBX (history, rooms and directory routes), with the phone's state set by hand.
-class CallsScreenTest : public ::testing::Test
+class CallsScreenTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     std::shared_ptr<RecordedCalls> calls = std::make_shared<RecordedCalls>();
     halvestra::AppOs os = halvestra::AppOs::macos;
     std::unique_ptr<SignedInApp> app;
@@ -106,26 +83,6 @@ protected:
         screen->setGeometry(0, 0, 420, 760);
         window->show();
         return screen;
-    }
-
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
-
-    halvestra::PbxButton *buttonNamed(const QString &name) const
-    {
-        for (auto *b : visible<halvestra::PbxButton>()) {
-            if (b->accessibleName() == name || b->text() == name)
-                return b;
-        }
-        return nullptr;
     }
 
     // The texts of every visible widget that carries one (PbxText, notices, headers).

@@ -4,7 +4,7 @@
 #include "app/screens/connect/address_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_text_field.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 #include "platform/api/api_client.h"

@@ -5,7 +5,7 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "features/connect/pairing_link_controller.h"
 #include "l10n/app_localizations.h"

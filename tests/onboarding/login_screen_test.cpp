@@ -6,7 +6,7 @@
 #include "app/screens/connect/login_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_text_field.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "features/desktop/desktop_system.h"
 #include "l10n/app_localizations.h"

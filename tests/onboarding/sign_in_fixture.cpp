@@ -1,6 +1,5 @@
 #include "sign_in_fixture.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_window.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
@@ -8,7 +7,7 @@
 #include "design/pbx_button.h"
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
 #include "l10n/app_localizations.h"

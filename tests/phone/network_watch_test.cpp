@@ -1,4 +1,4 @@
-#include "features/phone/network_watch.h"
+#include "platform/network/network_watch.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QSignalSpy>

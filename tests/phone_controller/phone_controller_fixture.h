@@ -2,14 +2,15 @@
 
 #include "features/auth/auth_controller.h"
 #include "features/phone/call_haptics.h"
-#include "features/phone/call_ui_gateway.h"
-#include "features/phone/network_watch.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine_provider.h"
+#include "platform/call_ui/call_ui_gateway.h"
+#include "platform/network/network_watch.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/platform_capabilities.h"
 
+#include "features/host_channels/native_call_ui_gateway.h"
 #include "scripted_call_ui_gateway.h"
 #include "support/account_fixture/signed_in_app.h"
 #include "support/clock/manual_clock.h"

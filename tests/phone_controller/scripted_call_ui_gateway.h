@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/phone/call_ui_gateway.h"
+#include "platform/call_ui/call_ui_gateway.h"
 
 #include <QList>
 #include <QStringList>

@@ -13,6 +13,7 @@
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_directory.h"
 #include "support/fake_pbx/fake_pbx_queues.h"
+#include "support/screens/screen_finders.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -26,9 +27,10 @@
 
 // The queues screen in a window of its own, over the real providers signed in to the fake PBX,
 // whose clock runs 10 minutes behind the device's (the manual clock).
-class QueuesScreenTest : public ::testing::Test
+class QueuesScreenTest : public ::testing::Test, public ScreenFinders
 {
 protected:
+    QWidget *screenWindow() const override { return window.get(); }
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<FakePbxQueues> queues;
     std::unique_ptr<FakePbxDirectory> directory;
@@ -104,27 +106,11 @@ protected:
     }
 
     template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>())
-            if (w->isVisibleTo(window.get()) && !w->objectName().startsWith(u"qt_"))
-                shown.append(w);
-        return shown;
-    }
-    template<typename W>
     W *only() const
     {
         const QList<W *> all = visible<W>();
         EXPECT_EQ(all.size(), 1);
         return all.isEmpty() ? nullptr : all.first();
-    }
-    halvestra::PbxButton *buttonNamed(const QString &name) const
-    {
-        for (auto *b : visible<halvestra::PbxButton>())
-            if (b->text() == name || b->accessibleName() == name)
-                return b;
-        return nullptr;
     }
     halvestra::PbxOverlayRoute *sheet() const
     {

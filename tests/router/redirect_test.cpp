@@ -1,10 +1,14 @@
-#include "app/app_inputs.h"
+#include "app/desktop_shell/desktop_location.h"
 #include "app/router/app_redirect.h"
 #include "app/router/app_router.h"
+#include "app/router/location.h"
+#include "features/auth/sign_in_status.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/connect/pairing_link_controller.h"
 #include "features/connect/pairing_link_source.h"
 #include "features/connect/pairing_payload.h"
 #include "features/phone/call_minimised.h"
+#include "features/phone/phone_status.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/platform_capabilities.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
@@ -194,13 +198,49 @@ TEST(AppRedirect, LocationPredicatesAndPathBuilders)
     EXPECT_FALSE(isCollaborationDetail(u"/chat"));
     EXPECT_FALSE(isCollaborationDetail(u"/files"));
 
-    EXPECT_EQ(AppRoutes::conversation("a b"), QStringLiteral("/chat/c/a b"));
-    EXPECT_EQ(AppRoutes::conversationDetails("1"), QStringLiteral("/chat/c/1/details"));
-    EXPECT_EQ(AppRoutes::thread("1", "9"), QStringLiteral("/chat/c/1/thread/9"));
-    EXPECT_EQ(AppRoutes::folder("s"), QStringLiteral("/files/space/s"));
-    EXPECT_EQ(AppRoutes::folder("s", QStringLiteral("f")),
-              QStringLiteral("/files/space/s?folder=f"));
-    EXPECT_EQ(AppRoutes::trash("s"), QStringLiteral("/files/space/s/trash"));
+    EXPECT_EQ(Routes::conversation("a b"), QStringLiteral("/chat/c/a%20b"));
+    EXPECT_EQ(Routes::conversationDetails("1"), QStringLiteral("/chat/c/1/details"));
+    EXPECT_EQ(Routes::thread("1", "9"), QStringLiteral("/chat/c/1/thread/9"));
+    EXPECT_EQ(Routes::folder("s"), QStringLiteral("/files/space/s"));
+    EXPECT_EQ(Routes::folder("s", QStringLiteral("f")), QStringLiteral("/files/space/s?folder=f"));
+    EXPECT_EQ(Routes::trash("s"), QStringLiteral("/files/space/s/trash"));
+}
+
+// An id is one segment of its location whatever it holds: the matchers give it back whole, and
+// no id reaches another page.
+TEST(Routes, EveryIdIsOneSegment)
+{
+    for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("50%"), QStringLiteral("."),
+                              QStringLiteral(".."), QStringLiteral("a b?c#d&e=+")}) {
+        SCOPED_TRACE(id.toStdString());
+        const auto conversation =
+            matchPathPattern(Routes::Pattern::conversation(), Routes::conversation(id));
+        ASSERT_TRUE(conversation.has_value());
+        EXPECT_EQ(conversation->value(QStringLiteral("id")), id);
+        const auto details = matchPathPattern(Routes::Pattern::conversationDetails(),
+                                              Routes::conversationDetails(id));
+        ASSERT_TRUE(details.has_value());
+        EXPECT_EQ(details->value(QStringLiteral("id")), id);
+        const auto thread = matchPathPattern(Routes::Pattern::thread(), Routes::thread(id, id));
+        ASSERT_TRUE(thread.has_value());
+        EXPECT_EQ(thread->value(QStringLiteral("id")), id);
+        EXPECT_EQ(thread->value(QStringLiteral("rootId")), id);
+        const ParsedLocation folder = parseLocation(Routes::folder(id, id));
+        const auto space = matchPathPattern(Routes::Pattern::folder(), folder.path);
+        ASSERT_TRUE(space.has_value());
+        EXPECT_EQ(space->value(QStringLiteral("spaceId")), id);
+        EXPECT_EQ(folder.queryValue(QStringLiteral("folder")), id);
+        const auto trash = matchPathPattern(Routes::Pattern::trash(), Routes::trash(id));
+        ASSERT_TRUE(trash.has_value());
+        EXPECT_EQ(trash->value(QStringLiteral("spaceId")), id);
+
+        const DesktopLocation desktop = DesktopLocation::parse(Routes::thread(id, id));
+        EXPECT_EQ(desktop.conversationId, id);
+        EXPECT_EQ(desktop.threadRootId, id);
+        const DesktopLocation files = DesktopLocation::parse(Routes::folder(id, id));
+        EXPECT_EQ(files.spaceId, id);
+        EXPECT_EQ(files.folder, id);
+    }
 }
 
 // Links as the operating system would hand them to the app.
@@ -272,7 +312,7 @@ TEST_F(AppRouterTest, MobileCallRemembersTheDetailAndComesBack)
 {
     signIn(SignInPhase::signedIn);
     collaboration({true, true, true, false, true, false});
-    router()->go(AppRoutes::folder("s", QStringLiteral("f")));
+    router()->go(Routes::folder("s", QStringLiteral("f")));
     EXPECT_EQ(router()->location(), QStringLiteral("/files/space/s?folder=f"));
 
     phone(PhoneStatus::incoming);
@@ -293,7 +333,7 @@ TEST_F(AppRouterTest, PairingLinkWaitsForTheCallAndCollaborationChangesRefresh)
 {
     signIn(SignInPhase::signedIn);
     collaboration({true, true, false, false, true, false});
-    router()->go(AppRoutes::conversation("c1"));
+    router()->go(Routes::conversation("c1"));
     phone(PhoneStatus::calling);
     EXPECT_EQ(router()->location(), QStringLiteral("/call"));
     links->open(QStringLiteral("halvestra://pair?p=not-a-code"));
@@ -304,11 +344,11 @@ TEST_F(AppRouterTest, PairingLinkWaitsForTheCallAndCollaborationChangesRefresh)
     arrivals->dismiss(arrivals->state());
     EXPECT_EQ(router()->location(), QStringLiteral("/history"));
 
-    router()->go(AppRoutes::conversation("c1"));
+    router()->go(Routes::conversation("c1"));
     collaboration({true, true, false, true, true, false}); // the notice is pending
     EXPECT_EQ(router()->location(), QStringLiteral("/chat"));
     collaboration({true, true, false, false, true, false});
-    router()->go(AppRoutes::conversation("c1"));
+    router()->go(Routes::conversation("c1"));
     EXPECT_EQ(router()->location(), QStringLiteral("/chat/c/c1"));
     collaboration({true, true, false, false, true, true}); // the link went down
     EXPECT_EQ(router()->location(), QStringLiteral("/chat"));

@@ -1,4 +1,5 @@
-#include "app/app_inputs.h"
+#include "features/chat/collaboration_controller.h"
+#include "features/chat/collaboration_summary.h"
 
 #include <gtest/gtest.h>
 

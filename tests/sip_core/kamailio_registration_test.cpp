@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace talvenet;
 using namespace talvenet::testing;
 
@@ -98,67 +100,65 @@ using talvenet::testing::KamailioTest;
 
 } // namespace
 
-TEST_F(KamailioTest, RegisterIsChallengedAnsweredAndAccepted)
+// Over each transport the phone may use, the registration's challenge is answered once and the
+// 200 accepts the contact; over TCP the two answers come as separate messages out of one byte
+// stream.
+TEST_F(KamailioTest, RegisterIsChallengedAnsweredAndAcceptedOverEachTransport)
 {
-    Stack stack(kamailio->wssUrl(), pinnedTo(kamailio->caPem()));
-    stack.transport->connect();
-    ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
-    ASSERT_EQ(stack.transportEvents, std::vector<std::string>{"connect"});
-
-    auto handlers = std::make_shared<RequestCallbacks>();
-    std::vector<std::string> events;
-    std::shared_ptr<IncomingResponse> final;
-    handlers->onResponse = [&](const auto &response) {
-        events.push_back("response " + std::to_string(*response->status_code));
-        final = response;
+    struct Row
+    {
+        std::string transport;
+        std::function<std::unique_ptr<Stack>()> stack;
+        bool contactNamesTransport;
     };
-    handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
-    handlers->onTimeout = [&] { events.push_back("timeout"); };
-    handlers->onError = [&] { events.push_back("transport error"); };
-
-    auto request = stack.registerRequest();
-    const auto firstCseq = request->cseq();
-    auto sender = RequestSender::create(&stack.ua, request, handlers);
-    sender->send();
-    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
-        << kamailio->log().toStdString();
-    EXPECT_EQ(events, (std::vector<std::string>{"authenticated", "response 200"}));
-    EXPECT_EQ(sender->request()->cseq(), firstCseq + 1);
-    EXPECT_TRUE(sender->request()->hasHeader("authorization"));
-    ASSERT_TRUE(final);
-    EXPECT_TRUE(final->hasHeader("contact"));
-    EXPECT_EQ(stack.ua.settings.realm, "localhost");
-    EXPECT_TRUE(stack.ua.settings.ha1);
-    stack.transport->disconnect();
-}
-
-TEST_F(KamailioTest, RegisterOverPlainTcpIsChallengedAnsweredAndAccepted)
-{
-    Stack stack(
-        std::make_unique<TalvenetTcpSocket>("127.0.0.1", std::to_string(kamailio->tcpPort())));
-    stack.transport->connect();
-    ASSERT_TRUE(waitUntil([&] { return !stack.transportEvents.empty(); }));
-    ASSERT_EQ(stack.transportEvents, std::vector<std::string>{"connect"});
-
-    auto handlers = std::make_shared<RequestCallbacks>();
-    std::vector<std::string> events;
-    std::shared_ptr<IncomingResponse> final;
-    handlers->onResponse = [&](const auto &response) {
-        events.push_back("response " + std::to_string(*response->status_code));
-        final = response;
+    const std::vector<Row> rows{
+        {"ws",
+         [&] { return std::make_unique<Stack>(kamailio->wssUrl(), pinnedTo(kamailio->caPem())); },
+         false},
+        {"tcp",
+         [&] {
+             return std::make_unique<Stack>(std::make_unique<TalvenetTcpSocket>(
+                 "127.0.0.1", std::to_string(kamailio->tcpPort())));
+         },
+         true},
     };
-    handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.transport);
+        const std::unique_ptr<Stack> stack = row.stack();
+        stack->transport->connect();
+        ASSERT_TRUE(waitUntil([&] { return !stack->transportEvents.empty(); }));
+        ASSERT_EQ(stack->transportEvents, std::vector<std::string>{"connect"});
 
-    auto request = stack.registerRequest("tcp");
-    auto sender = RequestSender::create(&stack.ua, request, handlers);
-    sender->send();
-    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
-        << kamailio->log().toStdString();
-    // The challenge and the 200 came as separate messages out of one byte stream.
-    EXPECT_EQ(events, (std::vector<std::string>{"authenticated", "response 200"}));
-    ASSERT_TRUE(final);
-    EXPECT_NE(final->getHeader("contact").value_or("").find("transport=tcp"), std::string::npos);
-    stack.transport->disconnect();
+        auto handlers = std::make_shared<RequestCallbacks>();
+        std::vector<std::string> events;
+        std::shared_ptr<IncomingResponse> final;
+        handlers->onResponse = [&](const auto &response) {
+            events.push_back("response " + std::to_string(*response->status_code));
+            final = response;
+        };
+        handlers->onResend = [&](const auto &) { events.push_back("authenticated"); };
+        handlers->onTimeout = [&] { events.push_back("timeout"); };
+        handlers->onError = [&] { events.push_back("transport error"); };
+
+        auto request = stack->registerRequest(row.transport);
+        const auto firstCseq = request->cseq();
+        auto sender = RequestSender::create(&stack->ua, request, handlers);
+        sender->send();
+        ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(10)))
+            << kamailio->log().toStdString();
+        EXPECT_EQ(events, (std::vector<std::string>{"authenticated", "response 200"}));
+        EXPECT_EQ(sender->request()->cseq(), firstCseq + 1);
+        EXPECT_TRUE(sender->request()->hasHeader("authorization"));
+        ASSERT_TRUE(final);
+        EXPECT_TRUE(final->hasHeader("contact"));
+        if (row.contactNamesTransport) {
+            EXPECT_NE(final->getHeader("contact").value_or("").find("transport=" + row.transport),
+                      std::string::npos);
+        }
+        EXPECT_EQ(stack->ua.settings.realm, "localhost");
+        EXPECT_TRUE(stack->ua.settings.ha1);
+        stack->transport->disconnect();
+    }
 }
 
 TEST_F(KamailioTest, WrongCaClosesAndBackoffFollows)

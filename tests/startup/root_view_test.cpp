@@ -1,4 +1,3 @@
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_frame.h"
 #include "app/desktop_shell/desktop_shell.h"
 #include "app/halvestra_app.h"
@@ -17,6 +16,7 @@
 #include "design/pbx_theme.h"
 #include "design/pbx_theme_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/auth/sign_in_status.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "l10n/locale_controller.h"
 #include "platform/api/pbx_authority.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/host_channels/screen_awake_gateway.h"
 #include "features/phone/camera_permission.h"
 #include "features/phone/reoffer_outcome.h"
-#include "features/phone/screen_awake_gateway.h"
 #include "features/phone/video_call_engine.h"
 #include "runtime/async/signal_wait.h"
 

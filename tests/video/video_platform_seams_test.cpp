@@ -3,8 +3,8 @@
 #include "channels/channel_hub.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/host_channels/screen_awake_gateway.h"
 #include "features/phone/camera_permission.h"
-#include "features/phone/screen_awake_gateway.h"
 #include "platform/permissions/runtime_permissions.h"
 #include "support/run_sync.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "app/screens/voicemail/voicemail_player_panel.h"
 #include "app/screens/voicemail/voicemail_row.h"
 #include "app/screens/voicemail/voicemail_screen.h"
@@ -10,6 +9,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_calls.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "l10n/app_localizations.h"
@@ -17,6 +17,8 @@
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_voicemail.h"
 #include "support/phone/phone_state_stand_in.h"
+#include "support/screens/recorded_calls.h"
+#include "support/screens/screen_finders.h"
 #include "support/voicemail/scripted_voicemail_player.h"
 #include "support/wait_until.h"
 
@@ -28,20 +30,13 @@
 
 #include <gtest/gtest.h>
 
-// Records the calls the views place.
-class RecordedVoicemailCalls : public halvestra::PhoneCalls
-{
-public:
-    QList<std::pair<QString, QString>> calls;
-    void call(const QString &number, const QString &name) override { calls.append({number, name}); }
-};
-
 // The voicemail screen in a window of its own, over the real providers signed in to the fake
 // PBX, with a scripted audio output.
-class VoicemailScreenTest : public ::testing::Test
+class VoicemailScreenTest : public ::testing::Test, public ScreenFinders
 {
 protected:
-    std::shared_ptr<RecordedVoicemailCalls> calls = std::make_shared<RecordedVoicemailCalls>();
+    QWidget *screenWindow() const override { return window.get(); }
+    std::shared_ptr<RecordedCalls> calls = std::make_shared<RecordedCalls>();
     std::shared_ptr<ScriptedVoicemailPlayer> player = std::make_shared<ScriptedVoicemailPlayer>();
     std::unique_ptr<SignedInApp> app;
     std::unique_ptr<FakePbxVoicemail> pbx;
@@ -107,16 +102,6 @@ protected:
         }));
     }
 
-    template<typename W>
-    QList<W *> visible() const
-    {
-        QList<W *> shown;
-        for (W *w : window->findChildren<W *>()) {
-            if (w->isVisibleTo(window.get()))
-                shown.append(w);
-        }
-        return shown;
-    }
     QList<halvestra::VoicemailRow *> rows() const { return visible<halvestra::VoicemailRow>(); }
     QStringList rowLines() const
     {

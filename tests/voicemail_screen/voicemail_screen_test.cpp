@@ -6,7 +6,7 @@
 #include "design/pbx_quiet_filter.h"
 #include "design/pbx_snack.h"
 #include "design/skeleton_rows.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/voicemail/voicemail_focus.h"
 #include "l10n/device_copy.h"

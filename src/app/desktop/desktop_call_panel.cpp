@@ -1,8 +1,8 @@
 #include "app/desktop/desktop_call_panel.h"
 
-#include "app/desktop/desktop_icon_button.h"
 #include "app/desktop/desktop_keypad_panel.h"
 #include "app/desktop/desktop_transfer_panel.h"
+#include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"

@@ -138,12 +138,6 @@ QCoro::Task<void> DesktopCallPresenter::startRinging(PhoneState phone)
     const AliveGuard g = guard();
     const auto window = m_window;
     const DesktopPreferences preferences = m_container.read(desktopPreferencesProvider)->state();
-    const QDateTime now = m_container.read(desktopClockProvider)();
-    PhoneController *controller = m_container.read(phoneControllerProvider);
-    if (preferences.declineCallsWhenQuiet && preferences.quietAt(now)) {
-        controller->reject();
-        co_return;
-    }
     m_ringtone->start();
     fireAndForget(m_system->requestAttention(true));
 

@@ -1,13 +1,16 @@
 #include "app/desktop/desktop_commands.h"
 
-#include "app/app_inputs.h"
-#include "app/desktop/desktop_chrome.h"
 #include "app/desktop/desktop_shortcuts_dialog.h"
 #include "app/desktop_shell/desktop_search_dialog.h"
-#include "app/router/app_router.h"
 #include "app/screens/chat/new_conversation_sheet.h"
+#include "design/desktop_chrome.h"
+#include "features/auth/sign_in_status.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/phone/phone_controller.h"
+#include "features/phone/phone_status.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QShortcut>
 
@@ -31,7 +34,7 @@ bool isSignedIn(ProviderContainer &container)
 void goWhenSignedIn(ProviderContainer &container, const QString &path)
 {
     if (isSignedIn(container))
-        container.read(appRouterProvider)->router()->go(path);
+        container.read(routeRequestsProvider)->go(path);
 }
 
 } // namespace
@@ -60,26 +63,26 @@ void DesktopCommands::run(DesktopCommand command)
     case DesktopCommand::newConversation:
         if (!signedIn() || !collaboration.chatUsable())
             return;
-        go(QStringLiteral("/chat"));
+        go(Routes::chat());
         if (m_host)
             showNewConversationSheet(m_host, m_container);
         return;
     case DesktopCommand::openChat:
         if (collaboration.chatEnabled)
-            go(QStringLiteral("/chat"));
+            go(Routes::chat());
         return;
     case DesktopCommand::openCalls:
-        go(QStringLiteral("/history"));
+        go(Routes::history());
         return;
     case DesktopCommand::openContacts:
-        go(QStringLiteral("/contacts"));
+        go(Routes::contacts());
         return;
     case DesktopCommand::openFiles:
         if (collaboration.filesEnabled)
-            go(QStringLiteral("/files"));
+            go(Routes::files());
         return;
     case DesktopCommand::settings:
-        go(QStringLiteral("/account"));
+        go(Routes::account());
         return;
     case DesktopCommand::shortcutList: {
         if (!m_host)
@@ -87,14 +90,14 @@ void DesktopCommands::run(DesktopCommand command)
         std::function<void()> openSettings;
         if (signedIn())
             openSettings = [container = &m_container] {
-                goWhenSignedIn(*container, QStringLiteral("/account"));
+                goWhenSignedIn(*container, Routes::account());
             };
         unawaited(showDesktopShortcuts(m_host, isMacDesktop(m_host), std::move(openSettings)),
                   ignoreTaskError);
         return;
     }
     case DesktopCommand::dial:
-        go(QStringLiteral("/dialer"));
+        go(Routes::dialer());
         return;
     case DesktopCommand::answer:
         if (status == PhoneStatus::incoming)

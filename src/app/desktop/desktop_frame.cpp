@@ -5,7 +5,8 @@
 #include "app/desktop/desktop_compact_call.h"
 #include "app/desktop/desktop_tray.h"
 #include "app/desktop/desktop_windows_title_bar.h"
-#include "features/desktop/sound_devices.h"
+#include "features/desktop/sound_selection.h"
+#include "features/phone/sound_devices.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QStackedLayout>

@@ -2,10 +2,10 @@
 
 #include "app/desktop/call_window_button.h"
 #include "app/desktop/call_window_seams.h"
-#include "app/desktop/desktop_chrome.h"
-#include "app/desktop/desktop_drag_area.h"
 #include "app/desktop/own_number.h"
 #include "app/screens/call/caller_label.h"
+#include "design/desktop_chrome.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_colors.h"

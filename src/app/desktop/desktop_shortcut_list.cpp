@@ -1,7 +1,7 @@
 #include "app/desktop/desktop_shortcut_list.h"
 
-#include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_shortcuts.h"
+#include "design/desktop_key_cap.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"

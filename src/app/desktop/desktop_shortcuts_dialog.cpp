@@ -1,9 +1,9 @@
 #include "app/desktop/desktop_shortcuts_dialog.h"
 
-#include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_modal_route.h"
 #include "app/desktop/desktop_shortcut_list.h"
 #include "app/desktop/desktop_shortcuts.h"
+#include "design/desktop_key_cap.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_overlay_layer.h"

@@ -1,7 +1,7 @@
 #include "app/desktop/desktop_title_bar_inset.h"
 
-#include "app/desktop/desktop_chrome.h"
-#include "app/desktop/desktop_drag_area.h"
+#include "design/desktop_chrome.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_theme.h"
 
 #include <QPainter>

@@ -2,7 +2,6 @@
 
 #include "app/desktop/desktop_window.h"
 #include "app/desktop/native_tray_icon.h"
-#include "app/router/app_router.h"
 #include "features/account/availability.h"
 #include "features/auth/auth_controller.h"
 #include "features/desktop/desktop_tray_icon.h"
@@ -12,6 +11,8 @@
 #include "l10n/locale_controller.h"
 #include "l10n/locale_resolution.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QPointer>
@@ -28,13 +29,12 @@ auto trayPhoneFacts(const PhoneState &phone)
     return std::make_tuple(phone.status, phone.error, phone.hasCallStatus());
 }
 
-QCoro::Task<void> bringForwardThenGo(std::shared_ptr<DesktopWindow> window, QPointer<Router> router,
-                                     QString path)
+QCoro::Task<void> bringForwardThenGo(std::shared_ptr<DesktopWindow> window,
+                                     std::shared_ptr<RouteRequests> requests, QString path)
 {
     auto raising = window->bringToFront();
     co_await std::move(raising);
-    if (router)
-        router->go(path);
+    requests->go(path);
 }
 
 // The tray does not wait for the answer: a new identity refreshes the menu, a refusal changes
@@ -82,9 +82,9 @@ void DesktopTray::choose(const QString &key)
         auto raising = m_container.read(desktopWindowProvider)->bringToFront();
         unawaited(std::move(raising), ignoreTaskError);
     } else if (key == u"dial") {
-        openAt(QStringLiteral("/dialer"));
+        openAt(Routes::dialer());
     } else if (key == u"settings") {
-        openAt(QStringLiteral("/account"));
+        openAt(Routes::account());
     } else if (key == u"quit") {
         auto quitting = m_container.read(desktopWindowProvider)->quit();
         unawaited(std::move(quitting), ignoreTaskError);
@@ -102,8 +102,8 @@ void DesktopTray::choose(const QString &key)
 
 void DesktopTray::openAt(const QString &path)
 {
-    QPointer<Router> router = m_container.read(appRouterProvider)->router();
-    auto opening = bringForwardThenGo(m_container.read(desktopWindowProvider), router, path);
+    auto opening = bringForwardThenGo(m_container.read(desktopWindowProvider),
+                                      m_container.read(routeRequestsProvider), path);
     unawaited(std::move(opening), ignoreTaskError);
 }
 

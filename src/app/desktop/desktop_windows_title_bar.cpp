@@ -1,9 +1,9 @@
 #include "app/desktop/desktop_windows_title_bar.h"
 
 #include "app/desktop/desktop_call_status.h"
-#include "app/desktop/desktop_caption_button.h"
-#include "app/desktop/desktop_drag_area.h"
 #include "app/desktop/desktop_window.h"
+#include "design/desktop_caption_button.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/phone/phone_controller.h"

@@ -1,6 +1,6 @@
 #include "app/desktop/own_number.h"
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 
 namespace halvestra {

@@ -6,7 +6,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/desktop/desktop_preferences_controller.h"
-#include "features/desktop/sound_devices.h"
+#include "features/phone/sound_devices.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
 

@@ -1,7 +1,7 @@
 #include "app/desktop/sound_device_picker.h"
 
-#include "app/desktop/desktop_icon_button.h"
 #include "app/desktop/sound_device_choice.h"
+#include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_panel_dialog.h"
 #include "design/pbx_text.h"

@@ -2,7 +2,7 @@
 
 #include "design/pbx_choice_records.h"
 #include "design/presence_mark.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 
 #include <QList>
 

@@ -1,18 +1,18 @@
 #include "app/desktop_shell/desktop_chat_area.h"
 
-#include "app/app_inputs.h"
-#include "app/desktop/desktop_icon_button.h"
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
 #include "app/desktop_shell/desktop_list_column.h"
 #include "app/desktop_shell/pane_scope.h"
 #include "app/pages/placeholder_page.h"
-#include "app/router/app_redirect.h"
-#include "app/router/app_router.h"
 #include "app/shell/phone_status_banner.h"
+#include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,14 +21,6 @@
 namespace halvestra {
 
 namespace {
-
-std::function<void()> goTo(ProviderContainer &container, QString location)
-{
-    return [at = QPointer<ProviderContainer>(&container), location = std::move(location)] {
-        if (at)
-            at->read(appRouterProvider)->router()->go(location);
-    };
-}
 
 // A 1-px line in the border colour.
 class Divider : public QWidget
@@ -61,7 +53,7 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
 
     if (l.search) {
         row->addWidget(new PaneScope(desktopDetailFor(l, nullptr), false,
-                                     goTo(container, QStringLiteral("/chat")), this));
+                                     goTo(container, Routes::chat()), this));
         return;
     }
 
@@ -79,8 +71,7 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
     }
     DesktopListColumn::Parts parts;
     parts.title = l10n.desktopConversations();
-    parts.body =
-        new PlaceholderPage(QStringLiteral("ChatListScreen"), QStringLiteral("/chat"), this);
+    parts.body = new PlaceholderPage(QStringLiteral("ChatListScreen"), Routes::chat(), this);
     parts.actions = actions;
     parts.width = 320;
     parts.searchOpener = true;
@@ -107,9 +98,8 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
 
     if (threadOrDetails && l.conversationId && roomForSide) {
         row->addWidget(new Divider(this));
-        auto *side =
-            new PaneScope(desktopDetailFor(l, nullptr), false,
-                          goTo(container, AppRoutes::conversation(*l.conversationId)), this);
+        auto *side = new PaneScope(desktopDetailFor(l, nullptr), false,
+                                   goTo(container, Routes::conversation(*l.conversationId)), this);
         side->setObjectName(QStringLiteral("chat-side-pane"));
         side->setFixedWidth(400);
         row->addWidget(side);

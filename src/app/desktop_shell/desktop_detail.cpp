@@ -2,7 +2,7 @@
 
 #include "app/desktop_shell/desktop_location.h"
 #include "app/pages/placeholder_page.h"
-#include "app/router/app_redirect.h"
+#include "runtime/navigation/routes.h"
 
 #include <QVariant>
 
@@ -29,31 +29,28 @@ QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
 {
     if (!l.conversationId) {
         if (l.newGroup)
-            return screen(QStringLiteral("NewGroupScreen"), {}, QStringLiteral("/chat/new-group"),
-                          parent);
+            return screen(QStringLiteral("NewGroupScreen"), {}, Routes::newGroup(), parent);
         if (l.search)
-            return screen(QStringLiteral("ChatSearchScreen"), {}, QStringLiteral("/chat/search"),
-                          parent);
+            return screen(QStringLiteral("ChatSearchScreen"), {}, Routes::chatSearch(), parent);
         if (!l.spaceId)
             return nullptr;
     }
     if (l.spaceId) {
         if (l.trash)
-            return screen(QStringLiteral("TrashScreen"), *l.spaceId, AppRoutes::trash(*l.spaceId),
+            return screen(QStringLiteral("TrashScreen"), *l.spaceId, Routes::trash(*l.spaceId),
                           parent);
         return screen(QStringLiteral("FolderScreen"),
                       *l.spaceId + u'/' + l.folder.value_or(topFolder),
-                      AppRoutes::folder(*l.spaceId, l.folder), parent);
+                      Routes::folder(*l.spaceId, l.folder), parent);
     }
     const QString &id = *l.conversationId;
     if (l.details)
         return screen(QStringLiteral("ConversationDetailsScreen"), id,
-                      AppRoutes::conversationDetails(id), parent);
+                      Routes::conversationDetails(id), parent);
     if (!l.threadRootId)
-        return screen(QStringLiteral("ConversationScreen"), id, AppRoutes::conversation(id),
-                      parent);
+        return screen(QStringLiteral("ConversationScreen"), id, Routes::conversation(id), parent);
     return screen(QStringLiteral("ThreadScreen"), *l.threadRootId,
-                  AppRoutes::thread(id, *l.threadRootId), parent);
+                  Routes::thread(id, *l.threadRootId), parent);
 }
 
 QString desktopScreenKey(const QWidget *screen)

@@ -1,6 +1,6 @@
 #include "app/desktop_shell/desktop_location.h"
 
-#include "app/router/app_redirect.h"
+#include "runtime/navigation/routes.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -98,22 +98,22 @@ QString DesktopLocation::listRoute() const
     switch (section) {
     case DesktopSection::chat:
         if (conversationId && (threadRootId || details))
-            return AppRoutes::conversation(*conversationId);
-        return QStringLiteral("/chat");
+            return Routes::conversation(*conversationId);
+        return Routes::chat();
     case DesktopSection::calls:
-        return QStringLiteral("/history");
+        return Routes::history();
     case DesktopSection::contacts:
-        return QStringLiteral("/contacts");
+        return Routes::contacts();
     case DesktopSection::files:
         if (trash && spaceId)
-            return AppRoutes::folder(*spaceId);
-        return QStringLiteral("/files");
+            return Routes::folder(*spaceId);
+        return Routes::files();
     case DesktopSection::settings:
-        return QStringLiteral("/account");
+        return Routes::account();
     case DesktopSection::call:
-        return QStringLiteral("/call");
+        return Routes::call();
     }
-    return QStringLiteral("/history");
+    return Routes::history();
 }
 
 } // namespace halvestra

@@ -5,10 +5,10 @@
 #include "app/desktop_shell/desktop_section_screen.h"
 #include "app/desktop_shell/desktop_transfer_pane.h"
 #include "app/desktop_shell/pane_scope.h"
-#include "app/router/app_router.h"
 #include "app/screens/call/call_screen.h"
 #include "app/shell/app_shell.h"
 #include "design/pbx_theme.h"
+#include "runtime/navigation/route_requests.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -30,11 +30,7 @@ QWidget *paneFor(ProviderContainer &container, const DesktopLocation &l, bool ca
         QWidget *detail = desktopDetailFor(l, nullptr);
         if (!detail)
             detail = new QWidget;
-        const auto back = [at = QPointer<ProviderContainer>(&container), to = l.listRoute()] {
-            if (at)
-                at->read(appRouterProvider)->router()->go(to);
-        };
-        return new PaneScope(detail, false, back, parent);
+        return new PaneScope(detail, false, goTo(container, l.listRoute()), parent);
     }
     auto *shell = new AppShell(container, parent);
     const DesktopSectionScreen section = desktopSectionScreen(container, l, shell);

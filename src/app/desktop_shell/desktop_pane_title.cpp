@@ -1,6 +1,6 @@
 #include "app/desktop_shell/desktop_pane_title.h"
 
-#include "app/desktop/desktop_drag_area.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 

@@ -1,14 +1,16 @@
 #include "app/desktop_shell/desktop_rail.h"
 
-#include "app/app_inputs.h"
-#include "app/desktop/desktop_chrome.h"
-#include "app/desktop/desktop_drag_area.h"
 #include "app/desktop_shell/desktop_rail_item.h"
 #include "app/desktop_shell/desktop_rail_person.h"
-#include "app/router/app_router.h"
+#include "design/desktop_chrome.h"
+#include "design/desktop_drag_area.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/collaboration_summary.h"
+#include "features/chat/unread_counts.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -19,14 +21,6 @@ namespace halvestra {
 namespace {
 
 constexpr char32_t settingsIcon = 0xE154; // Lucide "settings"
-
-std::function<void()> goTo(ProviderContainer &container, QString location)
-{
-    return [at = QPointer<ProviderContainer>(&container), location = std::move(location)] {
-        if (at)
-            at->read(appRouterProvider)->router()->go(location);
-    };
-}
 
 } // namespace
 
@@ -94,20 +88,20 @@ void DesktopRail::render()
         const int sum = unread.chatMissedCalls + unread.chatMessages;
         // The chat's own unread wording arrives with the chat screens; until then the count.
         add({lucide::messageSquare, l10n.desktopConversations(), m_section == DesktopSection::chat,
-             goTo(m_container, QStringLiteral("/chat")), sum,
-             sum >= 1 ? QString::number(sum) : QString(), false});
+             goTo(m_container, Routes::chat()), sum, sum >= 1 ? QString::number(sum) : QString(),
+             false});
     }
     add({lucide::phone,
          l10n.shellTabCalls(),
          m_section == DesktopSection::calls,
-         goTo(m_container, QStringLiteral("/history")),
+         goTo(m_container, Routes::history()),
          0,
          {},
          false});
     add({lucide::users,
          l10n.shellTabContacts(),
          m_section == DesktopSection::contacts,
-         goTo(m_container, QStringLiteral("/contacts")),
+         goTo(m_container, Routes::contacts()),
          0,
          {},
          false});
@@ -115,7 +109,7 @@ void DesktopRail::render()
         add({lucide::folder,
              l10n.shellTabFiles(),
              m_section == DesktopSection::files,
-             goTo(m_container, QStringLiteral("/files")),
+             goTo(m_container, Routes::files()),
              0,
              {},
              false});
@@ -124,7 +118,7 @@ void DesktopRail::render()
     add({settingsIcon,
          l10n.desktopSettings(),
          m_section == DesktopSection::settings,
-         goTo(m_container, QStringLiteral("/account")),
+         goTo(m_container, Routes::account()),
          0,
          {},
          true});

@@ -1,11 +1,9 @@
 #include "app/desktop_shell/desktop_search_dialog.h"
 
-#include "app/app_inputs.h"
-#include "app/desktop/desktop_key_cap.h"
 #include "app/desktop/desktop_modal_route.h"
-#include "app/router/app_router.h"
 #include "app/screens/contacts/presence_style.h"
 #include "app/screens/contacts/team_member_summary.h"
+#include "design/desktop_key_cap.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_icon.h"
@@ -13,9 +11,13 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/chat/chat_controller.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/contacts/directory_lists.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/text/search_folding.h"
 
 #include <QHBoxLayout>
@@ -473,9 +475,7 @@ void DesktopSearchPanel::choose(int index)
     ProviderContainer &container = m_container;
     m_close();
     if (const auto *hit = std::get_if<ConversationResult>(&result)) {
-        container.read(appRouterProvider)
-            ->router()
-            ->go(AppRoutes::conversation(hit->conversation.id));
+        container.read(routeRequestsProvider)->go(Routes::conversation(hit->conversation.id));
         return;
     }
     const TeamMember &member = std::get<PersonResult>(result).member;

@@ -1,6 +1,6 @@
 #include "app/desktop_shell/desktop_search_opener.h"
 
-#include "app/desktop/desktop_chrome.h"
+#include "design/desktop_chrome.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"

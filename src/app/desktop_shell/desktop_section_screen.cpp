@@ -9,6 +9,7 @@
 #include "app/screens/history/history_screen.h"
 #include "app/screens/queues/queues_screen.h"
 #include "app/screens/voicemail/voicemail_screen.h"
+#include "runtime/navigation/routes.h"
 
 namespace halvestra {
 
@@ -21,15 +22,15 @@ DesktopSectionScreen callsScreen(ProviderContainer &container, DesktopCallsView 
     case DesktopCallsView::history:
         break;
     case DesktopCallsView::dialer:
-        return {QStringLiteral("/dialer"), new DialerScreen(container, parent)};
+        return {Routes::dialer(), new DialerScreen(container, parent)};
     case DesktopCallsView::conferences:
-        return {QStringLiteral("/conferences"), new ConferencesScreen(container, parent)};
+        return {Routes::conferences(), new ConferencesScreen(container, parent)};
     case DesktopCallsView::voicemail:
-        return {QStringLiteral("/voicemail"), new VoicemailScreen(container, parent)};
+        return {Routes::voicemail(), new VoicemailScreen(container, parent)};
     case DesktopCallsView::queues:
-        return {QStringLiteral("/queues"), new QueuesScreen(container, parent)};
+        return {Routes::queues(), new QueuesScreen(container, parent)};
     }
-    return {QStringLiteral("/history"), new HistoryScreen(container, parent)};
+    return {Routes::history(), new HistoryScreen(container, parent)};
 }
 
 } // namespace
@@ -40,16 +41,16 @@ DesktopSectionScreen desktopSectionScreen(ProviderContainer &container, const De
     switch (l.section) {
     case DesktopSection::chat:
         // The conversation list arrives with the chat screens.
-        return {QStringLiteral("/chat"), new PlaceholderPage(QStringLiteral("ChatListScreen"),
-                                                             QStringLiteral("/chat"), parent)};
+        return {Routes::chat(),
+                new PlaceholderPage(QStringLiteral("ChatListScreen"), Routes::chat(), parent)};
     case DesktopSection::contacts:
-        return {QStringLiteral("/contacts"), new ContactsScreen(container, parent)};
+        return {Routes::contacts(), new ContactsScreen(container, parent)};
     case DesktopSection::files:
-        return {QStringLiteral("/files"), new PlaceholderPage(QStringLiteral("FilesRootScreen"),
-                                                              QStringLiteral("/files"), parent)};
+        return {Routes::files(),
+                new PlaceholderPage(QStringLiteral("FilesRootScreen"), Routes::files(), parent)};
     case DesktopSection::settings:
         // The desktop settings screen arrives with its own work; the account screen serves.
-        return {QStringLiteral("/account"), new AccountScreen(container, parent)};
+        return {Routes::account(), new AccountScreen(container, parent)};
     case DesktopSection::calls:
     case DesktopSection::call:
         break;

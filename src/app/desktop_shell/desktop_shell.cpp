@@ -1,12 +1,12 @@
 #include "app/desktop_shell/desktop_shell.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop_shell/desktop_chat_area.h"
 #include "app/desktop_shell/desktop_location.h"
 #include "app/desktop_shell/desktop_narrow_layout.h"
 #include "app/desktop_shell/desktop_wide_layout.h"
 #include "app/router/app_router.h"
 #include "features/chat/chat_notifications_controller.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/phone/phone_controller.h"
 
 #include <QVBoxLayout>

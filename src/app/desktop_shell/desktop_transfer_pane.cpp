@@ -1,7 +1,8 @@
 #include "app/desktop_shell/desktop_transfer_pane.h"
 
-#include "app/router/app_router.h"
 #include "app/screens/call/transfer_screen.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -17,11 +18,7 @@ DesktopTransferPane::DesktopTransferPane(ProviderContainer &container, bool addP
     const auto close = [at = QPointer<ProviderContainer>(&container)] {
         if (!at)
             return;
-        Router *router = at->read(appRouterProvider)->router();
-        if (router->canPop())
-            router->pop();
-        else
-            router->go(QStringLiteral("/call"));
+        at->read(routeRequestsProvider)->popOr(Routes::call());
     };
     m_screen = new TransferScreen(
         container, addPerson ? ConsultationPurpose::conference : ConsultationPurpose::transfer,

@@ -9,6 +9,7 @@
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
 #include "design/pbx_theme.h"
+#include "runtime/navigation/routes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -36,8 +37,7 @@ QWidget *areaFor(ProviderContainer &container, const DesktopLocation &l, int she
             parent);
     case DesktopSection::files:
         // The places for files arrive with the desktop files area.
-        return new PlaceholderPage(QStringLiteral("DesktopFilesArea"), QStringLiteral("/files"),
-                                   parent);
+        return new PlaceholderPage(QStringLiteral("DesktopFilesArea"), Routes::files(), parent);
     case DesktopSection::settings:
         return desktopSectionScreen(container, l, parent).screen;
     case DesktopSection::call:

@@ -1,6 +1,6 @@
 #include "app/desktop_shell/pane_scope.h"
 
-#include "app/desktop/desktop_icon_button.h"
+#include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "l10n/app_localizations.h"
 

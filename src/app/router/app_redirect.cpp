@@ -1,21 +1,18 @@
 #include "app/router/app_redirect.h"
 
+#include "runtime/navigation/routes.h"
+
 namespace halvestra {
-
-namespace {
-
-const QString historyLocation = QStringLiteral("/history");
-
-} // namespace
 
 bool isPublicLocation(QStringView location)
 {
-    return location.startsWith(u"/connect") || location == u"/login";
+    return location.startsWith(Routes::connect()) || location == Routes::login();
 }
 
 bool isCollaborationDetail(QStringView location)
 {
-    return location.startsWith(u"/chat/") || location.startsWith(u"/files/");
+    return location.startsWith(Routes::chat() + u'/') ||
+           location.startsWith(Routes::files() + u'/');
 }
 
 std::optional<QString> appRedirect(const RedirectInputs &in, const QString &location,
@@ -23,7 +20,8 @@ std::optional<QString> appRedirect(const RedirectInputs &in, const QString &loca
 {
     const QString &l = location;
     const bool loading = in.signIn == SignInPhase::loading;
-    const QString pairLink = QStringLiteral("/pair-link");
+    const QString pairLink = Routes::pairLink();
+    const QString historyLocation = Routes::history();
 
     if (!loading && in.pairingLinkPending && !in.showsCallScreen)
         return l == pairLink ? std::nullopt : std::optional<QString>(pairLink);
@@ -32,33 +30,32 @@ std::optional<QString> appRedirect(const RedirectInputs &in, const QString &loca
         case SignInPhase::signedIn:
             return historyLocation;
         case SignInPhase::offline:
-            return QStringLiteral("/offline");
+            return Routes::offline();
         case SignInPhase::signedOut:
-            return QStringLiteral("/connect");
+            return Routes::connect();
         case SignInPhase::loading:
             break;
         }
     }
     switch (in.signIn) {
     case SignInPhase::loading:
-        return l == u"/splash" ? std::nullopt : std::optional<QString>(QStringLiteral("/splash"));
+        return l == Routes::splash() ? std::nullopt : std::optional<QString>(Routes::splash());
     case SignInPhase::offline:
-        return l == u"/offline" ? std::nullopt : std::optional<QString>(QStringLiteral("/offline"));
+        return l == Routes::offline() ? std::nullopt : std::optional<QString>(Routes::offline());
     case SignInPhase::signedOut:
-        return isPublicLocation(l) ? std::nullopt
-                                   : std::optional<QString>(QStringLiteral("/connect"));
+        return isPublicLocation(l) ? std::nullopt : std::optional<QString>(Routes::connect());
     case SignInPhase::signedIn:
         break;
     }
 
-    const bool onCall = l.startsWith(u"/call");
+    const bool onCall = l.startsWith(Routes::call());
     const bool due = in.showsCallScreen;
     if (due && !in.desktop && !in.callMinimised) {
         if (onCall)
             return std::nullopt;
         returnLocation =
             isCollaborationDetail(visible) ? std::optional<QString>(visible) : std::nullopt;
-        return QStringLiteral("/call");
+        return Routes::call();
     }
     if (onCall) {
         if (!due || in.callMinimised) {
@@ -68,55 +65,23 @@ std::optional<QString> appRedirect(const RedirectInputs &in, const QString &loca
         }
         return std::nullopt; // the desktop keeps its call page while the call lasts
     }
-    if (isPublicLocation(l) || l == u"/splash" || l == u"/offline")
+    if (isPublicLocation(l) || l == Routes::splash() || l == Routes::offline())
         return historyLocation;
-    if (l.startsWith(u"/chat")) {
+    if (l.startsWith(Routes::chat())) {
         if (!in.chatEnabled)
             return historyLocation;
-        if ((in.noticePending || in.linkUnavailable) && l != u"/chat")
-            return QStringLiteral("/chat");
+        if ((in.noticePending || in.linkUnavailable) && l != Routes::chat())
+            return Routes::chat();
         return std::nullopt;
     }
-    if (l.startsWith(u"/files")) {
+    if (l.startsWith(Routes::files())) {
         if (!in.filesEnabled)
             return historyLocation;
-        if (in.linkUnavailable && l != u"/files")
-            return QStringLiteral("/files");
+        if (in.linkUnavailable && l != Routes::files())
+            return Routes::files();
         return std::nullopt;
     }
     return std::nullopt;
 }
-
-namespace AppRoutes {
-
-QString conversation(const QString &id)
-{
-    return QStringLiteral("/chat/c/") + id;
-}
-
-QString conversationDetails(const QString &id)
-{
-    return QStringLiteral("/chat/c/") + id + QStringLiteral("/details");
-}
-
-QString thread(const QString &id, const QString &rootId)
-{
-    return QStringLiteral("/chat/c/") + id + QStringLiteral("/thread/") + rootId;
-}
-
-QString folder(const QString &spaceId, const std::optional<QString> &folderId)
-{
-    QString out = QStringLiteral("/files/space/") + spaceId;
-    if (folderId)
-        out += QStringLiteral("?folder=") + *folderId;
-    return out;
-}
-
-QString trash(const QString &spaceId)
-{
-    return QStringLiteral("/files/space/") + spaceId + QStringLiteral("/trash");
-}
-
-} // namespace AppRoutes
 
 } // namespace halvestra

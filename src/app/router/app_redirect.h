@@ -1,14 +1,13 @@
 #pragma once
 
+#include "features/auth/sign_in_status.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
 namespace halvestra {
-
-// The sign-in phase the redirect cares about.
-enum class SignInPhase { loading, offline, signedOut, signedIn };
 
 // Everything the redirect reads, taken at the moment of the call.
 struct RedirectInputs
@@ -34,14 +33,5 @@ bool isCollaborationDetail(QStringView location);
 // back after the call screen; only the call rules touch it. None means: stay.
 std::optional<QString> appRedirect(const RedirectInputs &in, const QString &location,
                                    const QString &visible, std::optional<QString> &returnLocation);
-
-// Path builders for the rest of the app; the identifiers are server ids, inserted as they are.
-namespace AppRoutes {
-QString conversation(const QString &id);
-QString conversationDetails(const QString &id);
-QString thread(const QString &id, const QString &rootId);
-QString folder(const QString &spaceId, const std::optional<QString> &folderId = std::nullopt);
-QString trash(const QString &spaceId);
-} // namespace AppRoutes
 
 } // namespace halvestra

@@ -1,7 +1,9 @@
 #include "app/router/app_router.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/desktop_window.h"
+#include "app/router/app_redirect.h"
+#include "features/auth/sign_in_status.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/connect/pairing_link_controller.h"
 #include "features/phone/call_minimised.h"
 #include "features/phone/phone_controller.h"
@@ -54,9 +56,18 @@ AppRouter::AppRouter(ProviderContainer &container, bool desktop, RouteTable rout
             return appRedirect(inputs(), match.path, m_router->visibleLocation(), m_returnLocation);
         });
     m_router->start();
-    // Places below the app (a chat notice opened) ask for locations through the requests.
-    connect(container.read(routeRequestsProvider).get(), &RouteRequests::goRequested, this,
+    // Screens and places below the app ask for locations through the requests.
+    RouteRequests *requests = container.read(routeRequestsProvider).get();
+    connect(requests, &RouteRequests::goRequested, this,
             [this](const QString &location) { m_router->go(location); });
+    connect(requests, &RouteRequests::pushRequested, this,
+            [this](const QString &location, const std::any &extra) {
+                m_router->push(location, extra);
+            });
+    connect(requests, &RouteRequests::popRequested, this, [this] { m_router->pop(); });
+    connect(m_router.get(), &Router::changed, requests,
+            [this, requests] { requests->setCanPop(m_router->canPop()); });
+    requests->setCanPop(m_router->canPop());
 }
 
 AppRouter::~AppRouter() = default;

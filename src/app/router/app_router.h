@@ -2,6 +2,7 @@
 
 #include "app/router/app_redirect.h"
 #include "app/router/router.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class AppRouter : public QObject
     Q_OBJECT
 public:
     AppRouter(ProviderContainer &container, bool desktop, RouteTable routes,
-              QString initialLocation = QStringLiteral("/splash"));
+              QString initialLocation = Routes::splash());
     ~AppRouter() override;
 
     Router *router() const { return m_router.get(); }

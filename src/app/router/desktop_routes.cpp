@@ -4,6 +4,7 @@
 #include "app/screens/connect/desktop_first_run_screen.h"
 #include "app/screens/connect/desktop_login_screen.h"
 #include "platform/link/pbx_link.h"
+#include "runtime/navigation/routes.h"
 
 #include <QSet>
 
@@ -14,8 +15,8 @@ namespace {
 // The pages the desktop shows full-window inside the sign-in frame.
 const QSet<QString> &framedPaths()
 {
-    static const QSet<QString> paths{"/connect", "/connect/confirm", "/connect/address",
-                                     "/pair-link", "/login"};
+    static const QSet<QString> paths{Routes::connect(), Routes::connectConfirm(),
+                                     Routes::connectAddress(), Routes::pairLink(), Routes::login()};
     return paths;
 }
 
@@ -23,9 +24,10 @@ const QSet<QString> &framedPaths()
 // detail the history screen opens until the desktop history has its own.
 const QSet<QString> &keptPaths()
 {
-    static const QSet<QString> paths{"/splash",       "/offline",         "/connect",
-                                     "/connect/scan", "/connect/confirm", "/connect/address",
-                                     "/pair-link",    "/login",           "/history/call"};
+    static const QSet<QString> paths{
+        Routes::splash(),      Routes::offline(),        Routes::connect(),
+        Routes::connectScan(), Routes::connectConfirm(), Routes::connectAddress(),
+        Routes::pairLink(),    Routes::login(),          Routes::historyCall()};
     return paths;
 }
 
@@ -62,12 +64,14 @@ ShellRoute shellRoute(ProviderContainer &container)
     shell.build = [&container](QWidget *parent) -> ShellView * {
         return new DesktopShell(container, parent);
     };
-    for (const char *path :
-         {"/chat", "/chat/new-group", "/chat/search", "/chat/c/:id", "/chat/c/:id/details",
-          "/chat/c/:id/thread/:rootId", "/files", "/files/space/:spaceId",
-          "/files/space/:spaceId/trash", "/history", "/contacts", "/conferences", "/voicemail",
-          "/queues", "/dialer", "/account", "/call", "/call/transfer", "/call/add"})
-        shell.routes.push_back(pane(QString::fromLatin1(path)));
+    for (const QString &path :
+         {Routes::chat(), Routes::newGroup(), Routes::chatSearch(), Routes::Pattern::conversation(),
+          Routes::Pattern::conversationDetails(), Routes::Pattern::thread(), Routes::files(),
+          Routes::Pattern::folder(), Routes::Pattern::trash(), Routes::history(),
+          Routes::contacts(), Routes::conferences(), Routes::voicemail(), Routes::queues(),
+          Routes::dialer(), Routes::account(), Routes::call(), Routes::callTransfer(),
+          Routes::callAdd()})
+        shell.routes.push_back(pane(path));
     return shell;
 }
 
@@ -80,19 +84,19 @@ RouteTable desktopRoutes(ProviderContainer &container)
         auto *route = std::get_if<GoRoute>(&entry);
         if (!route || !keptPaths().contains(route->path))
             continue;
-        if (route->path == u"/connect") {
+        if (route->path == Routes::connect()) {
             route->build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
                 return new DesktopFirstRunScreen(container, parent);
             };
-        } else if (route->path == u"/login") {
+        } else if (route->path == Routes::login()) {
             route->build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
                 return new DesktopLoginScreen(container, std::any_cast<PbxLink>(match.extra),
                                               parent);
             };
-        } else if (route->path == u"/connect/scan") {
+        } else if (route->path == Routes::connectScan()) {
             // There is no code scanning on the desktop.
             route->redirect = [](const RouteMatch &) -> std::optional<QString> {
-                return QStringLiteral("/connect");
+                return Routes::connect();
             };
         }
         if (framedPaths().contains(route->path))

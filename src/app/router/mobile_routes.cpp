@@ -20,6 +20,8 @@
 #include "app/screens/voicemail/voicemail_screen.h"
 #include "app/shell/app_shell.h"
 #include "platform/link/pbx_link.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QPointer>
 
@@ -60,7 +62,7 @@ GoRoute needsExtra(GoRoute route)
 {
     route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
         if (!std::any_cast<Extra>(&match.extra))
-            return QStringLiteral("/connect");
+            return Routes::connect();
         return std::nullopt;
     };
     return route;
@@ -88,11 +90,7 @@ GoRoute transferPage(ProviderContainer &container, const QString &path, Consulta
         const auto close = [at = QPointer<ProviderContainer>(&container)] {
             if (!at)
                 return;
-            Router *router = at->read(appRouterProvider)->router();
-            if (router->canPop())
-                router->pop();
-            else
-                router->go(QStringLiteral("/call"));
+            at->read(routeRequestsProvider)->popOr(Routes::call());
         };
         return new TransferScreen(container, purpose, false, close, parent);
     };
@@ -126,7 +124,7 @@ GoRoute pageOfExtra(ProviderContainer &container, const QString &path)
 GoRoute confirmPairing(ProviderContainer &container)
 {
     GoRoute route;
-    route.path = QStringLiteral("/connect/confirm");
+    route.path = Routes::connectConfirm();
     route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
         return new ConfirmPairingScreen(container, std::any_cast<PairingPayload>(match.extra),
                                         nullptr, parent);
@@ -138,7 +136,7 @@ GoRoute confirmPairing(ProviderContainer &container)
 GoRoute callDetail(ProviderContainer &container)
 {
     GoRoute route;
-    route.path = QStringLiteral("/history/call");
+    route.path = Routes::historyCall();
     route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
         const auto request = std::any_cast<CallDetailRequest>(match.extra);
         return new CallDetailScreen(container, request.call, request.earlier, {}, parent);
@@ -146,7 +144,7 @@ GoRoute callDetail(ProviderContainer &container)
     // Without its call there is nothing to show: back to the history.
     route.redirect = [](const RouteMatch &match) -> std::optional<QString> {
         if (!std::any_cast<CallDetailRequest>(&match.extra))
-            return QStringLiteral("/history");
+            return Routes::history();
         return std::nullopt;
     };
     return route;
@@ -155,7 +153,7 @@ GoRoute callDetail(ProviderContainer &container)
 GoRoute pairingLink(ProviderContainer &container)
 {
     GoRoute route;
-    route.path = QStringLiteral("/pair-link");
+    route.path = Routes::pairLink();
     route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new PairingLinkScreen(container, parent);
     };
@@ -167,7 +165,7 @@ GoRoute pairingLink(ProviderContainer &container)
 RouteTable mobileRoutes(ProviderContainer &container)
 {
     GoRoute splash;
-    splash.path = QStringLiteral("/splash");
+    splash.path = Routes::splash();
     splash.build = [](const RouteMatch &, QWidget *parent) -> QWidget * {
         return new SplashScreen(parent);
     };
@@ -177,44 +175,41 @@ RouteTable mobileRoutes(ProviderContainer &container)
         return new AppShell(container, parent);
     };
     shell.routes = {
-        tab(QStringLiteral("/chat"), QStringLiteral("ChatListScreen")),
+        tab(Routes::chat(), QStringLiteral("ChatListScreen")),
+        aboveShell(placeholder(Routes::newGroup(), QStringLiteral("NewGroupScreen"))),
         aboveShell(
-            placeholder(QStringLiteral("/chat/new-group"), QStringLiteral("NewGroupScreen"))),
-        aboveShell(placeholder(QStringLiteral("/chat/c/:id"), QStringLiteral("ConversationScreen")),
-                   [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
-        aboveShell(placeholder(QStringLiteral("/chat/c/:id/details"),
+            placeholder(Routes::Pattern::conversation(), QStringLiteral("ConversationScreen")),
+            [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
+        aboveShell(placeholder(Routes::Pattern::conversationDetails(),
                                QStringLiteral("ConversationDetailsScreen"))),
-        aboveShell(placeholder(QStringLiteral("/chat/c/:id/thread/:rootId"),
-                               QStringLiteral("ThreadScreen")),
+        aboveShell(placeholder(Routes::Pattern::thread(), QStringLiteral("ThreadScreen")),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
-        tab(QStringLiteral("/files"), QStringLiteral("FilesRootScreen")),
-        aboveShell(
-            placeholder(QStringLiteral("/files/space/:spaceId"), QStringLiteral("FolderScreen")),
-            [](const RouteMatch &m) { return m.location; }),
-        aboveShell(placeholder(QStringLiteral("/files/space/:spaceId/trash"),
-                               QStringLiteral("TrashScreen"))),
-        screenTab<HistoryScreen>(container, QStringLiteral("/history")),
-        screenTab<VoicemailScreen>(container, QStringLiteral("/voicemail")),
-        screenTab<QueuesScreen>(container, QStringLiteral("/queues")),
-        screenTab<ContactsScreen>(container, QStringLiteral("/contacts")),
-        screenTab<ConferencesScreen>(container, QStringLiteral("/conferences")),
-        screenTab<DialerScreen>(container, QStringLiteral("/dialer")),
-        screenTab<AccountScreen>(container, QStringLiteral("/account")),
+        tab(Routes::files(), QStringLiteral("FilesRootScreen")),
+        aboveShell(placeholder(Routes::Pattern::folder(), QStringLiteral("FolderScreen")),
+                   [](const RouteMatch &m) { return m.location; }),
+        aboveShell(placeholder(Routes::Pattern::trash(), QStringLiteral("TrashScreen"))),
+        screenTab<HistoryScreen>(container, Routes::history()),
+        screenTab<VoicemailScreen>(container, Routes::voicemail()),
+        screenTab<QueuesScreen>(container, Routes::queues()),
+        screenTab<ContactsScreen>(container, Routes::contacts()),
+        screenTab<ConferencesScreen>(container, Routes::conferences()),
+        screenTab<DialerScreen>(container, Routes::dialer()),
+        screenTab<AccountScreen>(container, Routes::account()),
     };
 
     return {
         splash,
-        page<OfflineScreen>(container, QStringLiteral("/offline")),
-        page<ConnectScreen>(container, QStringLiteral("/connect")),
-        page<ScanScreen>(container, QStringLiteral("/connect/scan")),
+        page<OfflineScreen>(container, Routes::offline()),
+        page<ConnectScreen>(container, Routes::connect()),
+        page<ScanScreen>(container, Routes::connectScan()),
         confirmPairing(container),
-        page<AddressScreen>(container, QStringLiteral("/connect/address")),
+        page<AddressScreen>(container, Routes::connectAddress()),
         pairingLink(container),
-        needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, QStringLiteral("/login"))),
+        needsExtra<PbxLink>(pageOfExtra<LoginScreen, PbxLink>(container, Routes::login())),
         callDetail(container),
-        page<CallScreen>(container, QStringLiteral("/call")),
-        transferPage(container, QStringLiteral("/call/transfer"), ConsultationPurpose::transfer),
-        transferPage(container, QStringLiteral("/call/add"), ConsultationPurpose::conference),
+        page<CallScreen>(container, Routes::call()),
+        transferPage(container, Routes::callTransfer(), ConsultationPurpose::transfer),
+        transferPage(container, Routes::callAdd(), ConsultationPurpose::conference),
         shell,
     };
 }

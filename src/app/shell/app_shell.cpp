@@ -1,7 +1,5 @@
 #include "app/shell/app_shell.h"
 
-#include "app/app_inputs.h"
-#include "app/router/app_router.h"
 #include "app/shell/app_tabs.h"
 #include "app/shell/calls_summary_loader.h"
 #include "app/shell/phone_status_banner.h"
@@ -13,8 +11,12 @@
 #include "design/pbx_tab_bar.h"
 #include "design/pbx_theme.h"
 #include "features/chat/chat_notifications_controller.h"
+#include "features/chat/collaboration_summary.h"
+#include "features/chat/unread_counts.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -92,7 +94,7 @@ void AppShell::navigate(const QString &location)
 {
     // Tapping a tab or a segment replaces the location; done after the tap's own handler.
     QTimer::singleShot(0, this, [container = m_container, location] {
-        container->read(appRouterProvider)->router()->go(location);
+        container->read(routeRequestsProvider)->go(location);
     });
 }
 
@@ -112,7 +114,7 @@ void AppShell::rebuildChrome()
     delete m_header;
     m_newConversation = nullptr;
     QList<QWidget *> actions;
-    if (m_location == u"/chat" && collaboration.statusKnown && collaboration.chatEnabled &&
+    if (m_location == Routes::chat() && collaboration.statusKnown && collaboration.chatEnabled &&
         collaboration.ownActor && !collaboration.noticePending) {
         auto *button = PbxButton::iconButton(lucide::penSquare, l10n.shellNewConversation());
         button->setToolTip(l10n.shellNewConversation());

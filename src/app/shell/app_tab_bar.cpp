@@ -1,9 +1,10 @@
 #include "app/shell/app_tab_bar.h"
 
-#include "app/app_inputs.h"
-#include "app/router/app_router.h"
 #include "app/shell/app_tabs.h"
+#include "features/chat/collaboration_summary.h"
+#include "features/chat/unread_counts.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -46,7 +47,7 @@ void AppTabBar::rebuild()
             // Leaves the page after the tap's own handler has run.
             QTimer::singleShot(0, [at, path = paths[index]] {
                 if (at)
-                    at->read(appRouterProvider)->router()->go(path);
+                    at->read(routeRequestsProvider)->go(path);
             });
         },
         this);

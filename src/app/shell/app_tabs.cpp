@@ -1,14 +1,14 @@
 #include "app/shell/app_tabs.h"
 
-#include "app/app_inputs.h"
 #include "design/pbx_icon.h"
+#include "features/chat/collaboration_summary.h"
+#include "features/chat/unread_counts.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/routes.h"
 
 namespace halvestra {
 
 namespace {
-
-const QString historyPath = QStringLiteral("/history");
 
 QString voicemailBadgeLabel(int count, const AppLocalizations &l10n)
 {
@@ -19,9 +19,9 @@ QString voicemailBadgeLabel(int count, const AppLocalizations &l10n)
 
 const QList<QString> &callsGroupLocations()
 {
-    static const QList<QString> locations{historyPath, QStringLiteral("/dialer"),
-                                          QStringLiteral("/conferences"),
-                                          QStringLiteral("/voicemail"), QStringLiteral("/queues")};
+    static const QList<QString> locations{Routes::history(), Routes::dialer(),
+                                          Routes::conferences(), Routes::voicemail(),
+                                          Routes::queues()};
     return locations;
 }
 
@@ -35,7 +35,7 @@ bool isCallsGroup(QStringView location)
 
 bool AppTab::matches(QStringView location) const
 {
-    if (path == historyPath)
+    if (path == Routes::history())
         return isCallsGroup(location);
     return location.startsWith(path);
 }
@@ -47,17 +47,17 @@ QList<AppTab> tabsOf(const CollaborationSummary &collaboration, const UnreadCoun
     if (collaboration.statusKnown && collaboration.chatEnabled) {
         const int sum = unread.chatMissedCalls + unread.chatMessages;
         // The chat's own unread wording arrives with the chat screens; until then the count.
-        tabs.append({QStringLiteral("/chat"),
+        tabs.append({Routes::chat(),
                      {lucide::messageSquare, l10n.shellTabChat(), sum,
                       sum >= 1 ? QString::number(sum) : QString()}});
     }
-    tabs.append({historyPath,
+    tabs.append({Routes::history(),
                  {lucide::phone, l10n.shellTabCalls(), unread.voicemail,
                   voicemailBadgeLabel(unread.voicemail, l10n)}});
-    tabs.append({QStringLiteral("/contacts"), {lucide::users, l10n.shellTabContacts(), 0, {}}});
+    tabs.append({Routes::contacts(), {lucide::users, l10n.shellTabContacts(), 0, {}}});
     if (collaboration.statusKnown && collaboration.filesEnabled)
-        tabs.append({QStringLiteral("/files"), {lucide::folder, l10n.shellTabFiles(), 0, {}}});
-    tabs.append({QStringLiteral("/account"), {lucide::user, l10n.shellTabAccount(), 0, {}}});
+        tabs.append({Routes::files(), {lucide::folder, l10n.shellTabFiles(), 0, {}}});
+    tabs.append({Routes::account(), {lucide::user, l10n.shellTabAccount(), 0, {}}});
     return tabs;
 }
 
@@ -73,15 +73,15 @@ QList<CallsOption> callsOptions(const UnreadCounts &unread, bool hasQueues, QStr
                                 const AppLocalizations &l10n)
 {
     QList<CallsOption> options{
-        {historyPath, {l10n.shellCallsHistory(), 0, {}}},
-        {QStringLiteral("/dialer"), {l10n.shellCallsKeypad(), 0, {}}},
-        {QStringLiteral("/conferences"), {l10n.shellCallsConferences(), 0, {}}},
-        {QStringLiteral("/voicemail"),
+        {Routes::history(), {l10n.shellCallsHistory(), 0, {}}},
+        {Routes::dialer(), {l10n.shellCallsKeypad(), 0, {}}},
+        {Routes::conferences(), {l10n.shellCallsConferences(), 0, {}}},
+        {Routes::voicemail(),
          {l10n.shellCallsVoicemail(), unread.voicemail,
           voicemailBadgeLabel(unread.voicemail, l10n)}},
     };
-    if (hasQueues || location == u"/queues")
-        options.append({QStringLiteral("/queues"), {l10n.shellCallsQueues(), 0, {}}});
+    if (hasQueues || location == Routes::queues())
+        options.append({Routes::queues(), {l10n.shellCallsQueues(), 0, {}}});
     return options;
 }
 

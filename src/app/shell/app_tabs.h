@@ -23,7 +23,7 @@ struct AppTab
     bool matches(QStringView location) const;
 };
 
-// "/history", "/dialer", "/conferences", "/voicemail", "/queues": one tab, one segmented control.
+// The history, dialer, conferences, voicemail and queues: one tab, one segmented control.
 const QList<QString> &callsGroupLocations();
 bool isCallsGroup(QStringView location);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_inputs.h"
 #include "design/pbx_status_line.h"
+#include "features/auth/sign_in_status.h"
 #include "features/phone/phone_state.h"
 
 #include <QMargins>

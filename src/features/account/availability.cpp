@@ -1,6 +1,6 @@
 #include "features/account/availability.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/api/api_exception.h"

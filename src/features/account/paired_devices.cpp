@@ -1,13 +1,13 @@
 #include "features/account/paired_devices.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
 #include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/date_skeletons.h"
 #include "l10n/device_copy.h"
 #include "platform/api/api_exception.h"
+#include "platform/foreground/app_foreground.h"
 
 #include <QPointer>
 

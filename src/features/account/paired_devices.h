@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "runtime/providers/future_provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "features/account/this_device.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "platform/api/api_exception.h"
 

@@ -1,6 +1,6 @@
 #include "features/auth/auth_controller.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/push_registrations.h"
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_tls_providers.h"
@@ -387,9 +387,10 @@ QCoro::Task<void> AuthController::accept(PbxLink link, DeviceSession answer)
     const AliveGuard g = nextRequest();
     auto sessionStore = store();
     const auto push = m_container.read(pushRegistrationProvider);
-    const auto chatPush = m_container.read(chatPushRegistrationProvider);
+    const QList<SessionStep> forget = m_container.read(sessionHooksProvider).forget;
     co_await push->forget();
-    co_await chatPush->forget();
+    for (const SessionStep &step : forget)
+        co_await step();
     if (g.ownerExists())
         co_await wipeCollaboration();
     co_await sessionStore->clearTrust();

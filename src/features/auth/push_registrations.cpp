@@ -1,7 +1,5 @@
 #include "features/auth/push_registrations.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 namespace halvestra {
@@ -24,19 +22,23 @@ const Provider<std::shared_ptr<PushRegistration>> pushRegistrationProvider([](Re
     return std::make_shared<PushRegistration>(ref.watch(secureKeyValueStorageProvider));
 });
 
+const Provider<SessionHooks> sessionHooksProvider([](Ref &) { return SessionHooks{}; });
+
 namespace {
 
-QCoro::Task<void> wipeCollaboration(std::shared_ptr<CollabStore> store)
+QCoro::Task<void> runSteps(QList<SessionStep> steps)
 {
-    auto wiping = store->wipe();
-    co_await std::move(wiping);
+    for (const SessionStep &step : steps) {
+        auto running = step();
+        co_await std::move(running);
+    }
 }
 
 } // namespace
 
 const Provider<CollaborationWipe> collaborationWipeProvider([](Ref &ref) -> CollaborationWipe {
-    const auto store = ref.watch(collabStoreProvider);
-    return [store] { return wipeCollaboration(store); };
+    const QList<SessionStep> steps = ref.watch(sessionHooksProvider).wipe;
+    return [steps] { return runSteps(steps); };
 });
 
 } // namespace halvestra

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/chat/chat_push_registration.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -29,10 +29,24 @@ private:
     std::shared_ptr<SecureKeyValueStorage> m_storage;
 };
 
-// Wipes this device's collaboration data: the cache database, then the files' local folders.
+// One step of another feature's that sign-in runs without knowing the feature.
+using SessionStep = std::function<QCoro::Task<void>()>;
+
+// What other features keep on this device for the signed-in user: `forget` runs before a new
+// session is stored (registration markers), `wipe` when a session ends or gives way to another
+// (cached data). Each feature adds its steps where the app's container is made.
+struct SessionHooks
+{
+    QList<SessionStep> forget;
+    QList<SessionStep> wipe;
+};
+
+// Wipes this device's collaboration data: every `wipe` step of the session hooks, in order.
 using CollaborationWipe = std::function<QCoro::Task<void>()>;
 
 extern const Provider<std::shared_ptr<PushRegistration>> pushRegistrationProvider;
+// None until the composition root adds the features' steps.
+extern const Provider<SessionHooks> sessionHooksProvider;
 extern const Provider<CollaborationWipe> collaborationWipeProvider;
 
 } // namespace halvestra

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/chat_enums.h"
-#include "features/chat/chat_time.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/chat/call_sources.h"
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/chat/call_matching.h"
 #include "features/chat/collaboration_controller.h"

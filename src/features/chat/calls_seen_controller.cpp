@@ -1,7 +1,7 @@
 #include "features/chat/calls_seen_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_sources.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/format_exception.h"

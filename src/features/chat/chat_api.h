@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/chat/chat_enums.h"
-#include "features/chat/chat_time.h"
 #include "features/chat/message.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,19 +1,19 @@
 #include "features/chat/chat_controller.h"
 
-#include "features/chat/app_foreground.h"
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
 #include "features/chat/chat_event_source.h"
 #include "features/chat/chat_pages.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation_updates.h"
 #include "features/files/transfer_controller.h"
-#include "features/phone/network_watch.h"
 #include "platform/api/api_exception.h"
+#include "platform/foreground/app_foreground.h"
+#include "platform/network/network_watch.h"
 #include "runtime/async/unawaited.h"
 
 #include <QPointer>
@@ -590,10 +590,7 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
     });
     QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes, controller.get(),
                      &ChatController::skipBackoff);
-    ref.onDispose([built] {
-        if (built)
-            built->end();
-    });
+    ref.endOnDispose(built.data(), &ChatController::end);
     controller->begin();
     return controller;
 });

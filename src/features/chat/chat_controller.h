@@ -137,6 +137,10 @@ private:
     PostOutcome refused(const OutboxEntry &entry, const ApiException &error);
     std::optional<OutboxEntry> resolveAttachments(const OutboxEntry &entry);
     std::optional<OutboxEntry> entry(const QString &clientMessageId) const;
+    // Applies `act` (retry or cancel) to the entry's unfinished uploads; none without the entry.
+    std::optional<OutboxEntry>
+    forUnfinishedTransfers(const QString &clientMessageId,
+                           void (TransferController::*act)(const QString &));
     void update(const OutboxEntry &entry);
     void persist(const OutboxEntry &entry);
     QCoro::Task<void> sent(OutboxEntry entry, Message message);

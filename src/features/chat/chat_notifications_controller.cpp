@@ -1,14 +1,13 @@
 #include "features/chat/chat_notifications_controller.h"
 
 #include "features/chat/active_conversation.h"
-#include "features/chat/app_foreground.h"
 #include "features/chat/chat_push_registration.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/navigation/route_requests.h"
-
-#include <QUrl>
+#include "runtime/navigation/routes.h"
 
 namespace halvestra {
 
@@ -17,12 +16,6 @@ ChatNotificationsController::ChatNotificationsController(ProviderContainer &cont
 {}
 
 ChatNotificationsController::~ChatNotificationsController() = default;
-
-QString ChatNotificationsController::conversationLocation(const QString &conversationId)
-{
-    return QStringLiteral("/chat/c/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(conversationId));
-}
 
 void ChatNotificationsController::begin(std::shared_ptr<ChatPushGateway> gateway)
 {
@@ -69,7 +62,7 @@ void ChatNotificationsController::flush()
 {
     if (!m_pending || !isAlive() || !m_container.read(collaborationProvider)->state().status)
         return;
-    const QString location = conversationLocation(m_pending->conversationId);
+    const QString location = Routes::conversation(m_pending->conversationId);
     m_pending.reset();
     m_container.read(routeRequestsProvider)->go(location);
 }

@@ -31,9 +31,6 @@ public:
     bool activated() const { return m_activated; }
     std::optional<ChatOpenRequest> pending() const { return m_pending; }
 
-    // The location of a conversation: its id as one path segment, whatever characters it holds.
-    static QString conversationLocation(const QString &conversationId);
-
 private:
     void open(const ChatOpenRequest &request);
     void flush();

@@ -103,14 +103,24 @@ QCoro::Task<void> ChatController::send(QString conversationId, QList<OutboxAttac
     unawaited(drain(), ignoreTaskError);
 }
 
-QCoro::Task<void> ChatController::retry(QString clientMessageId)
+std::optional<OutboxEntry>
+ChatController::forUnfinishedTransfers(const QString &clientMessageId,
+                                       void (TransferController::*act)(const QString &))
 {
     const auto found = entry(clientMessageId);
     if (!found)
-        co_return;
+        return std::nullopt;
     TransferController *queue = transfers();
     for (const QString &transferId : unfinishedTransfers(*found))
-        queue->retry(transferId);
+        (queue->*act)(transferId);
+    return found;
+}
+
+QCoro::Task<void> ChatController::retry(QString clientMessageId)
+{
+    const auto found = forUnfinishedTransfers(clientMessageId, &TransferController::retry);
+    if (!found)
+        co_return;
     OutboxChanges changes;
     changes.failed = false;
     changes.attempts = 0;
@@ -120,12 +130,8 @@ QCoro::Task<void> ChatController::retry(QString clientMessageId)
 
 QCoro::Task<void> ChatController::discard(QString clientMessageId)
 {
-    const auto found = entry(clientMessageId);
-    if (!found)
+    if (!forUnfinishedTransfers(clientMessageId, &TransferController::cancel))
         co_return;
-    TransferController *queue = transfers();
-    for (const QString &transferId : unfinishedTransfers(*found))
-        queue->cancel(transferId);
     co_await dropOutbox(clientMessageId);
 }
 

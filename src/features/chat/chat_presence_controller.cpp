@@ -1,11 +1,11 @@
 #include "features/chat/chat_presence_controller.h"
 
-#include "features/chat/app_foreground.h"
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/contacts/colleague_presence_controller.h"
 #include "platform/api/api_exception.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/clock/app_clock_provider.h"
@@ -82,10 +82,7 @@ const ControllerProvider<ChatPresenceController> chatPresenceProvider(
     [](Ref &ref) {
         const bool signedIn = ref.watch(collabSessionProvider).has_value();
         auto controller = std::make_unique<ChatPresenceController>(ref.container(), signedIn);
-        ref.onDispose([presence = QPointer<ChatPresenceController>(controller.get())] {
-            if (presence)
-                presence->stop();
-        });
+        ref.endOnDispose(controller.get(), &ChatPresenceController::stop);
         return controller;
     },
     ProviderOptions{true, "chatPresenceProvider"});

@@ -1,8 +1,5 @@
 #include "features/chat/chat_push_gateway.h"
 
-#include "features/desktop/desktop_chat_push_gateway.h"
-#include "runtime/platform_capabilities.h"
-
 namespace halvestra {
 
 QCoro::Task<bool> NativeChatPushGateway::requestPermission()
@@ -36,9 +33,7 @@ QCoro::Task<void> NativeChatPushGateway::showMessage(QString, QString, QString)
 }
 
 const Provider<std::shared_ptr<ChatPushGateway>>
-    chatPushGatewayProvider([](Ref &ref) -> std::shared_ptr<ChatPushGateway> {
-        if (ref.watch(platformCapabilitiesProvider).isDesktop())
-            return makeDesktopChatPushGateway(ref);
+    chatPushGatewayProvider([](Ref &) -> std::shared_ptr<ChatPushGateway> {
         return std::make_shared<NativeChatPushGateway>();
     });
 

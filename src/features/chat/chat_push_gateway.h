@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/phone/push_token_kind.h"
+#include "platform/push/push_token_kind.h"
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
@@ -66,7 +66,8 @@ public:
     QCoro::Task<void> showMessage(QString body, QString conversationId, QString title) override;
 };
 
-// The desktop notices' gateway on computers, the stand-by gateway on phones.
+// The stand-by gateway; the app's container puts the desktop notices' gateway in its place on
+// computers (`chatPushGatewayOfThisSystem`).
 extern const Provider<std::shared_ptr<ChatPushGateway>> chatPushGatewayProvider;
 
 } // namespace halvestra

@@ -3,9 +3,9 @@
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_json.h"
 #include "features/chat/chat_push_gateway.h"
-#include "features/phone/push_relay.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
+#include "platform/push/push_relay.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 namespace halvestra {

@@ -1,8 +1,8 @@
 #include "features/chat/chat_typing_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_json.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "runtime/async/unawaited.h"
@@ -150,10 +150,7 @@ QList<ActorRef> typersOf(const TypingState &state, const QString &conversationId
 const ControllerProvider<ChatTypingController> chatTypingProvider([](Ref &ref) {
     ref.watch(collabSessionProvider);
     auto controller = std::make_unique<ChatTypingController>(ref.container());
-    ref.onDispose([typing = QPointer<ChatTypingController>(controller.get())] {
-        if (typing)
-            typing->cancelTimers();
-    });
+    ref.endOnDispose(controller.get(), &ChatTypingController::cancelTimers);
     return controller;
 });
 

@@ -1,6 +1,5 @@
 #include "features/chat/collab_store_providers.h"
 
-#include "features/auth/push_registrations.h"
 #include "features/chat/sqlite_collab_store.h"
 
 #include <QSqlDatabase>

@@ -1,14 +1,14 @@
 #include "features/chat/collaboration_link_controller.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
-#include "features/phone/network_watch.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
 #include "platform/api/pbx_tls_providers.h"
+#include "platform/foreground/app_foreground.h"
+#include "platform/network/network_watch.h"
 #include "platform/session/secure_session_store.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock.h"
@@ -260,10 +260,7 @@ const Provider<std::optional<CollaborationLinkSession>>
 const ControllerProvider<CollaborationLinkController> collaborationLinkProvider([](Ref &ref) {
     auto controller = std::make_unique<CollaborationLinkController>(
         ref.container(), ref.watch(collaborationLinkSessionProvider));
-    ref.onDispose([link = QPointer<CollaborationLinkController>(controller.get())] {
-        if (link)
-            link->stop();
-    });
+    ref.endOnDispose(controller.get(), &CollaborationLinkController::stop);
     return controller;
 });
 

@@ -1,10 +1,10 @@
 #include "features/chat/composer_controller.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_json.h"
 #include "features/chat/chat_sources.h"
 #include "features/chat/chat_typing_controller.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/conversation.h"
 #include "features/chat/outbox_not_saved_exception.h"
@@ -424,11 +424,7 @@ const ControllerFamily<ComposerController, QString> composerProvider(
         // A new session starts every composer afresh from its stored draft.
         ref.watch(collabSessionProvider);
         auto controller = std::make_unique<ComposerController>(ref.container(), key);
-        const QPointer<ComposerController> built(controller.get());
-        ref.onDispose([built] {
-            if (built)
-                built->end();
-        });
+        ref.endOnDispose(controller.get(), &ComposerController::end);
         controller->begin();
         return controller;
     },

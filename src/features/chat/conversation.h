@@ -2,7 +2,7 @@
 
 #include "features/chat/actor_ref.h"
 #include "features/chat/chat_enums.h"
-#include "features/chat/chat_time.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QString>
 

@@ -1,7 +1,6 @@
 #include "features/chat/conversation_calls_controller.h"
 
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
 #include "features/chat/call_matching.h"
 #include "features/chat/call_sources.h"
 #include "features/chat/chat_controller.h"
@@ -9,7 +8,6 @@
 #include "features/chat/collab_store.h"
 #include "features/history/history_api.h"
 #include "runtime/async/unawaited.h"
-#include "runtime/clock/app_clock_provider.h"
 #include "runtime/json/json_fields.h"
 #include "runtime/json/ordered_json.h"
 
@@ -21,9 +19,6 @@ namespace halvestra {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto pollInterval = 30s;
 const QString recentKey = QStringLiteral("chat.calls.recent");
 
 QList<OrderedJsonObject> wireCalls(const QList<HistoryCall> &calls)
@@ -56,20 +51,6 @@ QList<HistoryCall> readCalls(const QJsonValue &json)
     return calls;
 }
 
-bool inForeground(ProviderContainer &container)
-{
-    return container.read(appForegroundProvider)->state();
-}
-
-// Ended timers leave the list as new ones join it.
-void addAfterCallTimers(std::vector<AppTimer> &timers, AppClock &clock,
-                        const std::function<void()> &fire)
-{
-    std::erase_if(timers, [](const AppTimer &timer) { return !timer.isActive(); });
-    timers.push_back(clock.singleShot(2s, fire));
-    timers.push_back(clock.singleShot(8s, fire));
-}
-
 } // namespace
 
 QList<HistoryCall> ConversationCalls::from(ChatTime time) const
@@ -85,8 +66,7 @@ QList<HistoryCall> ConversationCalls::from(ChatTime time) const
 ConversationCallsController::ConversationCallsController(ProviderContainer &container,
                                                          QString conversationId,
                                                          ConversationCalls initial)
-    : StateController(std::move(initial))
-    , m_container(container)
+    : CachedCallsController(container, std::move(initial))
     , m_conversationId(std::move(conversationId))
 {}
 
@@ -95,53 +75,6 @@ ConversationCallsController::~ConversationCallsController() = default;
 QString ConversationCallsController::cacheKey() const
 {
     return QStringLiteral("chat.calls.") + m_conversationId;
-}
-
-void ConversationCallsController::start()
-{
-    m_container.listen(this, activeCallProvider, [this](bool before, bool now) {
-        if (before && !now)
-            refreshAfterCall();
-    });
-    m_container.listen(this, appForegroundProvider, [this](bool before, bool now) {
-        if (!before && now)
-            refreshInBackground();
-    });
-    m_poll = m_container.read(appClockProvider)->periodic(pollInterval, [this] {
-        if (inForeground(m_container))
-            refreshInBackground();
-    });
-    QMetaObject::invokeMethod(
-        this, [this] { unawaited(restoreThenRefresh(), ignoreTaskError); }, Qt::QueuedConnection);
-}
-
-void ConversationCallsController::stop()
-{
-    m_poll.cancel();
-    m_afterCall.clear();
-}
-
-void ConversationCallsController::refreshInBackground()
-{
-    if (isAlive())
-        unawaited(refresh(), ignoreTaskError);
-}
-
-void ConversationCallsController::refreshAfterCall()
-{
-    addAfterCallTimers(m_afterCall, *m_container.read(appClockProvider),
-                       [this] { refreshInBackground(); });
-}
-
-QCoro::Task<void> ConversationCallsController::restoreThenRefresh()
-{
-    const AliveGuard g = guard();
-    auto restoring = restore();
-    co_await std::move(restoring);
-    if (!g)
-        co_return;
-    auto refreshing = refresh();
-    co_await std::move(refreshing);
 }
 
 QCoro::Task<void> ConversationCallsController::restore()
@@ -259,54 +192,10 @@ ConversationCalls ConversationCallsController::with(const QList<HistoryCall> &ca
 }
 
 RecentCallsController::RecentCallsController(ProviderContainer &container, RecentCalls initial)
-    : StateController(std::move(initial))
-    , m_container(container)
+    : CachedCallsController(container, std::move(initial))
 {}
 
 RecentCallsController::~RecentCallsController() = default;
-
-void RecentCallsController::start()
-{
-    m_container.listen(this, activeCallProvider, [this](bool before, bool now) {
-        if (before && !now) {
-            addAfterCallTimers(m_afterCall, *m_container.read(appClockProvider),
-                               [this] { refreshInBackground(); });
-        }
-    });
-    m_container.listen(this, appForegroundProvider, [this](bool before, bool now) {
-        if (!before && now)
-            refreshInBackground();
-    });
-    m_poll = m_container.read(appClockProvider)->periodic(pollInterval, [this] {
-        if (inForeground(m_container))
-            refreshInBackground();
-    });
-    QMetaObject::invokeMethod(
-        this, [this] { unawaited(restoreThenRefresh(), ignoreTaskError); }, Qt::QueuedConnection);
-}
-
-void RecentCallsController::stop()
-{
-    m_poll.cancel();
-    m_afterCall.clear();
-}
-
-void RecentCallsController::refreshInBackground()
-{
-    if (isAlive())
-        unawaited(refresh(), ignoreTaskError);
-}
-
-QCoro::Task<void> RecentCallsController::restoreThenRefresh()
-{
-    const AliveGuard g = guard();
-    auto restoring = restore();
-    co_await std::move(restoring);
-    if (!g)
-        co_return;
-    auto refreshing = refresh();
-    co_await std::move(refreshing);
-}
 
 QCoro::Task<void> RecentCallsController::restore()
 {
@@ -376,10 +265,7 @@ const ControllerFamily<ConversationCallsController, QString>
             initial.counterparts = numbers.split(u',');
         auto controller =
             std::make_unique<ConversationCallsController>(ref.container(), conversationId, initial);
-        ref.onDispose([calls = QPointer<ConversationCallsController>(controller.get())] {
-            if (calls)
-                calls->stop();
-        });
+        ref.endOnDispose(controller.get(), &ConversationCallsController::stop);
         if (!numbers.isEmpty())
             controller->start();
         return controller;
@@ -391,10 +277,7 @@ const ControllerProvider<RecentCallsController> recentCallsProvider(
         initial.contentFrom = ref.watch(callContentFromProvider);
         const std::optional<ActorKind> kind = ref.watch(ownActorKindProvider);
         auto controller = std::make_unique<RecentCallsController>(ref.container(), initial);
-        ref.onDispose([calls = QPointer<RecentCallsController>(controller.get())] {
-            if (calls)
-                calls->stop();
-        });
+        ref.endOnDispose(controller.get(), &RecentCallsController::stop);
         if (kind == ActorKind::person)
             controller->start();
         return controller;

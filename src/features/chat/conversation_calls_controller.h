@@ -1,8 +1,9 @@
 #pragma once
 
-#include "features/chat/chat_time.h"
+#include "features/chat/cached_calls_controller.h"
 #include "features/history/history_call.h"
 #include "runtime/clock/app_clock.h"
+#include "runtime/clock/chat_time.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 
@@ -36,7 +37,7 @@ struct ConversationCalls
 // at a time, at most 8 pages) and caches them under "chat.calls.<id>". While it has
 // counterparts it refreshes every 30 s in the foreground, on return to the foreground and 2 s
 // and 8 s after a call ends. A change of the inputs builds a new controller.
-class ConversationCallsController : public StateController<ConversationCalls>
+class ConversationCallsController : public CachedCallsController<ConversationCalls>
 {
     Q_OBJECT
 public:
@@ -46,12 +47,8 @@ public:
                                 ConversationCalls initial);
     ~ConversationCallsController() override;
 
-    // With counterparts: the triggers above, then the cache and a refresh on the next turn.
-    void start();
-    // On disposal: no timer fires any more.
-    void stop();
-
-    QCoro::Task<void> refresh();
+    // Started only with counterparts.
+    QCoro::Task<void> refresh() override;
     // The call window reaches `time` but the oldest loaded call is newer: one more page.
     QCoro::Task<void> reachBack(ChatTime time);
 
@@ -60,18 +57,12 @@ public:
     QString cacheKey() const;
 
 private:
-    QCoro::Task<void> restore();
-    QCoro::Task<void> restoreThenRefresh();
-    void refreshAfterCall();
-    void refreshInBackground();
+    QCoro::Task<void> restore() override;
     ConversationCalls with(const QList<HistoryCall> &calls, bool complete) const;
 
-    ProviderContainer &m_container;
     QString m_conversationId;
     int m_pages = 1;
     bool m_busy = false;
-    AppTimer m_poll;
-    std::vector<AppTimer> m_afterCall;
 };
 
 // The calls of the user's own history (the first page), which the missed-call counts read.
@@ -85,26 +76,19 @@ struct RecentCalls
 
 // Keeps the first history page (cached under "chat.calls.recent") for a user whose chat actor is
 // a person, on the same triggers as a conversation's calls.
-class RecentCallsController : public StateController<RecentCalls>
+class RecentCallsController : public CachedCallsController<RecentCalls>
 {
     Q_OBJECT
 public:
     RecentCallsController(ProviderContainer &container, RecentCalls initial);
     ~RecentCallsController() override;
 
-    void start();
-    void stop();
-    QCoro::Task<void> refresh();
+    QCoro::Task<void> refresh() override;
 
 private:
-    QCoro::Task<void> restore();
-    QCoro::Task<void> restoreThenRefresh();
-    void refreshInBackground();
+    QCoro::Task<void> restore() override;
 
-    ProviderContainer &m_container;
     bool m_busy = false;
-    AppTimer m_poll;
-    std::vector<AppTimer> m_afterCall;
 };
 
 extern const ControllerFamily<ConversationCallsController, QString> conversationCallsProvider;

@@ -58,19 +58,14 @@ ConversationController::~ConversationController() = default;
 
 void ConversationController::begin()
 {
-    const auto bus = m_container.read(chatBusProvider);
-    m_busConnection = connect(bus.get(), &ChatBus::published, this, [this](const ChatDelta &delta) {
-        if (conversationIdOf(delta) == m_conversationId)
-            onDelta(delta);
-    });
-    // The first load runs after the page has its initial state.
-    QMetaObject::invokeMethod(
-        this, [this] { unawaited(firstLoad(), ignoreTaskError); }, Qt::QueuedConnection);
+    followConversation(
+        m_conversationId, [this](const Message &message) { onMessage(message); },
+        [this] { return firstLoad(); });
 }
 
 void ConversationController::end()
 {
-    disconnect(m_busConnection);
+    stopFollowing();
 }
 
 QCoro::Task<void> ConversationController::firstLoad()
@@ -265,18 +260,9 @@ QList<Message> ConversationController::unvouchedDropped(const MessagePage &page)
     return listed;
 }
 
-void ConversationController::onDelta(const ChatDelta &delta)
+void ConversationController::onMessage(const Message &message)
 {
-    if (!isAlive())
-        return;
     ConversationState next = state();
-    if (std::holds_alternative<ConversationGone>(delta)) {
-        next.gone = true;
-        next.loading = false;
-        setState(next);
-        return;
-    }
-    const Message &message = std::get<MessageChanged>(delta).message;
     if (!message.visibleInConversation())
         return;
     // A window around an older message grows only by what it already shows.
@@ -292,11 +278,7 @@ void ConversationController::onDelta(const ChatDelta &delta)
 const ControllerFamily<ConversationController, QString>
     conversationControllerProvider([](Ref &ref, const QString &conversationId) {
         auto controller = std::make_unique<ConversationController>(ref.container(), conversationId);
-        const QPointer<ConversationController> built(controller.get());
-        ref.onDispose([built] {
-            if (built)
-                built->end();
-        });
+        ref.endOnDispose(controller.get(), &ConversationController::end);
         controller->begin();
         return controller;
     });

@@ -65,7 +65,7 @@ protected:
 
 private:
     QCoro::Task<void> firstLoad();
-    void onDelta(const ChatDelta &delta);
+    void onMessage(const Message &message);
     // Takes the messages the page should hold but lacks off the list and out of the cache.
     QCoro::Task<void> prune(MessagePage page, std::optional<qint64> newestListed,
                             std::optional<qint64> beforeSeq);
@@ -74,7 +74,6 @@ private:
     QList<Message> unvouchedDropped(const MessagePage &page) const;
 
     QString m_conversationId;
-    QMetaObject::Connection m_busConnection;
 };
 
 // Created when a conversation page watches it, freed when none does.

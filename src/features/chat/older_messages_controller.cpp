@@ -76,6 +76,38 @@ QCoro::Task<std::optional<MessagePage>> OlderMessagesController<State>::olderPag
     co_return std::nullopt;
 }
 
+template<typename State>
+void OlderMessagesController<State>::followConversation(
+    QString conversationId, std::function<void(const Message &)> onMessage,
+    std::function<QCoro::Task<void>()> firstLoad)
+{
+    const auto bus = m_container.read(chatBusProvider);
+    m_busConnection =
+        QObject::connect(bus.get(), &ChatBus::published, this,
+                         [this, id = std::move(conversationId),
+                          onMessage = std::move(onMessage)](const ChatDelta &delta) {
+                             if (conversationIdOf(delta) != id || !this->isAlive())
+                                 return;
+                             if (const auto *changed = std::get_if<MessageChanged>(&delta)) {
+                                 onMessage(changed->message);
+                                 return;
+                             }
+                             State next = this->state();
+                             next.gone = true;
+                             next.loading = false;
+                             this->setState(next);
+                         });
+    QMetaObject::invokeMethod(
+        this, [firstLoad = std::move(firstLoad)] { unawaited(firstLoad(), ignoreTaskError); },
+        Qt::QueuedConnection);
+}
+
+template<typename State>
+void OlderMessagesController<State>::stopFollowing()
+{
+    QObject::disconnect(m_busConnection);
+}
+
 template class OlderMessagesController<ConversationState>;
 template class OlderMessagesController<ThreadState>;
 

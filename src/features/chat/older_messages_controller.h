@@ -1,13 +1,16 @@
 #pragma once
 
 #include "features/chat/chat_api.h"
+#include "features/chat/chat_bus.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/message.h"
 #include "runtime/providers/controller.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QMetaObject>
 
+#include <functional>
 #include <optional>
 
 namespace halvestra {
@@ -35,10 +38,18 @@ protected:
     // What a refusal of the PBX merges in instead; by default nothing.
     virtual QCoro::Task<std::optional<MessagePage>> olderPageRefused(qint64 beforeSeq);
 
+    // Follows the conversation on the chat bus while the controller lives: its end marks the state
+    // gone, each changed message goes to `onMessage`; `firstLoad` runs once the page has its
+    // initial state, and `stopFollowing` ends the changes.
+    void followConversation(QString conversationId, std::function<void(const Message &)> onMessage,
+                            std::function<QCoro::Task<void>()> firstLoad);
+    void stopFollowing();
+
     ProviderContainer &m_container;
 
 private:
     QList<Message> State::*m_list;
+    QMetaObject::Connection m_busConnection;
 };
 
 } // namespace halvestra

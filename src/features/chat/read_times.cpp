@@ -1,7 +1,7 @@
 #include "features/chat/read_times.h"
 
+#include "features/auth/collab_session.h"
 #include "features/chat/chat_sources.h"
-#include "features/chat/collab_session.h"
 #include "features/chat/collab_store.h"
 #include "features/chat/conversation.h"
 #include "runtime/async/unawaited.h"

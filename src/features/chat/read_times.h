@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/chat_time.h"
+#include "runtime/clock/chat_time.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
 

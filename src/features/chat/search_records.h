@@ -2,8 +2,8 @@
 
 #include "features/chat/actor_ref.h"
 #include "features/chat/chat_enums.h"
-#include "features/chat/chat_time.h"
 #include "features/chat/conversation.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QList>
 #include <QString>

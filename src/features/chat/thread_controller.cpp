@@ -36,18 +36,14 @@ ThreadController::~ThreadController() = default;
 
 void ThreadController::begin()
 {
-    const auto bus = m_container.read(chatBusProvider);
-    m_busConnection = connect(bus.get(), &ChatBus::published, this, [this](const ChatDelta &delta) {
-        if (conversationIdOf(delta) == m_key.conversationId)
-            onDelta(delta);
-    });
-    QMetaObject::invokeMethod(
-        this, [this] { unawaited(load(), ignoreTaskError); }, Qt::QueuedConnection);
+    followConversation(
+        m_key.conversationId, [this](const Message &message) { onMessage(message); },
+        [this] { return load(); });
 }
 
 void ThreadController::end()
 {
-    disconnect(m_busConnection);
+    stopFollowing();
 }
 
 QCoro::Task<void> ThreadController::load()
@@ -143,18 +139,9 @@ QCoro::Task<MessagePage> ThreadController::olderPage(ChatApi api, qint64 beforeS
     co_return older;
 }
 
-void ThreadController::onDelta(const ChatDelta &delta)
+void ThreadController::onMessage(const Message &message)
 {
-    if (!isAlive())
-        return;
     ThreadState next = state();
-    if (std::holds_alternative<ConversationGone>(delta)) {
-        next.gone = true;
-        next.loading = false;
-        setState(next);
-        return;
-    }
-    const Message &message = std::get<MessageChanged>(delta).message;
     const QString rootId = threadRootId();
     if (message.id == rootId) {
         next.root = message;
@@ -170,11 +157,7 @@ void ThreadController::onDelta(const ChatDelta &delta)
 const ControllerFamily<ThreadController, ThreadKey>
     threadControllerProvider([](Ref &ref, const ThreadKey &key) {
         auto controller = std::make_unique<ThreadController>(ref.container(), key);
-        const QPointer<ThreadController> built(controller.get());
-        ref.onDispose([built] {
-            if (built)
-                built->end();
-        });
+        ref.endOnDispose(controller.get(), &ThreadController::end);
         controller->begin();
         return controller;
     });

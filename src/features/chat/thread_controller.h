@@ -64,11 +64,10 @@ protected:
 
 private:
     QCoro::Task<void> fromCache();
-    void onDelta(const ChatDelta &delta);
+    void onMessage(const Message &message);
 
     ThreadKey m_key;
     std::optional<QString> m_resolvedRootId;
-    QMetaObject::Connection m_busConnection;
 };
 
 // Created when a thread page watches it, freed when none does.

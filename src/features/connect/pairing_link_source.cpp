@@ -2,7 +2,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/desktop/host_messenger.h"
+#include "features/host_channels/host_messenger.h"
 #include "runtime/async/unawaited.h"
 
 namespace halvestra {

@@ -1,9 +1,9 @@
 #include "features/contacts/colleague_presence_controller.h"
 
 #include "features/auth/auth_controller.h"
-#include "features/chat/app_foreground.h"
-#include "features/chat/collab_session.h"
+#include "features/auth/collab_session.h"
 #include "platform/api/api_client.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/json/json_fields.h"
@@ -50,10 +50,7 @@ void ColleaguePresenceController::startPolling(Ref &ref)
         if (self)
             self->loadInBackground();
     });
-    ref.onDispose([self] {
-        if (self)
-            self->stopPolling();
-    });
+    ref.endOnDispose(self.data(), &ColleaguePresenceController::stopPolling);
     ref.listen(appForegroundProvider, [self](bool wasInFront, bool inFront) {
         if (self && !wasInFront && inFront)
             self->loadInBackground();

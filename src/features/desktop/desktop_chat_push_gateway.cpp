@@ -2,6 +2,7 @@
 
 #include "features/desktop/desktop_preferences_controller.h"
 #include "features/desktop/desktop_system.h"
+#include "runtime/platform_capabilities.h"
 
 namespace halvestra {
 
@@ -87,6 +88,15 @@ std::shared_ptr<DesktopChatPushGateway> makeDesktopChatPushGateway(Ref &ref)
     };
     return std::make_shared<DesktopChatPushGateway>(ref.watch(desktopSystemProvider), quietNow,
                                                     chatSound);
+}
+
+ProviderOverride chatPushGatewayOfThisSystem()
+{
+    return chatPushGatewayProvider.overrideWith([](Ref &ref) -> std::shared_ptr<ChatPushGateway> {
+        if (ref.watch(platformCapabilitiesProvider).isDesktop())
+            return makeDesktopChatPushGateway(ref);
+        return std::make_shared<NativeChatPushGateway>();
+    });
 }
 
 } // namespace halvestra

@@ -45,8 +45,11 @@ private:
     QHash<QString, QString> m_conversationOfNotice; // entries are never removed
 };
 
-// The gateway over this run's desktop system, its preferences and its clock, as the chat's
-// gateway provider builds it on the desktop.
+// The gateway over this run's desktop system, its preferences and its clock.
 std::shared_ptr<DesktopChatPushGateway> makeDesktopChatPushGateway(Ref &ref);
+
+// Chat's push gateway as the app's container is made with it: the desktop notices on a computer,
+// chat's stand-by gateway on a phone.
+ProviderOverride chatPushGatewayOfThisSystem();
 
 } // namespace halvestra

@@ -1,8 +1,8 @@
 #include "features/desktop/desktop_system.h"
 
 #include "channels/binary_messenger.h"
-#include "features/desktop/host_messenger.h"
 #include "features/desktop/mac_desktop_system.h"
+#include "features/host_channels/host_messenger.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "features/desktop/desktop_tray_menu.h"
 
-#include "features/account/account_models.h"
 #include "features/account/availability.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/phone/phone_number_format.h"
 #include "features/phone/phone_state.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/chat/chat_time.h"
 #include "features/history/history_call.h"
 #include "platform/api/query_map.h"
 #include "runtime/async/cancel_token.h"
+#include "runtime/clock/chat_time.h"
 
 #include <QCoroTask>
 #include <QStringList>

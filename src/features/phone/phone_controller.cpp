@@ -1,19 +1,20 @@
 #include "features/phone/phone_controller.h"
 
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
+#include "features/host_channels/native_call_ui_gateway.h"
 #include "features/phone/call_haptics.h"
-#include "features/phone/call_ui_gateway.h"
-#include "features/phone/network_watch.h"
 #include "features/phone/phone_credentials.h"
 #include "features/phone/phone_engine.h"
 #include "features/phone/phone_engine_provider.h"
 #include "features/phone/phone_session_api.h"
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls_providers.h"
+#include "platform/call_ui/call_ui_gateway.h"
 #include "platform/link/pbx_link.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
+#include "platform/network/network_watch.h"
 #include "platform/push/push_wake_gateway.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
@@ -531,14 +532,11 @@ const ControllerProvider<PhoneController> phoneControllerProvider(
         dependencies.lifecycle = ref.read(appLifecycleProvider);
         dependencies.clock = ref.read(appClockProvider);
         dependencies.random = ref.read(phoneRandomProvider);
+        dependencies.declineIncoming = ref.read(incomingCallDeclineProvider);
         dependencies.desktop = ref.read(platformCapabilitiesProvider).isDesktop();
         auto controller =
             std::make_unique<PhoneController>(ref.container(), std::move(dependencies));
-        QPointer<PhoneController> made = controller.get();
-        ref.onDispose([made] {
-            if (made)
-                made->dispose();
-        });
+        ref.endOnDispose(controller.get(), &PhoneController::dispose);
         return controller;
     },
     {false, "phoneController"});

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "features/phone/call_conference.h"
-#include "features/phone/call_ui_gateway.h"
+#include "features/phone/incoming_call_decline.h"
 #include "features/phone/phone_engine_events.h"
 #include "features/phone/phone_state.h"
+#include "platform/call_ui/call_ui_gateway.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
@@ -40,6 +41,7 @@ struct PhoneControllerDependencies
     std::shared_ptr<AppLifecycle> lifecycle;
     std::shared_ptr<AppClock> clock;
     RandomByteSource random;
+    IncomingCallDecline declineIncoming;
     // A desktop keeps the phone online while its window is hidden, so calls still ring.
     bool desktop = true;
 };
@@ -141,6 +143,9 @@ private:
 
     // Transfer, consultation, add person and merge (phone_controller_transfer.cpp).
     bool secondLegAllowed(const QString &number) const;
+    // Shows the second leg dialling `number` for `purpose`; false when none may start.
+    bool beginSecondLeg(const QString &number, const std::optional<QString> &label,
+                        ConsultationPurpose purpose);
     QCoro::Task<void> dialSecondLeg(bool silent);
     void recoverOriginal(bool failure);
     void resumeOriginal();

@@ -1,8 +1,8 @@
 #include "features/phone/phone_controller.h"
 
 #include "features/phone/call_haptics.h"
-#include "features/phone/call_ui_gateway.h"
 #include "features/phone/phone_engine.h"
+#include "platform/call_ui/call_ui_gateway.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
 #include "runtime/async/unawaited.h"
 
@@ -203,8 +203,11 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
         m_deps.engine->terminate(event.callId, busy);
         return;
     }
-    if (m_declineNextIncoming) {
-        m_declineNextIncoming = false;
+    // Declined before anything rings: the native call UI's decline of a pushed call, or quiet
+    // hours that decline calls.
+    const bool declined = std::exchange(m_declineNextIncoming, false) ||
+                          (m_deps.declineIncoming && m_deps.declineIncoming());
+    if (declined) {
         TerminateOptions busy;
         busy.busy = true;
         m_deps.engine->terminate(event.callId, busy);

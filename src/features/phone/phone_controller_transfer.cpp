@@ -99,22 +99,32 @@ void PhoneController::transferNow(const QString &number)
         target);
 }
 
-void PhoneController::beginConsultation(const QString &number, std::optional<QString> label)
+bool PhoneController::beginSecondLeg(const QString &number, const std::optional<QString> &label,
+                                     ConsultationPurpose purpose)
 {
     const QString target = number.trimmed();
     if (!secondLegAllowed(target))
-        return;
+        return false;
     PhoneState next = state();
     next.transferStatus = TransferStatus::dialing;
     next.transferError.reset();
     next.transferTarget = labelOr(label, target);
-    next.consultationPurpose = ConsultationPurpose::transfer;
-    next.consultationStartedAt = m_deps.clock->now();
-    next.consultationConnectedAt.reset();
+    next.consultationPurpose = purpose;
+    // Only a consultation shows how long it has lasted.
+    if (purpose == ConsultationPurpose::transfer) {
+        next.consultationStartedAt = m_deps.clock->now();
+        next.consultationConnectedAt.reset();
+    }
     setState(std::move(next));
     m_secondLegNumber = target;
     m_secondLegSettled = false;
+    return true;
+}
 
+void PhoneController::beginConsultation(const QString &number, std::optional<QString> label)
+{
+    if (!beginSecondLeg(number, label, ConsultationPurpose::transfer))
+        return;
     if (state().isHeld) {
         unawaited(dialSecondLeg(false), logTransferError);
         return;
@@ -254,18 +264,9 @@ void PhoneController::cancelConsultation()
 void PhoneController::addPerson(const QString &number, std::optional<QString> label,
                                 QString conferenceLabel)
 {
-    const QString target = number.trimmed();
-    if (!secondLegAllowed(target))
+    if (!beginSecondLeg(number, label, ConsultationPurpose::conference))
         return;
-    PhoneState next = state();
-    next.transferStatus = TransferStatus::dialing;
-    next.transferError.reset();
-    next.transferTarget = labelOr(label, target);
-    next.consultationPurpose = ConsultationPurpose::conference;
-    setState(std::move(next));
-    m_secondLegNumber = target;
     m_conferenceLabel = std::move(conferenceLabel);
-    m_secondLegSettled = false;
     // The added leg is silent; the user keeps talking on the main call, which is not held.
     unawaited(dialSecondLeg(true), logTransferError);
 }

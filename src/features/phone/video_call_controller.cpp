@@ -1,10 +1,10 @@
 #include "features/phone/video_call_controller.h"
 
+#include "features/host_channels/screen_awake_gateway.h"
 #include "features/phone/camera_permission.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_engine.h"
 #include "features/phone/phone_engine_provider.h"
-#include "features/phone/screen_awake_gateway.h"
 #include "features/phone/video_call_engine_provider.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
@@ -138,14 +138,9 @@ QCoro::Task<void> VideoCallController::request()
     const QString callId = *state().callId;
     const QPointer<VideoCallController> self(this);
     const std::shared_ptr<VideoCallEngine> engine = m_deps.engine;
-    auto asking = askCamera(callId);
-    const std::optional<CameraAccess> access = co_await std::move(asking);
-    if (!access)
+    auto asking = askCamera(callId, [this] { cameraRefused(); });
+    if (!co_await std::move(asking))
         co_return;
-    if (*access == CameraAccess::denied) {
-        cameraRefused();
-        co_return;
-    }
     m_seenEarly = false;
     VideoCallState asked = state();
     asked.phase = VideoPhase::requesting;
@@ -175,15 +170,19 @@ QCoro::Task<void> VideoCallController::request()
     }
 }
 
-QCoro::Task<std::optional<CameraAccess>> VideoCallController::askCamera(QString callId)
+QCoro::Task<bool> VideoCallController::askCamera(QString callId, std::function<void()> denied)
 {
     const QPointer<VideoCallController> self(this);
     const std::shared_ptr<CameraPermission> camera = m_deps.camera;
     auto asking = camera->request();
     const CameraAccess access = co_await std::move(asking);
     if (!self || !still(callId))
-        co_return std::nullopt;
-    co_return access;
+        co_return false;
+    if (access == CameraAccess::denied) {
+        denied();
+        co_return false;
+    }
+    co_return true;
 }
 
 void VideoCallController::cameraRefused()
@@ -314,15 +313,12 @@ QCoro::Task<void> VideoCallController::accept()
     const QString callId = *state().callId;
     const QPointer<VideoCallController> self(this);
     const std::shared_ptr<VideoCallEngine> engine = m_deps.engine;
-    auto asking = askCamera(callId);
-    const std::optional<CameraAccess> access = co_await std::move(asking);
-    if (!access)
-        co_return;
-    if (*access == CameraAccess::denied) {
+    auto asking = askCamera(callId, [this] {
         declineIncoming(VideoDeclineReason::camera);
         cameraRefused();
+    });
+    if (!co_await std::move(asking))
         co_return;
-    }
     // The peer may have withdrawn while the user was asked.
     if (state().phase != VideoPhase::incoming)
         co_return;
@@ -564,11 +560,7 @@ const ControllerProvider<VideoCallController> videoCallControllerProvider(
         dependencies.mobile = ref.watch(platformCapabilitiesProvider).isMobile();
         auto controller =
             std::make_unique<VideoCallController>(ref.container(), std::move(dependencies));
-        QPointer<VideoCallController> made = controller.get();
-        ref.onDispose([made] {
-            if (made)
-                made->dispose();
-        });
+        ref.endOnDispose(controller.get(), &VideoCallController::dispose);
         return controller;
     },
     {false, "videoCallController"});

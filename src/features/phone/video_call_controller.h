@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,9 +67,9 @@ private:
     std::optional<VideoUnavailable> unavailableNow() const;
     bool busyNow() const;
     bool still(const QString &callId) const;
-    // The user's answer to the camera prompt an operation on `callId` starts with; none when the
-    // controller went away or left that call meanwhile, and the operation must stop.
-    QCoro::Task<std::optional<CameraAccess>> askCamera(QString callId);
+    // The camera prompt an operation on `callId` starts with: true when the camera is given and
+    // the controller is still on that call; a refusal runs `denied` and gives false.
+    QCoro::Task<bool> askCamera(QString callId, std::function<void()> denied);
     void cameraRefused();
     void onNotSeen();
     QCoro::Task<void> endOwn();

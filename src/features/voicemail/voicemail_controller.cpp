@@ -190,11 +190,7 @@ const ControllerProvider<VoicemailController> voicemailProvider(
         // A new sign-in or a sign-out starts again from the initial state.
         ref.watch(authenticatedClientProvider);
         auto controller = std::make_unique<VoicemailController>(ref.container());
-        const QPointer<VoicemailController> self = controller.get();
-        ref.onDispose([self] {
-            if (self)
-                self->cancelPendingDeletes();
-        });
+        ref.endOnDispose(controller.get(), &VoicemailController::cancelPendingDeletes);
         return controller;
     },
     {false, "voicemailProvider"});

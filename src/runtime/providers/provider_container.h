@@ -41,6 +41,16 @@ public:
     template<typename P, typename F>
     void listen(const P &provider, F onChange);
     void onDispose(std::function<void()> disposer) { m_node->addDisposer(std::move(disposer)); }
+    // Calls `end` (a member of `made`, such as stop) when this value is disposed of, if `made`
+    // still exists then.
+    template<typename C, typename End>
+    void endOnDispose(C *made, End end)
+    {
+        onDispose([guard = QPointer<C>(made), end] {
+            if (guard)
+                (guard.data()->*end)();
+        });
+    }
     // Re-creates this provider's value (after the current creation when called inside it).
     void invalidateSelf() { m_node->rebuild(); }
     ProviderContainer &container() const { return m_node->container(); }

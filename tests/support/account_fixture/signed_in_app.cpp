@@ -1,6 +1,6 @@
 #include "support/account_fixture/signed_in_app.h"
 
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/push_registrations.h"
 #include "platform/api/pbx_authority.h"
@@ -9,6 +9,7 @@
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
+#include "features/chat/chat_session_hooks.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
@@ -33,6 +34,7 @@ SignedInApp::SignedInApp(std::vector<ProviderOverride> extra)
             co_return DeviceIdentity{QStringLiteral("Test desk"), DevicePlatform::macos,
                                      QStringLiteral("0.1.0")};
         }),
+        chatSessionHooks(),
         collaborationWipeProvider.overrideWithValue([wipes = wipes]() -> QCoro::Task<void> {
             ++*wipes;
             co_return;

@@ -1,9 +1,9 @@
 #include "support/phone/phone_state_stand_in.h"
 
-#include "features/desktop/desktop_call_ui_gateway.h"
 #include "features/phone/call_haptics.h"
-#include "features/phone/network_watch.h"
+#include "platform/call_ui/desktop_call_ui_gateway.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
+#include "platform/network/network_watch.h"
 #include "platform/push/push_wake_gateway.h"
 #include "runtime/clock/app_clock.h"
 #include "support/phone/scripted_phone_engine.h"

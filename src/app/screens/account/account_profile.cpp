@@ -3,7 +3,7 @@
 #include "design/pbx_avatar.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,6 @@
 #include "app/screens/call/call_screen.h"
 
-#include "app/app_inputs.h"
 #include "app/desktop/sound_device_picker.h"
-#include "app/router/app_router.h"
 #include "app/screens/call/call_brand_button.h"
 #include "app/screens/call/call_brand_text.h"
 #include "app/screens/call/call_controls.h"
@@ -22,15 +20,19 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "features/auth/sign_in_status.h"
 #include "features/phone/call_minimised.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_messages.h"
 #include "features/phone/phone_number_format.h"
+#include "features/phone/phone_status.h"
 #include "features/phone/video_call_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/lock_screen/lock_screen_gateway.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QHBoxLayout>
@@ -522,10 +524,9 @@ QCoro::Task<void> CallScreen::pickTarget(ConsultationPurpose purpose)
         co_return;
     m_container.read(phoneControllerProvider)->clearTransferError();
     if (m_desktop) {
-        const QString path = purpose == ConsultationPurpose::transfer
-                                 ? QStringLiteral("/call/transfer")
-                                 : QStringLiteral("/call/add");
-        m_container.read(appRouterProvider)->router()->push(path);
+        const QString path =
+            purpose == ConsultationPurpose::transfer ? Routes::callTransfer() : Routes::callAdd();
+        m_container.read(routeRequestsProvider)->push(path);
         co_return;
     }
     auto sheet = showTransferSheet(this, m_container, purpose);

@@ -1,6 +1,5 @@
 #include "app/screens/conferences/conferences_screen.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/conferences/conference_room_row.h"
 #include "app/screens/conferences/new_conference_card.h"
 #include "design/notice.h"
@@ -14,6 +13,8 @@
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
 #include "features/conferences/conference_room.h"
+#include "features/phone/call_conference.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/api/api_exception.h"

@@ -1,7 +1,5 @@
 #include "app/screens/connect/address_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "design/language_menu.h"
 #include "design/pbx_button.h"
 #include "design/pbx_checklist.h"
@@ -12,7 +10,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
-#include "features/account/account_api.h"
+#include "features/auth/account_api.h"
 #include "l10n/api_messages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
@@ -22,6 +20,8 @@
 #include "platform/link/pbx_link.h"
 #include "platform/link/pbx_link_providers.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QHBoxLayout>
@@ -144,9 +144,7 @@ AddressScreen::AddressScreen(ProviderContainer &container, QWidget *parent)
                    m_hint};
     params.bottomActions = {m_main, m_unreachableCode};
     params.topActions = {new LanguageMenu(container.read(localeControllerProvider), false)};
-    Router *router = container.read(appRouterProvider)->router();
-    if (router->canPop())
-        params.onBack = [router] { router->pop(); };
+    params.onBack = backAction(container);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PbxStepScaffold(std::move(params)));
@@ -189,15 +187,12 @@ void AddressScreen::openCodePage()
 {
     if (m_busy)
         return;
-    Router *router = m_container.read(appRouterProvider)->router();
+    const auto requests = m_container.read(routeRequestsProvider);
     // The phone's scanner takes this page's place; the desktop's paste page starts afresh.
-    if (m_desktop) {
-        router->go(QStringLiteral("/connect"));
-    } else {
-        if (router->canPop())
-            router->pop();
-        router->push(QStringLiteral("/connect/scan"));
-    }
+    if (m_desktop)
+        requests->go(Routes::connect());
+    else
+        requests->replace(Routes::connectScan());
 }
 
 QCoro::Task<void> AddressScreen::check()
@@ -220,7 +215,7 @@ QCoro::Task<void> AddressScreen::check()
     const auto gate = m_container.read(localNetworkGateProvider);
     const auto resolver = m_container.read(pbxLinkResolverProvider);
     const ConnectApiFactory connectApi = m_container.read(connectApiFactoryProvider);
-    Router *router = m_container.read(appRouterProvider)->router();
+    const auto requests = m_container.read(routeRequestsProvider);
 
     std::optional<PbxLink> link;
     bool unreachable = false;
@@ -244,7 +239,7 @@ QCoro::Task<void> AddressScreen::check()
         co_return;
     }
     self->setChecking(false, false, std::nullopt);
-    router->push(QStringLiteral("/login"), *link);
+    requests->push(Routes::login(), *link);
 }
 
 } // namespace halvestra

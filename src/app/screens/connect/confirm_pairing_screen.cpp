@@ -1,13 +1,12 @@
 #include "app/screens/connect/confirm_pairing_screen.h"
 
-#include "app/router/app_router.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_fact_line.h"
 #include "design/pbx_facts_card.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_step_scaffold.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/connect/address_authority.h"
 #include "l10n/api_messages.h"
@@ -16,6 +15,7 @@
 #include "platform/api/api_exception.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QPointer>
@@ -73,9 +73,7 @@ ConfirmPairingScreen::ConfirmPairingScreen(ProviderContainer &container, Pairing
     params.subtitle = l10n.confirmSubtitle(m_desktop);
     params.body = body;
     params.bottomActions = {m_errorNotice, m_connect, m_secondary};
-    Router *router = container.read(appRouterProvider)->router();
-    if (router->canPop())
-        params.onBack = [router] { router->pop(); };
+    params.onBack = backAction(container);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PbxStepScaffold(std::move(params)));
@@ -130,9 +128,7 @@ void ConfirmPairingScreen::secondaryAction()
         m_container.read(pairingLinkProvider)->dismiss(m_arrival);
         return;
     }
-    Router *router = m_container.read(appRouterProvider)->router();
-    if (router->canPop())
-        router->pop();
+    m_container.read(routeRequestsProvider)->pop();
 }
 
 QCoro::Task<void> ConfirmPairingScreen::pair()

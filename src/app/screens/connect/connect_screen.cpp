@@ -1,7 +1,5 @@
 #include "app/screens/connect/connect_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "app/screens/connect/sign_in_page_parts.h"
 #include "design/language_menu.h"
 #include "design/notice.h"
@@ -14,6 +12,8 @@
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -98,12 +98,10 @@ ConnectScreen::ConnectScreen(ProviderContainer &container, QWidget *parent)
     panelLayout->addWidget(signInScrollArea(content));
     page->addWidget(panel, 1);
 
-    connect(m_scan, &PbxButton::clicked, this, [this] {
-        m_container.read(appRouterProvider)->router()->push(QStringLiteral("/connect/scan"));
-    });
-    connect(m_address, &PbxButton::clicked, this, [this] {
-        m_container.read(appRouterProvider)->router()->push(QStringLiteral("/connect/address"));
-    });
+    connect(m_scan, &PbxButton::clicked, this,
+            [this] { m_container.read(routeRequestsProvider)->push(Routes::connectScan()); });
+    connect(m_address, &PbxButton::clicked, this,
+            [this] { m_container.read(routeRequestsProvider)->push(Routes::connectAddress()); });
 }
 
 Notice *ConnectScreen::sessionEndedNotice() const

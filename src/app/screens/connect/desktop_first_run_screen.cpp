@@ -1,6 +1,5 @@
 #include "app/screens/connect/desktop_first_run_screen.h"
 
-#include "app/router/app_router.h"
 #include "app/screens/connect/sign_in_page_parts.h"
 #include "design/notice.h"
 #include "design/pbx_button.h"
@@ -12,6 +11,8 @@
 #include "features/connect/pairing_code_refusal.h"
 #include "features/connect/pairing_payload.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -133,9 +134,8 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     other->addStretch(1);
     column->addLayout(other);
     column->addStretch(1);
-    connect(m_address, &PbxButton::clicked, this, [this] {
-        m_container.read(appRouterProvider)->router()->push(QStringLiteral("/connect/address"));
-    });
+    connect(m_address, &PbxButton::clicked, this,
+            [this] { m_container.read(routeRequestsProvider)->push(Routes::connectAddress()); });
 
     page->addWidget(signInScrollArea(content), 1);
 }
@@ -170,9 +170,7 @@ void DesktopFirstRunScreen::checkCode()
         const PairingPayload payload = PairingPayload::parse(text);
         setError(std::nullopt);
         // Pushed, so going back finds the code still in the field.
-        m_container.read(appRouterProvider)
-            ->router()
-            ->push(QStringLiteral("/connect/confirm"), payload);
+        m_container.read(routeRequestsProvider)->push(Routes::connectConfirm(), payload);
     } catch (const PairingPayloadException &refusal) {
         setError(pairingCodeRefusal(l10n, refusal, PairingCodeReader::desktopPaste));
     }

@@ -1,7 +1,5 @@
 #include "app/screens/connect/desktop_login_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/login_form.h"
 #include "app/screens/connect/sign_in_page_parts.h"
@@ -11,6 +9,7 @@
 #include "features/desktop/desktop_system.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QCheckBox>
@@ -53,9 +52,8 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     page->addLayout(buttons);
 
     connect(m_back, &PbxButton::clicked, this, [this] {
-        Router *router = m_container.read(appRouterProvider)->router();
-        if (!m_form->busy() && router->canPop())
-            router->pop();
+        if (!m_form->busy())
+            m_container.read(routeRequestsProvider)->pop();
     });
     connect(m_main, &PbxButton::clicked, this, [this] { unawaited(submit(), ignoreTaskError); });
     connect(m_form, &LoginForm::submitRequested, this,

@@ -1,7 +1,5 @@
 #include "app/screens/connect/login_form.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "design/notice.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
@@ -19,6 +17,7 @@
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls.h"
 #include "platform/session/stored_session.h"
+#include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QBoxLayout>
@@ -102,9 +101,8 @@ LoginForm::LoginForm(ProviderContainer &container, PbxLink link, QWidget *parent
 
     m_change = new PbxButton(PbxButtonKind::text, l10n.loginChange());
     connect(m_change, &PbxButton::clicked, this, [this] {
-        Router *router = m_container.read(appRouterProvider)->router();
-        if (!m_busy && router->canPop())
-            router->pop();
+        if (!m_busy)
+            m_container.read(routeRequestsProvider)->pop();
     });
     m_column->addWidget(pbxCard(addressAuthority(m_link.baseUrl), l10n.connectPbx(), m_change));
 

@@ -1,7 +1,5 @@
 #include "app/screens/connect/login_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "app/screens/connect/login_form.h"
 #include "design/language_menu.h"
 #include "design/pbx_button.h"
@@ -9,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
 
 #include <QVBoxLayout>
 
@@ -36,9 +35,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, const PbxLink &link, QWid
     params.body = {m_form};
     params.bottomActions = {m_main};
     params.topActions = {new LanguageMenu(container.read(localeControllerProvider), false)};
-    Router *router = container.read(appRouterProvider)->router();
-    if (router->canPop())
-        params.onBack = [router] { router->pop(); };
+    params.onBack = backAction(container);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PbxStepScaffold(std::move(params)));

@@ -1,12 +1,12 @@
 #include "app/screens/connect/pairing_link_screen.h"
 
-#include "app/router/app_router.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
 #include "design/pbx_button.h"
 #include "design/pbx_fact_line.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_step_scaffold.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
 
 #include <QVBoxLayout>
 
@@ -58,9 +58,7 @@ RejectedLinkPage::RejectedLinkPage(ProviderContainer &container, PairingLinkArri
     params.introGap = 24;
     params.body = {new PbxFactLine(lucide::info, l10n.pairLinkSentNothing())};
     params.bottomActions = {close};
-    Router *router = container.read(appRouterProvider)->router();
-    if (router->canPop())
-        params.onBack = [router] { router->pop(); };
+    params.onBack = backAction(container);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PbxStepScaffold(std::move(params)));

@@ -1,7 +1,5 @@
 #include "app/screens/connect/scan_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "app/screens/connect/qr_preview.h"
 #include "design/notice.h"
 #include "design/pbx_box.h"
@@ -18,6 +16,8 @@
 #include "features/connect/pairing_payload.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -126,9 +126,7 @@ QWidget *ScanScreen::makeDeniedPage()
         l10n.scanHowToTurnOn(),
         {l10n.scanStepOpenSettings(), l10n.scanStepSwitchOn(), l10n.scanStepComeBack()}, true)};
     params.bottomActions = {settings, m_deniedAddress};
-    Router *router = m_container.read(appRouterProvider)->router();
-    if (router->canPop())
-        params.onBack = [router] { router->pop(); };
+    params.onBack = backAction(m_container);
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,13 +154,8 @@ QWidget *ScanScreen::makeCameraPage()
     close->setToolTip(l10n.scanClose());
     close->setAccessibleName(l10n.scanClose());
     close->setForegroundFn([](const PbxTheme &t) { return t.colors.onBrand; });
-    connect(close, &PbxButton::clicked, this, [this] {
-        Router *router = m_container.read(appRouterProvider)->router();
-        if (router->canPop())
-            router->pop();
-        else
-            router->go(QStringLiteral("/connect"));
-    });
+    connect(close, &PbxButton::clicked, this,
+            [this] { m_container.read(routeRequestsProvider)->popOr(Routes::connect()); });
     top->addWidget(close);
     top->addWidget(newPbxText(l10n.connectScanQr(),
                               [](const PbxTheme &t) {
@@ -368,10 +361,7 @@ void ScanScreen::onCode(const QString &text)
         const PairingPayload payload = PairingPayload::parse(text);
         m_handled = true;
         // The confirm page takes the scanner's place.
-        Router *router = m_container.read(appRouterProvider)->router();
-        if (router->canPop())
-            router->pop();
-        router->push(QStringLiteral("/connect/confirm"), payload);
+        m_container.read(routeRequestsProvider)->replace(Routes::connectConfirm(), payload);
     } catch (const PairingPayloadException &refusal) {
         m_error =
             pairingCodeRefusal(AppLocalizations::of(this), refusal, PairingCodeReader::scanner);
@@ -381,10 +371,7 @@ void ScanScreen::onCode(const QString &text)
 
 void ScanScreen::openAddress()
 {
-    Router *router = m_container.read(appRouterProvider)->router();
-    if (router->canPop())
-        router->pop();
-    router->push(QStringLiteral("/connect/address"));
+    m_container.read(routeRequestsProvider)->replace(Routes::connectAddress());
 }
 
 } // namespace halvestra

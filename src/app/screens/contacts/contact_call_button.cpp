@@ -1,8 +1,8 @@
 #include "app/screens/contacts/contact_call_button.h"
 
-#include "app/app_inputs.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 

@@ -1,16 +1,15 @@
 #include "app/screens/contacts/contact_write_button.h"
 #include "design/pbx_snack_dialog.h"
 
-#include "app/app_inputs.h"
-#include "app/router/app_redirect.h"
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/chat_people.h"
 #include "l10n/app_localizations.h"
 #include "l10n/chat_messages.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 namespace halvestra {
 
@@ -40,9 +39,7 @@ QCoro::Task<void> ContactWriteButton::openConversation(QPointer<ProviderContaine
     try {
         const QString conversationId = co_await open(std::move(actorId));
         if (container && screen)
-            container->read(appRouterProvider)
-                ->router()
-                ->go(AppRoutes::conversation(conversationId));
+            container->read(routeRequestsProvider)->go(Routes::conversation(conversationId));
     } catch (const ApiException &error) {
         if (screen)
             showPbxSnack(screen, chatErrorMessage(AppLocalizations::of(screen), error));

@@ -5,7 +5,6 @@
 #include "design/pbx_row_divider.h"
 #include "design/pbx_snack_dialog.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/contacts/contact_call_button.h"
 #include "app/screens/contacts/contact_list_parts.h"
 #include "app/screens/contacts/handset_call_sheet.h"
@@ -17,6 +16,7 @@
 #include "design/pbx_lazy_list.h"
 #include "design/pbx_list_row.h"
 #include "features/contacts/outbound_calling.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"

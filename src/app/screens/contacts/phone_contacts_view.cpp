@@ -2,7 +2,7 @@
 
 #include "app/screens/contacts/phone_contacts_intro.h"
 #include "app/screens/contacts/phone_contacts_list.h"
-#include "features/chat/app_foreground.h"
+#include "platform/foreground/app_foreground.h"
 #include "runtime/async/unawaited.h"
 
 namespace halvestra {

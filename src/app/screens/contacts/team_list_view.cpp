@@ -1,12 +1,13 @@
 #include "app/screens/contacts/team_list_view.h"
 #include "design/pbx_row_divider.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/contacts/contact_call_button.h"
 #include "app/screens/contacts/contact_list_parts.h"
 #include "app/screens/contacts/contact_write_button.h"
 #include "app/screens/contacts/team_member_summary.h"
 #include "design/pbx_lazy_list.h"
+#include "features/chat/chat_people.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/contacts/directory_lists.h"
 #include "l10n/app_localizations.h"
 

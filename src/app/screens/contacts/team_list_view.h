@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/contacts/contacts_pane.h"
+#include "features/chat/chat_people.h"
 #include "features/contacts/team_member.h"
 #include "runtime/providers/future_provider.h"
 #include "runtime/providers/provider_node.h"
@@ -12,7 +13,6 @@ namespace halvestra {
 
 class PbxLazyList;
 class ProviderContainer;
-struct ChatPerson;
 
 // The team directory with live presence: a header counting the whole team, then one row per
 // colleague matching the query, with a message button (when chat is usable and the colleague

@@ -1,7 +1,5 @@
 #include "app/screens/history/call_detail_screen.h"
 
-#include "app/app_inputs.h"
-#include "app/router/app_router.h"
 #include "app/screens/history/call_action_tile.h"
 #include "app/shell/app_tab_bar.h"
 #include "design/pbx_accessibility.h"
@@ -18,11 +16,14 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/history/call_wording.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 #include "runtime/platform_capabilities.h"
 
 #include <QClipboard>
@@ -99,10 +100,8 @@ QList<HistoryCall> earlierCallsOf(const HistoryCall &call, const QList<HistoryCa
 void openCallDetail(ProviderContainer &container, const HistoryCall &call,
                     const QList<HistoryCall> &list)
 {
-    container.read(appRouterProvider)
-        ->router()
-        ->push(QStringLiteral("/history/call"),
-               CallDetailRequest{call, earlierCallsOf(call, list)});
+    container.read(routeRequestsProvider)
+        ->push(Routes::historyCall(), CallDetailRequest{call, earlierCallsOf(call, list)});
 }
 
 void showCallDetailDialog(QWidget *context, ProviderContainer &container, const HistoryCall &call,
@@ -157,7 +156,7 @@ CallDetailScreen::CallDetailScreen(ProviderContainer &container, HistoryCall cal
     // Phones show the tab bar under a page that is not in a dialog.
     const AppOs os = container.read(platformCapabilitiesProvider).os;
     if (!m_close && os != AppOs::macos && os != AppOs::windows)
-        page->addWidget(new AppTabBar(container, QStringLiteral("/history"), this));
+        page->addWidget(new AppTabBar(container, Routes::history(), this));
 }
 
 QWidget *CallDetailScreen::topBar()
@@ -174,11 +173,8 @@ QWidget *CallDetailScreen::topBar()
         connect(leading, &PbxButton::clicked, this, [this] { m_close(); });
     } else {
         leading = PbxButton::iconButton(lucide::chevronLeft, l10n.loginBack(), bar);
-        connect(leading, &PbxButton::clicked, this, [this] {
-            Router *router = m_container.read(appRouterProvider)->router();
-            if (router->canPop())
-                router->pop();
-        });
+        connect(leading, &PbxButton::clicked, this,
+                [this] { m_container.read(routeRequestsProvider)->pop(); });
     }
     row->addWidget(leading);
     auto *title = new PbxText(l10n.historyDetailTitle(), bar);

@@ -1,6 +1,5 @@
 #include "app/screens/history/history_call_row.h"
 
-#include "app/app_inputs.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_button.h"
@@ -8,6 +7,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/history/call_wording.h"
+#include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
 #include "l10n/app_localizations.h"
 

@@ -1,7 +1,5 @@
 #include "app/screens/history/history_screen.h"
 
-#include "app/app_inputs.h"
-#include "app/router/app_router.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/history_call_row.h"
 #include "design/notice.h"
@@ -17,15 +15,19 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
+#include "features/auth/sign_in_status.h"
 #include "features/contacts/directory_lists.h"
 #include "features/history/call_party.h"
 #include "features/history/call_wording.h"
 #include "features/history/history_feed.h"
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_number_format.h"
+#include "features/phone/phone_status.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 #include "runtime/clock/app_clock_provider.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -198,16 +200,10 @@ QWidget *HistoryScreen::leading()
                 formatPhoneNumber(m_container.read(signInStatusProvider)->state().primaryNumber);
             auto *empty = new PbxEmptyState(lucide::phone, l10n.historyEmptyTitle(),
                                             l10n.historyEmptyBody(number));
-            QPointer<ProviderContainer> at = &m_container;
-            const auto go = [at](const QString &location) {
-                return [at, location] {
-                    if (at)
-                        at->read(appRouterProvider)->router()->go(location);
-                };
-            };
-            empty->setAction(l10n.historyOpenKeypad(), go(QStringLiteral("/dialer")),
+            empty->setAction(l10n.historyOpenKeypad(), goTo(m_container, Routes::dialer()),
                              lucide::grid3x3);
-            empty->setSecondaryAction(l10n.historyCallTeam(), go(QStringLiteral("/contacts")));
+            empty->setSecondaryAction(l10n.historyCallTeam(),
+                                      goTo(m_container, Routes::contacts()));
             column->addWidget(empty);
         }
     }

@@ -1,6 +1,5 @@
 #include "app/screens/queues/pause_sheet.h"
 
-#include "app/app_inputs.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_button.h"
 #include "design/pbx_list_row.h"
@@ -9,6 +8,7 @@
 #include "design/pbx_sheet_grabber.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "features/auth/sign_in_status.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
 

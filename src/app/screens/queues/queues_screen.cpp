@@ -1,6 +1,5 @@
 #include "app/screens/queues/queues_screen.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/queues/queue_gap.h"
 #include "app/screens/queues/queue_notices.h"
 #include "app/screens/queues/queue_row.h"
@@ -16,6 +15,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
+#include "features/auth/sign_in_status.h"
 #include "features/contacts/directory_lists.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"

@@ -1,15 +1,15 @@
 #include "app/screens/voicemail/voicemail_actions.h"
 
-#include "app/router/app_redirect.h"
-#include "app/router/app_router.h"
-#include "app/router/router.h"
 #include "app/screens/voicemail/voicemail_wording.h"
 #include "design/pbx_snack_dialog.h"
+#include "features/phone/phone_calls.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/chat_messages.h"
 #include "platform/api/api_exception.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 namespace halvestra {
 
@@ -76,7 +76,7 @@ QCoro::Task<void> voicemailWrite(QPointer<QWidget> context, QPointer<ProviderCon
         co_return;
     }
     if (container)
-        container->read(appRouterProvider)->router()->go(AppRoutes::conversation(conversationId));
+        container->read(routeRequestsProvider)->go(Routes::conversation(conversationId));
 }
 
 void voicemailCallBack(ProviderContainer &container, const VoicemailMessage &message)

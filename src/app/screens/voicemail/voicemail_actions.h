@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/app_inputs.h"
+#include "features/chat/chat_people.h"
+#include "features/chat/collaboration_summary.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,5 @@
 #include "app/screens/voicemail/voicemail_player_panel.h"
 
-#include "app/app_inputs.h"
 #include "app/screens/voicemail/voicemail_actions.h"
 #include "app/screens/voicemail/voicemail_wording.h"
 #include "design/pbx_button.h"
@@ -8,6 +7,8 @@
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "features/chat/chat_people.h"
+#include "features/chat/collaboration_summary.h"
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"

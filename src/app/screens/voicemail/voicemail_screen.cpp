@@ -15,7 +15,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
-#include "features/account/account_models.h"
+#include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
 #include "features/voicemail/voicemail_controller.h"
 #include "features/voicemail/voicemail_focus.h"

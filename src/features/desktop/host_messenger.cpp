@@ -1,9 +1,0 @@
-#include "features/desktop/host_messenger.h"
-
-namespace halvestra {
-
-const Provider<BinaryMessenger *> hostMessengerProvider([](Ref &) -> BinaryMessenger * {
-    return nullptr;
-});
-
-} // namespace halvestra
