@@ -213,8 +213,8 @@ public:
     UserAgentInterface *ua() const override;
 
     // Reports of the request senders and dialogs of this session.
-    void onRequestTimeout();
-    void onTransportError();
+    void onRequestTimeout() override;
+    void onTransportError() override;
     void onDialogError();
 
     // The user agent is going away: the session closes without sending anything.
