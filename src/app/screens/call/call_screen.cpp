@@ -20,6 +20,7 @@
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_style.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/phone/call_minimised.h"
@@ -266,6 +267,7 @@ CallScreen::CallScreen(ProviderContainer &container, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    setPbxScrollBarsOnBrand(m_scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

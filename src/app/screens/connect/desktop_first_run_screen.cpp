@@ -8,6 +8,7 @@
 #include "design/pbx_labeled.h"
 #include "design/pbx_row_divider.h"
 #include "design/pbx_text.h"
+#include "design/pbx_text_area.h"
 #include "design/pbx_theme.h"
 #include "features/connect/pairing_code_refusal.h"
 #include "features/connect/pairing_payload.h"
@@ -84,12 +85,12 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     column->addSpacing(20);
     column->addWidget(makeSessionEndedNotice(container, this, true));
 
-    m_field = new QPlainTextEdit;
+    m_field = new PbxTextArea;
     m_field->setPlaceholderText(l10n.firstRunCodeHint());
     m_field->setFont(pbxThemeOf(this).text.technical().font());
     const int line = QFontMetrics(m_field->font()).lineSpacing();
-    m_field->setMinimumHeight(3 * line + 16);
-    m_field->setMaximumHeight(5 * line + 16);
+    m_field->setMinimumHeight(3 * line + 20);
+    m_field->setMaximumHeight(5 * line + 20);
     m_field->setTabChangesFocus(true);
     column->addWidget(new PbxLabeled(l10n.firstRunCodeLabel(), m_field));
     m_errorView = new PbxText;
