@@ -146,7 +146,7 @@ QWidget *stateChip(char32_t glyph, const QString &label)
     PbxText *text =
         callBrandText(label, 13, 500, [](const PbxColors &c) { return c.brandWarning; });
     setPbxAccessibleRole(text, PbxAccessibleRole::hidden);
-    row->addWidget(text);
+    row->addWidget(text, 0, Qt::AlignVCenter);
     return chip;
 }
 

@@ -127,7 +127,8 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     auto *noCode = new PbxText(l10n.firstRunNoCode());
     noCode->setStyleFn(
         [](const PbxTheme &t) { return t.text.bodyMedium.withColor(t.colors.textMuted); });
-    other->addWidget(noCode);
+    // The sentence's line sits on the middle of the button beside it.
+    other->addWidget(noCode, 0, Qt::AlignVCenter);
     other->addSpacing(12);
     m_address = new PbxButton(PbxButtonKind::outlined, l10n.firstRunUseAddress());
     other->addWidget(m_address);
