@@ -29,7 +29,6 @@
 #include "talvenet/grammar/grammar.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -209,16 +208,6 @@ protected:
         preferences.themeMode = dark ? ThemeMode::dark : ThemeMode::light;
         runSync(storage.write(QString::fromLatin1(desktopPreferencesKey),
                               QString::fromUtf8(preferences.toJson().toJson())));
-    }
-    // The app keeps a runtime folder of its own, where no sound server lives: it is pointed at
-    // the test environment's one, whose source is its microphone.
-    QProcessEnvironment withSoundServer() const
-    {
-        QProcessEnvironment env = environment();
-        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
-        if (!qEnvironmentVariableIsSet("PULSE_SERVER") && QFile::exists(socket))
-            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-        return env;
     }
 
     void resize(QSize size)
@@ -410,7 +399,7 @@ protected:
     void runIn(const QString &language, bool dark)
     {
         storeSession(language, dark);
-        start({}, withSoundServer());
+        start({}, environmentWithSoundServer());
         ASSERT_TRUE(waitUntil([&] { return !(window = mappedWindow()).isEmpty(); }, 20s));
         run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
         ASSERT_TRUE(waitUntil(
