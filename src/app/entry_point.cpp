@@ -3,6 +3,7 @@
 #include "app/halvestra_app.h"
 #include "channels/host_interface.h"
 #include "design/pbx_overlay_layer.h"
+#include "design/pbx_style.h"
 #include "design/pbx_text_style.h"
 #include "features/chat/chat_session_hooks.h"
 #include "features/chat/native_chat_message_listener.h"
@@ -53,6 +54,7 @@ QCoro::Task<void> runApp()
     // The embedded faces must be known before the first page measures any text.
     if (!loadPbxFonts())
         qWarning("Halvestra: some embedded fonts could not be loaded");
+    installPbxStyle();
     mountRoot(window, new HalvestraApp(container));
     // Menus, dialogs, sheets and the snack live in one layer above the pages.
     PbxOverlayLayer::of(window);

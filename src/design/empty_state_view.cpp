@@ -29,9 +29,10 @@ EmptyStateView::EmptyStateView(char32_t icon, const QString &title, const QStrin
     if (action)
         m_state->setAction(action->label, action->onPressed, action->icon);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     m_state->setParent(content);
     setWidget(content);
+    // Setting the widget turns its fill on; the view shows the page it sits on.
+    content->setAutoFillBackground(false);
 }
 
 int EmptyStateView::contentTop(int viewHeight, int contentHeight)

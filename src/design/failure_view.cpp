@@ -18,7 +18,6 @@ FailureView::FailureView(const QString &message, std::function<void()> onRetry, 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
@@ -27,6 +26,8 @@ FailureView::FailureView(const QString &message, std::function<void()> onRetry, 
     column->addWidget(m_retry, 0, Qt::AlignLeft);
     column->addStretch(1);
     setWidget(content);
+    // Setting the widget turns its fill on; the view shows the page it sits on.
+    content->setAutoFillBackground(false);
     connect(m_retry, &PbxButton::clicked, this, [onRetry = std::move(onRetry)] {
         if (onRetry)
             onRetry();

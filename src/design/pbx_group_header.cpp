@@ -18,9 +18,10 @@ PbxGroupHeader::PbxGroupHeader(const QString &label, QMargins padding, QWidget *
     row->setSpacing(0);
     auto *text = new PbxText(label);
     text->setStyleFn([](const PbxTheme &t) { return t.text.groupHeader(); });
-    row->addWidget(text, 1, Qt::AlignBottom);
+    // The label and a trailing action (a text button is taller than the label) share a middle.
+    row->addWidget(text, 1, Qt::AlignVCenter);
     if (trailing)
-        row->addWidget(trailing, 0, Qt::AlignBottom);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
     setAccessibleName(label);
     setPbxAccessibleRole(this, PbxAccessibleRole::heading);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -29,8 +29,10 @@ PbxLazyList::PbxLazyList(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    m_content->setAutoFillBackground(false);
     setWidget(m_content);
+    // Setting the widget turns its fill on: the list shows the page it sits on instead, so no
+    // band of another colour follows its last row.
+    m_content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
 }

@@ -13,8 +13,7 @@ namespace halvestra {
 
 namespace {
 
-QList<QTextLayout::FormatRange> formatsFor(const QList<PbxTextSpan> &spans,
-                                           const PbxTextStyle &style, const QString &text)
+QList<QTextLayout::FormatRange> formatsFor(const QList<PbxTextSpan> &spans)
 {
     QList<QTextLayout::FormatRange> formats;
     int start = 0;
@@ -30,82 +29,6 @@ QList<QTextLayout::FormatRange> formatsFor(const QList<PbxTextSpan> &spans,
             formats.append(range);
         }
         start += int(span.text.size());
-    }
-    if (style.tabularFigures) {
-        // Pads each digit to the widest digit so columns of figures line up; the padding is
-        // split before and after the glyph, as real tabular figures centre narrow digits.
-        QList<qreal> extra(text.size(), 0.0);
-        QList<int> weightAt(text.size(), style.weight);
-        int at = 0;
-        for (const PbxTextSpan &s : spans) {
-            for (int k = 0; k < s.text.size() && at + k < text.size(); ++k)
-                if (s.weight)
-                    weightAt[at + k] = *s.weight;
-            at += int(s.text.size());
-        }
-        bool any = false;
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar ch = text.at(i);
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-                continue;
-            QFont plain = style.font();
-            plain.setWeight(QFont::Weight(weightAt[i]));
-            plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-            QFontMetricsF m(plain);
-            qreal widest = 0;
-            for (char d = '0'; d <= '9'; ++d)
-                widest = std::max(widest, m.horizontalAdvance(QLatin1Char(d)));
-            const qreal pad = widest - m.horizontalAdvance(ch);
-            if (pad < 0.01)
-                continue;
-            any = true;
-            if (i > 0) {
-                extra[i - 1] += pad / 2;
-                extra[i] += pad / 2;
-            } else {
-                extra[i] += pad;
-            }
-        }
-        if (any) {
-            QList<QTextLayout::FormatRange> spaced;
-            for (int i = 0; i < text.size(); ++i) {
-                if (extra[i] < 0.01)
-                    continue;
-                QTextLayout::FormatRange range;
-                range.start = i;
-                range.length = 1;
-                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                range.format.setFontLetterSpacing(style.letterSpacing + extra[i]);
-                for (const QTextLayout::FormatRange &r : formats) {
-                    if (i >= r.start && i < r.start + r.length) {
-                        if (r.format.hasProperty(QTextFormat::FontWeight))
-                            range.format.setFontWeight(r.format.fontWeight());
-                        if (r.format.hasProperty(QTextFormat::ForegroundBrush))
-                            range.format.setForeground(r.format.foreground());
-                    }
-                }
-                spaced.append(range);
-            }
-            // Overlapping ranges would fight; split the span ranges around the spaced chars.
-            QList<QTextLayout::FormatRange> merged;
-            for (const QTextLayout::FormatRange &r : formats) {
-                int start = r.start;
-                for (int i = r.start; i <= r.start + r.length; ++i) {
-                    const bool cut = i == r.start + r.length || extra[i] >= 0.01;
-                    if (!cut)
-                        continue;
-                    if (i > start) {
-                        QTextLayout::FormatRange part = r;
-                        part.start = start;
-                        part.length = i - start;
-                        merged.append(part);
-                    }
-                    start = i + 1;
-                }
-            }
-            merged.append(spaced);
-            formats = merged;
-        }
     }
     return formats;
 }
@@ -150,7 +73,7 @@ PbxTextBlock::Laid PbxTextBlock::layout(qreal width, qreal scale) const
     option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap
                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
     laid.layout->setTextOption(option);
-    laid.layout->setFormats(formatsFor(m_spans, style, text));
+    laid.layout->setFormats(formatsFor(m_spans));
     laid.lineHeight = style.lineHeight();
     laid.layout->beginLayout();
     qreal y = 0;
@@ -178,7 +101,7 @@ PbxTextBlock::Laid PbxTextBlock::layout(qreal width, qreal scale) const
 qreal PbxTextBlock::naturalWidth() const
 {
     QTextLayout layout(plainText(), m_style.font());
-    layout.setFormats(formatsFor(m_spans, m_style, plainText()));
+    layout.setFormats(formatsFor(m_spans));
     layout.beginLayout();
     qreal width = 0;
     QTextLine line = layout.createLine();

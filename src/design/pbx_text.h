@@ -25,8 +25,8 @@ struct PbxTextSpan
 };
 
 // One paragraph laid out with the role's line height (even leading) and letter spacing.
-// Digits take equal widths when the style asks for tabular figures: Qt 6.4 offers no font
-// feature switch, so each digit is padded to the widest digit's advance.
+// Digits take equal widths when the style asks for tabular figures: its font is then the face
+// whose digits are Geist's own tabular glyphs.
 class PbxTextBlock
 {
 public:

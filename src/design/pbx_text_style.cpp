@@ -15,6 +15,7 @@ namespace {
 struct Families
 {
     QString sans = QStringLiteral("Geist");
+    QString tabular = QStringLiteral("Geist Tabular");
     QString mono = QStringLiteral("Geist Mono");
     QString icon = QStringLiteral("lucide");
     bool ok = false;
@@ -50,6 +51,14 @@ bool loadPbxFonts()
             if (!name.isEmpty())
                 f.sans = name;
         }
+        // Geist with its own tabular figures in place of the proportional ones (derived at build
+        // time from the font's `tnum` glyphs).
+        for (const char *file : {"GeistTabular-Regular.ttf", "GeistTabular-Medium.ttf",
+                                 "GeistTabular-SemiBold.ttf", "GeistTabular-Bold.ttf"}) {
+            const QString name = add(file);
+            if (!name.isEmpty())
+                f.tabular = name;
+        }
         for (const char *file : {"GeistMono-Regular.ttf", "GeistMono-Medium.ttf"}) {
             const QString name = add(file);
             if (!name.isEmpty())
@@ -70,6 +79,12 @@ QString pbxSansFamily()
     return families().sans;
 }
 
+QString pbxTabularFamily()
+{
+    loadPbxFonts();
+    return families().tabular;
+}
+
 QString pbxMonoFamily()
 {
     loadPbxFonts();
@@ -84,7 +99,10 @@ QString pbxIconFamily()
 
 QFont PbxTextStyle::font() const
 {
-    QFont f(family == QLatin1String("GeistMono") ? pbxMonoFamily() : pbxSansFamily());
+    // The monospaced face has equal digits of its own.
+    QFont f(family == QLatin1String("GeistMono") ? pbxMonoFamily()
+            : tabularFigures                     ? pbxTabularFamily()
+                                                 : pbxSansFamily());
     // Qt takes whole pixels; fractional role sizes (an avatar's 27.2) round to the nearest.
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setWeight(QFont::Weight(weight));

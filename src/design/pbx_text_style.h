@@ -36,10 +36,13 @@ struct PbxTextStyle
 
 // The real family names of the embedded faces (the files name them themselves).
 QString pbxSansFamily();
+// Geist whose digits are its tabular figures: what styles with tabular figures draw with.
+QString pbxTabularFamily();
 QString pbxMonoFamily();
 QString pbxIconFamily();
 
-// Registers the embedded Geist, GeistMono and Lucide faces once; true when all loaded.
+// Registers the embedded Geist (proportional and tabular figures), GeistMono and Lucide faces
+// once; true when all loaded.
 bool loadPbxFonts();
 
 } // namespace halvestra

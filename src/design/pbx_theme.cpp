@@ -1,5 +1,8 @@
 #include "design/pbx_theme.h"
 
+#include "design/pbx_palette.h"
+
+#include <QApplication>
 #include <QWidget>
 
 namespace halvestra {
@@ -98,7 +101,15 @@ const PbxTheme &pbxApplicationTheme()
 
 void setPbxApplicationTheme(const PbxTheme &theme)
 {
+    static bool paletteSet = false;
+    if (paletteSet && applicationTheme() == theme)
+        return;
     applicationTheme() = theme;
+    // Widgets outside every themed subtree (menus, tooltips) take the theme's colours too.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setPalette(pbxPalette(theme));
+        paletteSet = true;
+    }
 }
 
 PbxThemeHolder::PbxThemeHolder(QWidget *host)
@@ -135,8 +146,13 @@ const PbxTheme &pbxThemeOf(const QWidget *widget)
 void setPbxTheme(QWidget *host, const PbxTheme &theme)
 {
     PbxThemeHolder *holder = PbxThemeHolder::of(host);
+    if (holder && holder->theme() == theme)
+        return;
     if (!holder)
         holder = new PbxThemeHolder(host);
+    // The toolkit's colour roles follow the theme through the subtree, so no scroll area, list or
+    // standard control shows the platform's colours.
+    host->setPalette(pbxPalette(theme));
     holder->setTheme(theme);
 }
 

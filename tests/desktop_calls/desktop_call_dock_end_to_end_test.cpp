@@ -7,6 +7,7 @@
 #include "app/desktop/desktop_call_dock.h"
 #include "app/desktop/desktop_keypad_panel.h"
 #include "app/desktop/desktop_transfer_panel.h"
+#include "app/screens/call/live_call_status.h"
 #include "talvenet/incoming_message.h"
 
 #include <QAbstractButton>
@@ -205,7 +206,7 @@ TEST_F(CallScreensEndToEndTest, TheConsultedSidesDockGoesOnWithTheTransferredPar
 
     EXPECT_EQ(named<DesktopCallDock>("desktop-call-dock"), dock) << "the dock stayed up";
     EXPECT_EQ(dock->body(), DesktopCallDock::Body::call);
-    EXPECT_EQ(named<PbxText>("dock-status")->text(), QStringLiteral("● Connected"));
+    EXPECT_EQ(named<LiveCallStatusText>("dock-status")->text(), QStringLiteral("Connected"));
     EXPECT_FALSE(seen.contains(PhoneStatus::ready));
     EXPECT_TRUE(hearsOver(*bartek, kAppTone, kOlaTone));
 

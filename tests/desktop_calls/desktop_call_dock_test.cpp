@@ -5,7 +5,9 @@
 #include "app/desktop/desktop_dock_control.h"
 #include "app/desktop/desktop_keypad_panel.h"
 #include "app/desktop/desktop_transfer_panel.h"
+#include "app/screens/call/call_glyphs.h"
 #include "app/screens/call/keypad.h"
+#include "app/screens/call/live_call_status.h"
 #include "app/screens/call/transfer_target_row.h"
 #include "features/phone/elapsed_time.h"
 
@@ -120,7 +122,7 @@ TEST_F(DesktopCallDockTest, ControlsWhileCallingHeldMutedAndAdding)
         EXPECT_FALSE(control(name)->isEnabled()) << name;
     EXPECT_TRUE(control("sound")->isEnabled());
     EXPECT_TRUE(named("dock-end-call")->isEnabled());
-    EXPECT_TRUE(texts().contains(QStringLiteral("Calling...")));
+    EXPECT_EQ(named<LiveCallStatusText>("dock-status")->text(), QStringLiteral("Calling..."));
 
     PhoneState held = callState(PhoneStatus::inCall);
     held.connectedAt = QDateTime::currentDateTime();
@@ -128,7 +130,11 @@ TEST_F(DesktopCallDockTest, ControlsWhileCallingHeldMutedAndAdding)
     held.isMuted = true;
     setPhone(held);
     settle();
-    EXPECT_EQ(named<PbxText>("dock-status")->text(), QStringLiteral("Call on hold"));
+    EXPECT_EQ(named<LiveCallStatusText>("dock-status")->text(), QStringLiteral("Call on hold"));
+    EXPECT_FALSE(named<LiveCallStatusText>("dock-status")->live());
+    // The same symbols as the call screen: muted shows the crossed microphone, held shows play.
+    EXPECT_EQ(control("mute")->glyph(), call_glyph::micOff);
+    EXPECT_EQ(control("hold")->glyph(), call_glyph::play);
     EXPECT_EQ(control("hold")->text(), QStringLiteral("Resume"));
     EXPECT_TRUE(control("hold")->toggled());
     EXPECT_TRUE(control("hold")->isChecked());
@@ -144,7 +150,10 @@ TEST_F(DesktopCallDockTest, ControlsWhileCallingHeldMutedAndAdding)
     adding.transferTarget = QStringLiteral("Bartek");
     setPhone(adding);
     settle();
-    EXPECT_EQ(named<PbxText>("dock-status")->text(), QStringLiteral("● Connected"));
+    EXPECT_EQ(named<LiveCallStatusText>("dock-status")->text(), QStringLiteral("Connected"));
+    EXPECT_TRUE(named<LiveCallStatusText>("dock-status")->live());
+    EXPECT_EQ(control("mute")->glyph(), lucide::mic);
+    EXPECT_EQ(control("hold")->glyph(), call_glyph::pause);
     EXPECT_FALSE(control("transfer")->isEnabled());
     EXPECT_FALSE(control("add")->isEnabled());
     EXPECT_TRUE(control("mute")->isEnabled());
@@ -257,7 +266,7 @@ TEST_F(DesktopCallDockTest, AddPersonPanelAndPolishTexts)
     call.connectedAt = QDateTime::currentDateTime();
     setPhone(call);
     openDock("pl");
-    EXPECT_EQ(named<PbxText>("dock-status")->text(), QStringLiteral("● Połączono"));
+    EXPECT_EQ(named<LiveCallStatusText>("dock-status")->text(), QStringLiteral("Połączono"));
     EXPECT_EQ(named("dock-end-call")->accessibleName(), QStringLiteral("Zakończ"));
     shootCalls(QStringLiteral("dock-in-call-pl"));
     control("add")->click();
@@ -313,4 +322,28 @@ TEST_F(DesktopCallDockTest, PolishDockAndPanels)
     EXPECT_TRUE(texts().contains(QStringLiteral("Najpierw porozmawiaj")));
     shootCalls(QStringLiteral("transfer-panel-pl"));
     ASSERT_TRUE(closePanel());
+}
+
+TEST_F(DesktopCallDockTest, ConnectedStatusIsWholeAfterABrandSuccessDotInBothLanguages)
+{
+    makeDesktop();
+    PhoneState call = callState(PhoneStatus::inCall);
+    call.remoteName = QStringLiteral("Grzegorz Brzęczyszczykiewicz-Nowakowski");
+    call.connectedAt = QDateTime::currentDateTime();
+    setPhone(call);
+    for (const char *language : {"en", "pl"}) {
+        SCOPED_TRACE(language);
+        openDock(language);
+        auto *status = named<LiveCallStatusText>("dock-status");
+        ASSERT_NE(status, nullptr);
+        // A long name gives way; the status keeps the width its dot and text need.
+        EXPECT_GE(status->width(), status->sizeHint().width());
+        EXPECT_LE(status->mapTo(dock, QPoint(status->width(), 0)).x(), dock->width() - 16);
+        // The status is right-aligned: its dot's middle is 4 px in from where its text block
+        // starts.
+        const int start = status->width() - status->sizeHint().width();
+        const QPoint dot = status->mapTo(dock, QPoint(start + 4, status->height() / 2));
+        EXPECT_EQ(dock->grab().toImage().pixelColor(dot), pbxColorsOf(dock).brandSuccess);
+        shootCalls(QStringLiteral("dock-status-long-name-") + QLatin1String(language));
+    }
 }

@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -274,17 +273,6 @@ protected:
         routes = std::make_unique<FakePbxPhone>(pbx);
         network->provision(*routes, QStringLiteral("101"));
     }
-    // The app keeps a runtime folder of its own, where no sound server lives: it is pointed at
-    // the test environment's one, whose source is its microphone. Without one, answering fails
-    // for want of a microphone.
-    QProcessEnvironment withSoundServer() const
-    {
-        QProcessEnvironment env = environment();
-        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
-        if (!qEnvironmentVariableIsSet("PULSE_SERVER") && QFile::exists(socket))
-            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-        return env;
-    }
     void TearDown() override
     {
         ShortcutsProcess::TearDown();
@@ -297,7 +285,7 @@ protected:
 TEST_F(CallShortcutsProcess, CtrlShiftAAnswersAPeersCallAndCtrlShiftEEndsIt)
 {
     storeSession();
-    startAndFocus(withSoundServer());
+    startAndFocus(environmentWithSoundServer());
     ASSERT_TRUE(waitUntil([&] { return network->kamailio().log().contains("au=<101-a1>"); }, 30s))
         << network->kamailio().log().toStdString();
     auto alice = network->peer("alice", 880);

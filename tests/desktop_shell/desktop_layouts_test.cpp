@@ -21,6 +21,9 @@
 #include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace halvestra;
 
 namespace {
@@ -206,6 +209,32 @@ TEST_F(DesktopLayoutsTest, NarrowShowsTheCallInAnySection)
     setPhone(PhoneState::withoutCall(PhoneStatus::ready));
     settle();
     EXPECT_EQ(shown<CallScreen>(), nullptr);
+}
+
+TEST_F(DesktopLayoutsTest, NarrowCallFitsTheSmallestWindowWithoutScrolling)
+{
+    makeApp();
+    PhoneState call = inCall();
+    call.connectedAt = QDateTime::currentDateTime();
+    call.isMuted = true;
+    for (const char *language : {"en", "pl"}) {
+        SCOPED_TRACE(language);
+        open(QSize(700, 800), language, QStringLiteral("/history"));
+        setPhone(call);
+        settle();
+        auto *screen = shown<CallScreen>();
+        ASSERT_NE(screen, nullptr);
+        auto *scroll = screen->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        QWidget *end = screen->findChild<QWidget *>(QStringLiteral("call-end"));
+        ASSERT_NE(end, nullptr);
+        // End call keeps clear of the window's bottom edge.
+        EXPECT_LE(end->mapTo(window.get(), QPoint(0, end->height())).y(), window->height() - 16);
+        shoot(QStringLiteral("narrow-call-700-") + QLatin1String(language));
+        setPhone(PhoneState::withoutCall(PhoneStatus::ready));
+        settle();
+    }
 }
 
 TEST_F(DesktopLayoutsTest, NarrowTransferStaysAfterTheCall)

@@ -8,7 +8,9 @@
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_snack.h"
 #include "design/pbx_text.h"
+#include "features/contacts/directory_lists.h"
 #include "features/history/history_feed.h"
+#include "features/phone/phone_number_format.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -166,4 +168,42 @@ TEST_F(CallDetailTest, TheDialogFormClosesWithItsCloseButton)
     ASSERT_NE(buttonNamed("Close details"), nullptr);
     buttonNamed("Close details")->click();
     ASSERT_TRUE(waitUntil([&] { return visible<CallDetailScreen>().isEmpty(); }));
+}
+
+TEST_F(CallDetailTest, TheDetailNamesThePartyAsTheRowDoes)
+{
+    directory->team = {FakePbxDirectory::member("s-2", "Jan Kowalski", "204", "available")};
+    directory->contacts = {
+        FakePbxDirectory::client("k-1", "Grzegorz Nowicki", "+48 22 100 10 20", "Nowicki i Syn")};
+    // The row's lists are read once they have come, as they have when a row was tapped (the
+    // history screen keeps them watched).
+    ProviderContainer &container = *app->container;
+    QObject watcher;
+    container.watch(&watcher, teamListProvider, [](const auto &) {});
+    container.watch(&watcher, clientContactsProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] {
+        return container.read(teamListProvider)->state().value.has_value() &&
+               container.read(clientContactsProvider)->state().value.has_value();
+    }));
+    const struct
+    {
+        const char *number;
+        const char *name;
+        bool client;
+    } cases[] = {{"48221001020", "Grzegorz Nowicki", true}, {"204", "Jan Kowalski", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistoryCall call = callOf("7", c.number, morning);
+        openDetail(call, {call});
+        ASSERT_TRUE(detail->party().has_value());
+        EXPECT_EQ(detail->party()->name, c.name);
+        EXPECT_EQ(detail->party()->isClient, c.client);
+        const QStringList texts = visibleTexts();
+        EXPECT_TRUE(texts.contains(c.name)) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(formatPhoneNumber(c.number))) << texts.join(" | ").toStdString();
+        calls->requests.clear();
+        detail->callTile()->click();
+        ASSERT_EQ(calls->requests.size(), 1);
+        EXPECT_EQ(calls->requests.first().name, c.name);
+    }
 }

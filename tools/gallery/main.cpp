@@ -1,3 +1,4 @@
+#include "design/pbx_style.h"
 #include "design/pbx_text_style.h"
 #include "gallery/pbx_gallery.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     halvestra::loadPbxFonts();
+    halvestra::installPbxStyle();
     const QStringList args = QApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--screenshots"));
     if (at >= 0) {

@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_dock_control.h"
 #include "app/desktop/sound_device_picker.h"
 #include "app/screens/call/call_glyphs.h"
+#include "app/screens/call/live_call_status.h"
 #include "design/pbx_avatar.h"
 #include "design/pbx_button.h"
 #include "design/pbx_colors.h"
@@ -98,8 +99,9 @@ QWidget *who(const QString &title, const std::optional<QString> &subtitle,
     }
     layout->addLayout(texts, 1);
     if (trailing) {
-        trailing->setMinimumWidth(72);
+        // As wide as its widest line (up to 112 px): the title gives way, the status does not.
         trailing->setMaximumWidth(112);
+        trailing->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         layout->addWidget(trailing);
     }
     return row;
@@ -345,11 +347,11 @@ QWidget *DesktopCallDock::callBody(const PhoneState &phone, const QString &name,
     clock->setAlignment(Qt::AlignRight);
     m_clockLabel = clock;
     trailingColumn->addWidget(clock);
-    auto *statusText =
-        brandText((connected && !phone.isHeld ? QStringLiteral("● ") : QString()) + status);
+    auto *statusText = new LiveCallStatusText(
+        [](const PbxTheme &t) { return t.text.bodySmall.withColor(t.colors.onBrandMuted); },
+        Qt::AlignRight);
     statusText->setObjectName(QStringLiteral("dock-status"));
-    statusText->setAccessibleName(status);
-    statusText->setAlignment(Qt::AlignRight);
+    statusText->setStatus(status, connected && !phone.isHeld);
     trailingColumn->addWidget(statusText);
     column->addWidget(
         who(name, phone.remoteName ? number : std::nullopt, phone.remoteName, trailing));
@@ -389,18 +391,20 @@ QWidget *DesktopCallDock::callBody(const PhoneState &phone, const QString &name,
     auto *grid = new QGridLayout;
     grid->setSpacing(6);
     const QList<DesktopDockControl *> controls{
-        new DesktopDockControl(
-            call_glyph::micOff, phone.isMuted ? l10n.desktopDockMuted() : l10n.desktopDockMute(),
-            phone.isMuted ? l10n.desktopDockUnmute() : l10n.desktopDockMute(),
-            when(connected, [controller] { controller->toggleMute(); }), phone.isMuted, false),
+        new DesktopDockControl(call_glyph::mute(phone.isMuted),
+                               phone.isMuted ? l10n.desktopDockMuted() : l10n.desktopDockMute(),
+                               phone.isMuted ? l10n.desktopDockUnmute() : l10n.desktopDockMute(),
+                               when(connected, [controller] { controller->toggleMute(); }),
+                               phone.isMuted, false),
         new DesktopDockControl(call_glyph::keypad, l10n.desktopDockKeypad(),
                                l10n.desktopDockKeypad(),
                                when(connected, panel(DesktopDockPanel::keypad)), false,
                                m_openPanel == DesktopDockPanel::keypad),
-        new DesktopDockControl(
-            call_glyph::pause, phone.isHeld ? l10n.desktopDockResume() : l10n.desktopDockHold(),
-            phone.isHeld ? l10n.desktopDockResume() : l10n.desktopDockHold(),
-            when(connected, [controller] { controller->toggleHold(); }), phone.isHeld, false),
+        new DesktopDockControl(call_glyph::hold(phone.isHeld),
+                               phone.isHeld ? l10n.desktopDockResume() : l10n.desktopDockHold(),
+                               phone.isHeld ? l10n.desktopDockResume() : l10n.desktopDockHold(),
+                               when(connected, [controller] { controller->toggleHold(); }),
+                               phone.isHeld, false),
         new DesktopDockControl(call_glyph::transfer, l10n.desktopDockTransfer(),
                                l10n.desktopDockTransfer(),
                                when(connected && !adding, panel(DesktopDockPanel::transfer)), false,

@@ -18,6 +18,7 @@ public:
     DesktopDockControl(char32_t glyph, const QString &label, const QString &accessibleLabel,
                        std::function<void()> action, bool toggled, bool selected,
                        QWidget *parent = nullptr);
+    char32_t glyph() const { return m_glyph; }
     bool toggled() const { return m_toggled; }
     bool selected() const { return m_selected; }
     QSize sizeHint() const override;

@@ -153,13 +153,13 @@ DesktopMiniCall::DesktopMiniCall(ProviderContainer &container, QWidget *parent)
     mutedRow->addWidget(m_mutedText);
 
     QPointer<PhoneController> phone = container.read(phoneControllerProvider);
-    m_mute = new MiniToggle(lucide::mic, l10n.desktopMiniMute(), false);
+    m_mute = new MiniToggle(call_glyph::mute(false), l10n.desktopMiniMute(), false);
     m_mute->setObjectName(QStringLiteral("mini-mute"));
     connect(m_mute, &QAbstractButton::clicked, this, [phone] {
         if (phone)
             phone->toggleMute();
     });
-    m_hold = new MiniToggle(call_glyph::pause, l10n.desktopMiniHold(), false);
+    m_hold = new MiniToggle(call_glyph::hold(false), l10n.desktopMiniHold(), false);
     m_hold->setObjectName(QStringLiteral("mini-hold"));
     connect(m_hold, &QAbstractButton::clicked, this, [phone] {
         if (phone)
@@ -237,9 +237,9 @@ void DesktopMiniCall::render()
 
     m_mutedText->setText(l10n.desktopMiniMutedStrip());
     m_mutedStrip->setVisible(state.isMuted);
-    m_mute->set(state.isMuted ? call_glyph::micOff : lucide::mic,
+    m_mute->set(call_glyph::mute(state.isMuted),
                 state.isMuted ? l10n.desktopMiniUnmute() : l10n.desktopMiniMute(), state.isMuted);
-    m_hold->set(state.isHeld ? call_glyph::play : call_glyph::pause,
+    m_hold->set(call_glyph::hold(state.isHeld),
                 state.isHeld ? l10n.desktopMiniResume() : l10n.desktopMiniHold(), state.isHeld);
     m_keypad->set(call_glyph::keypad, l10n.desktopMiniKeypad(), false);
     m_transfer->set(call_glyph::transfer, l10n.desktopMiniTransfer(), false);

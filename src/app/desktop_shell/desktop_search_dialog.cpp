@@ -280,6 +280,8 @@ DesktopSearchPanel::DesktopSearchPanel(ProviderContainer &container, std::functi
     column->addWidget(m_body);
 
     auto *footer = new QWidget(this);
+    // The list gives way when the panel is short; the footer keeps its padding below the keys.
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);

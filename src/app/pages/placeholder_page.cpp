@@ -1,7 +1,7 @@
 #include "app/pages/placeholder_page.h"
 
-#include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "design/skeleton_rows.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,18 +15,9 @@ PlaceholderPage::PlaceholderPage(const QString &name, const QString &location, Q
 {
     setObjectName(QStringLiteral("placeholder-page"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(8);
-    layout->addStretch();
-    auto *title = new PbxText(name, this);
-    title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });
-    title->setHeading(true);
-    title->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(title);
-    auto *where = new PbxText(location, this);
-    where->setStyleFn([](const PbxTheme &t) { return t.text.technical(); });
-    where->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(where);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SkeletonRows(8, false, false, true, this));
     layout->addStretch();
 }
 

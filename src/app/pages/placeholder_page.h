@@ -4,7 +4,8 @@
 
 namespace halvestra {
 
-// Stands for a page whose own screen is not built yet: its name and the location it serves.
+// Stands for a page whose own screen is not built yet: users see the loading state its lists
+// show (placeholder rows); the name and the location it serves are for the router and tests.
 class PlaceholderPage : public QWidget
 {
     Q_OBJECT

@@ -48,6 +48,15 @@ QProcessEnvironment AppProcessTest::environment() const
     return env;
 }
 
+QProcessEnvironment AppProcessTest::environmentWithSoundServer() const
+{
+    QProcessEnvironment env = environment();
+    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
+    if (!qEnvironmentVariableIsSet("PULSE_SERVER") && QFile::exists(socket))
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    return env;
+}
+
 void AppProcessTest::start(const QStringList &arguments)
 {
     start(arguments, environment());

@@ -36,6 +36,9 @@ protected:
 
     // The environment the app runs in: xcb on the test display, this test's runtime folder.
     QProcessEnvironment environment() const;
+    // The same, pointed at the test environment's sound server, whose source is its microphone:
+    // the app's own runtime folder has none, and answering a call fails without a microphone.
+    QProcessEnvironment environmentWithSoundServer() const;
     // Starts the app with these arguments (and the environment above unless one is given).
     void start(const QStringList &arguments = {});
     void start(const QStringList &arguments, const QProcessEnvironment &env);

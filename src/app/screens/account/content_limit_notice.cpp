@@ -13,8 +13,11 @@ namespace halvestra {
 ContentLimitNotice::ContentLimitNotice(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
 {
-    // Banners take the height of their content, never more.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Banners take the height their wrapped sentences need at the width given; a Maximum policy
+    // would hold them to one unwrapped line and cut the rest without an ellipsis.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     container.watch(this, contentTrustProvider,

@@ -69,8 +69,11 @@ PendingPhoneBanner::PendingPhoneBanner(ProviderContainer &container, PairedDevic
     connect(m_confirm, &PbxButton::clicked, this, [this] { run(confirmPairedPhone); });
     connect(m_disconnect, &PbxButton::clicked, this, [this] { run(revokePairedPhone); });
 
-    // Banners take the height of their content, never more.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Banners take the height their wrapped sentences need at the width given; a Maximum policy
+    // would hold them to one unwrapped line and cut the rest without an ellipsis.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padded ? QMargins(20, 12, 20, 0) : QMargins());
     layout->addWidget(new PbxDecisionBanner(words.title, words.body, lucide::phone,

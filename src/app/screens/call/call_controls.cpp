@@ -35,7 +35,7 @@ CallControls::CallControls(const PhoneState &state, PhoneController *phone, Call
         m_actions.append(action);
     };
 
-    add(CallRoundAction::toggle(state.isMuted ? call_glyph::micOff : lucide::mic,
+    add(CallRoundAction::toggle(call_glyph::mute(state.isMuted),
                                 state.isMuted ? l10n.callMuted() : l10n.callMute(),
                                 state.isMuted ? l10n.callUnmute() : l10n.callMute(), state.isMuted,
                                 op(&PhoneController::toggleMute)));
@@ -57,7 +57,7 @@ CallControls::CallControls(const PhoneState &state, PhoneController *phone, Call
         m_actions.last()->setObjectName(QStringLiteral("call-video"));
     }
     if (!setup.consultation) {
-        add(CallRoundAction::toggle(state.isHeld ? call_glyph::play : call_glyph::pause,
+        add(CallRoundAction::toggle(call_glyph::hold(state.isHeld),
                                     state.isHeld ? l10n.callResume() : l10n.callHold(), QString(),
                                     state.isHeld, op(&PhoneController::toggleHold)));
     }
@@ -113,14 +113,18 @@ int CallControls::heightForWidth(int width) const
 
 QSize CallControls::sizeHint() const
 {
-    // Three toggles a row, as on a phone.
+    // Three toggles a row, as on a phone; once placed, as many rows as the given width needs, so
+    // a wide window does not keep the phone's height.
     const int w = 3 * 88 + 2 * kColumnGap;
-    return QSize(w, place(w, false));
+    return QSize(w, place(m_placedWidth > 0 ? m_placedWidth : w, false));
 }
 
 void CallControls::resizeEvent(QResizeEvent *)
 {
-    place(width(), true);
+    const int before = sizeHint().height();
+    m_placedWidth = width();
+    if (place(width(), true) != before)
+        updateGeometry();
 }
 
 } // namespace halvestra

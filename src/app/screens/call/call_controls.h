@@ -49,6 +49,8 @@ private:
     int place(int width, bool apply) const;
 
     QList<CallRoundAction *> m_actions;
+    // The width the actions were last placed in; the height asked of the layout follows it.
+    int m_placedWidth = 0;
 };
 
 } // namespace halvestra

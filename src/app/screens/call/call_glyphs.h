@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/pbx_icon.h"
+
 // The Lucide glyphs of the call screens that the shared icon set does not name.
 namespace halvestra::call_glyph {
 
@@ -14,5 +16,16 @@ inline constexpr char32_t transfer = 0xE417; // arrow-right-left
 inline constexpr char32_t userPlus = 0xE1A2;
 inline constexpr char32_t video = 0xE1A5;
 inline constexpr char32_t volume = 0xE1AB; // volume-2
+
+// The Mute control shows the plain microphone until the microphone is muted.
+inline constexpr char32_t mute(bool muted)
+{
+    return muted ? micOff : lucide::mic;
+}
+// The Hold control shows pause until the call is held, then play (resume).
+inline constexpr char32_t hold(bool held)
+{
+    return held ? play : pause;
+}
 
 } // namespace halvestra::call_glyph

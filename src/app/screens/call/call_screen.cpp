@@ -18,6 +18,7 @@
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_style.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/auth/sign_in_status.h"
@@ -147,7 +148,7 @@ QWidget *stateChip(char32_t glyph, const QString &label)
     PbxText *text =
         callBrandText(label, 13, 500, [](const PbxColors &c) { return c.brandWarning; });
     setPbxAccessibleRole(text, PbxAccessibleRole::hidden);
-    row->addWidget(text);
+    row->addWidget(text, 0, Qt::AlignVCenter);
     return chip;
 }
 
@@ -268,6 +269,7 @@ CallScreen::CallScreen(ProviderContainer &container, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    setPbxScrollBarsOnBrand(m_scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

@@ -1,21 +1,17 @@
 #include "app/screens/call/call_status_line.h"
 
+#include "app/screens/call/live_call_status.h"
 #include "design/pbx_accessibility.h"
-#include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/phone/elapsed_time.h"
 #include "l10n/app_localizations.h"
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace halvestra {
 
 namespace {
 
-constexpr int kDot = 8;
-constexpr int kDotGap = 8;
 constexpr int kHeight = 22;
 
 PbxTextStyle lineStyle(const PbxTheme &theme, bool live)
@@ -74,22 +70,10 @@ QSize CallStatusLine::sizeHint() const
 void CallStatusLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const PbxTheme &theme = pbxThemeOf(this);
     const bool live = isLive(m_state);
-    const bool dot = live && m_state.connectedAt;
-    const PbxTextStyle style = lineStyle(theme, live);
-    const QString line = text();
-    const qreal textWidth = std::min<qreal>(pbxTextWidth(line, style), width());
-    const qreal total = textWidth + (dot ? kDot + kDotGap : 0);
-    qreal x = (width() - total) / 2;
-    if (dot) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.colors.brandSuccess);
-        painter.drawEllipse(QRectF(x, (height() - kDot) / 2.0, kDot, kDot));
-        x += kDot + kDotGap;
-    }
-    paintPbxLine(painter, QRectF(x, 0, width() - x, height()), line, style);
+    paintLiveCallStatus(painter, QRectF(rect()), text(), lineStyle(theme, live), theme,
+                        live && m_state.connectedAt.has_value(), Qt::AlignHCenter);
 }
 
 } // namespace halvestra

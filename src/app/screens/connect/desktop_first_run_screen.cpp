@@ -7,6 +7,7 @@
 #include "design/pbx_labeled.h"
 #include "design/pbx_row_divider.h"
 #include "design/pbx_text.h"
+#include "design/pbx_text_area.h"
 #include "design/pbx_theme.h"
 #include "features/connect/pairing_code_refusal.h"
 #include "features/connect/pairing_payload.h"
@@ -85,12 +86,12 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     column->addSpacing(20);
     column->addWidget(makeSessionEndedNotice(container, this, true));
 
-    m_field = new QPlainTextEdit;
+    m_field = new PbxTextArea;
     m_field->setPlaceholderText(l10n.firstRunCodeHint());
     m_field->setFont(pbxThemeOf(this).text.technical().font());
     const int line = QFontMetrics(m_field->font()).lineSpacing();
-    m_field->setMinimumHeight(3 * line + 16);
-    m_field->setMaximumHeight(5 * line + 16);
+    m_field->setMinimumHeight(3 * line + 20);
+    m_field->setMaximumHeight(5 * line + 20);
     m_field->setTabChangesFocus(true);
     column->addWidget(new PbxLabeled(l10n.firstRunCodeLabel(), m_field));
     m_errorView = new PbxText;
@@ -127,7 +128,8 @@ DesktopFirstRunScreen::DesktopFirstRunScreen(ProviderContainer &container, QWidg
     auto *noCode = new PbxText(l10n.firstRunNoCode());
     noCode->setStyleFn(
         [](const PbxTheme &t) { return t.text.bodyMedium.withColor(t.colors.textMuted); });
-    other->addWidget(noCode);
+    // The sentence's line sits on the middle of the button beside it.
+    other->addWidget(noCode, 0, Qt::AlignVCenter);
     other->addSpacing(12);
     m_address = new PbxButton(PbxButtonKind::outlined, l10n.firstRunUseAddress());
     other->addWidget(m_address);

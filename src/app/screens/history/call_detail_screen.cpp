@@ -15,6 +15,9 @@
 #include "design/pbx_snack_dialog.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
+#include "features/contacts/client_contact.h"
+#include "features/contacts/directory_lists.h"
+#include "features/contacts/team_member.h"
 #include "features/history/call_wording.h"
 #include "features/phone/phone_calls.h"
 #include "features/phone/phone_controller.h"
@@ -124,6 +127,11 @@ CallDetailScreen::CallDetailScreen(ProviderContainer &container, HistoryCall cal
     , m_earlierCalls(std::move(earlier))
     , m_close(std::move(close))
 {
+    // The same resolver over the same lists as the history row (empty while they load).
+    m_party = resolveCallParty(
+        m_call,
+        container.read(clientContactsProvider)->state().value.value_or(QList<ClientContact>{}),
+        container.read(teamListProvider)->state().value.value_or(QList<TeamMember>{}));
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -193,18 +201,20 @@ QWidget *CallDetailScreen::headerCard()
     column->setContentsMargins(16, 20, 16, 20);
     column->setSpacing(8);
     auto *avatar = new PbxAvatar(72, card);
-    avatar->setSquare(true);
-    if (m_call.destinationName)
-        avatar->setName(*m_call.destinationName);
+    avatar->setObjectName(QStringLiteral("call-detail-avatar"));
+    // Square for a client, round for a colleague, as in the row.
+    avatar->setSquare(!m_party || m_party->isClient);
+    if (m_party)
+        avatar->setName(m_party->name);
     else
         avatar->setIcon(lucide::phone);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
-    auto *title = new PbxText(callTitle(l10n, m_call), card);
+    auto *title = new PbxText(m_party ? m_party->name : callTitle(l10n, m_call), card);
     title->setStyleFn([](const PbxTheme &t) { return t.text.headlineSmall; });
     title->setAlignment(Qt::AlignHCenter);
     title->setHeading(true);
     column->addWidget(title);
-    if (!m_call.counterparty.isEmpty() && m_call.destinationName) {
+    if (!m_call.counterparty.isEmpty() && m_party) {
         auto *number = new PbxText(formatPhoneNumber(m_call.counterparty), card);
         number->setStyleFn(
             [](const PbxTheme &t) { return t.text.bodyMedium.withColor(t.colors.textMuted); });
@@ -223,7 +233,7 @@ QWidget *CallDetailScreen::tiles()
     line->setSpacing(12);
     QPointer<ProviderContainer> at = &m_container;
     const QString number = m_call.counterparty;
-    const QString name = m_call.destinationName.value_or(QString());
+    const QString name = m_party ? m_party->name : QString();
     m_callTile = new CallActionTile(
         lucide::phone, l10n.historyCall(),
         [at, number, name] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/history/call_party.h"
 #include "features/history/history_call.h"
 
 #include <QList>
@@ -47,6 +48,7 @@ public:
                      std::function<void()> close = {}, QWidget *parent = nullptr);
 
     const HistoryCall &call() const { return m_call; }
+    const std::optional<CallParty> &party() const { return m_party; }
     CallActionTile *callTile() const { return m_callTile; }
     CallActionTile *copyTile() const { return m_copyTile; }
     QWidget *earlierSection() const { return m_earlier; }
@@ -62,6 +64,8 @@ private:
     ProviderContainer &m_container;
     HistoryCall m_call;
     QList<HistoryCall> m_earlierCalls;
+    // Named as the history row names it: a colleague, a client or the call's own name.
+    std::optional<CallParty> m_party;
     std::function<void()> m_close;
     CallActionTile *m_callTile = nullptr;
     CallActionTile *m_copyTile = nullptr;
