@@ -3,7 +3,9 @@
 //          WSS, bob answering as soon as it rings;
 //   media: two peer connections of the media layer alone, each description handed over once
 //          after gathering, as a SIP call does.
-// One warm-up of each, then N measured ones; prints every run and the medians.
+// The first SIP call is the first call of the process and is reported on its own; then one
+// warm-up of the media layer alone and N measured calls of each; prints every run and the
+// medians.
 //   call_setup [runs]
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/sdp_rewriter.h"
@@ -130,7 +132,7 @@ int main(int argc, char **argv)
     settings.audioOutput = QStringLiteral("capture");
     engine.setSettings(settings);
 
-    sipCall(alice, bob);
+    const double first = sipCall(alice, bob);
     mediaCall(engine);
     std::vector<double> sip;
     std::vector<double> media;
@@ -141,5 +143,9 @@ int main(int argc, char **argv)
     report("sip", sip);
     report("media", media);
     std::printf("sip/media=%.2f\n", median(sip) / median(media));
+    // What the SIP exchange adds to the media layer's own set-up, as a share of the whole.
+    std::printf("signalling=%.0f ms (%.0f %% of sip)\n", median(sip) - median(media),
+                100 * (median(sip) - median(media)) / median(sip));
+    std::printf("first sip call=%.0f ms first/later=%.2f\n", first, first / median(sip));
     return 0;
 }

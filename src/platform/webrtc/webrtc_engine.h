@@ -38,6 +38,10 @@ struct MediaSettings
     int videoWidth = 640;
     int videoHeight = 480;
     int videoFps = 30;
+    // How long received RTP waits in the jitter buffer before it is decoded. 60 ms covers the
+    // delay variation of ordinary networks without holding back the start of every call's audio;
+    // a packet later than that is concealed.
+    int receiveLatencyMs = 60;
 };
 
 // The media engine of the app: device lists, local media, peer connections. Qt thread only.
