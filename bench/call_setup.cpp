@@ -5,8 +5,9 @@
 //          after gathering, as a SIP call does.
 // The first SIP call is the first call of the process and is reported on its own; then one
 // warm-up of the media layer alone and N measured calls of each; prints every run and the
-// medians.
-//   call_setup [runs]
+// medians. As the phone does when it goes online, the media layer prepares for calls while the
+// user agents register; --unprepared leaves that to the first call.
+//   call_setup [runs] [--unprepared]
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/sdp_rewriter.h"
 #include "platform/webrtc/webrtc_engine.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const bool prepare = !(argc > 2 && std::strcmp(argv[2], "--unprepared") == 0);
     if (!KamailioFixture::available()) {
         std::fprintf(stderr, "kamailio or openssl is not installed\n");
         return 1;
@@ -119,11 +122,21 @@ int main(int argc, char **argv)
     StackPhone alice(kamailio, "alice", 440);
     StackPhone bob(kamailio, "bob", 880);
     bob.autoAnswer = true;
+    QElapsedTimer online;
+    online.start();
+    const QFuture<void> prepared = prepare ? WebRtcEngine::prepareForCalls() : QFuture<void>();
     alice.ua->start();
     bob.ua->start();
     if (!waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, 15s)) {
         std::fprintf(stderr, "the user agents did not register\n");
         return 1;
+    }
+    const qint64 registeredMs = online.elapsed();
+    if (prepare) {
+        // A user dials seconds after the phone is online; the bench waits only as long.
+        waitUntil([&] { return prepared.isFinished(); }, 15s);
+        std::printf("online: registered after %lld ms, calls prepared after %lld ms\n",
+                    registeredMs, online.elapsed());
     }
 
     WebRtcEngine engine;

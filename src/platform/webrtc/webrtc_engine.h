@@ -5,6 +5,7 @@
 #include "platform/webrtc/voice_processing.h"
 #include "platform/webrtc/webrtc_types.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -57,6 +58,12 @@ public:
     // with PeerConnectionConfig::loopbackOnly (tests).
     void initialize(const QVariantMap &options = {});
     bool ignoresLoopback() const { return m_ignoreLoopback; }
+
+    // Does once per process, on a pool thread, what the first call would otherwise wait for:
+    // loading the plugins of a call's elements, their first set-up, and the DTLS certificate
+    // every connection of the process shares (generating its key takes 0.1 to 0.5 s). The phone
+    // asks for it when it goes online; a call made before it is done waits only for the rest.
+    static QFuture<void> prepareForCalls();
 
     // The GStreamer elements calls need, and those of them this machine lacks.
     static QStringList requiredElements(bool video);
