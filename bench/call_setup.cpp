@@ -3,8 +3,11 @@
 //          WSS, bob answering as soon as it rings;
 //   media: two peer connections of the media layer alone, each description handed over once
 //          after gathering, as a SIP call does.
-// One warm-up of each, then N measured ones; prints every run and the medians.
-//   call_setup [runs]
+// The first SIP call is the first call of the process and is reported on its own; then one
+// warm-up of the media layer alone and N measured calls of each; prints every run and the
+// medians. As the phone does when it goes online, the media layer prepares for calls while the
+// user agents register; --unprepared leaves that to the first call.
+//   call_setup [runs] [--unprepared]
 #include "platform/webrtc/peer_connection.h"
 #include "platform/webrtc/sdp_rewriter.h"
 #include "platform/webrtc/webrtc_engine.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -105,6 +109,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const bool prepare = !(argc > 2 && std::strcmp(argv[2], "--unprepared") == 0);
     if (!KamailioFixture::available()) {
         std::fprintf(stderr, "kamailio or openssl is not installed\n");
         return 1;
@@ -117,11 +122,21 @@ int main(int argc, char **argv)
     StackPhone alice(kamailio, "alice", 440);
     StackPhone bob(kamailio, "bob", 880);
     bob.autoAnswer = true;
+    QElapsedTimer online;
+    online.start();
+    const QFuture<void> prepared = prepare ? WebRtcEngine::prepareForCalls() : QFuture<void>();
     alice.ua->start();
     bob.ua->start();
     if (!waitUntil([&] { return alice.has("registered") && bob.has("registered"); }, 15s)) {
         std::fprintf(stderr, "the user agents did not register\n");
         return 1;
+    }
+    const qint64 registeredMs = online.elapsed();
+    if (prepare) {
+        // A user dials seconds after the phone is online; the bench waits only as long.
+        waitUntil([&] { return prepared.isFinished(); }, 15s);
+        std::printf("online: registered after %lld ms, calls prepared after %lld ms\n",
+                    registeredMs, online.elapsed());
     }
 
     WebRtcEngine engine;
@@ -130,7 +145,7 @@ int main(int argc, char **argv)
     settings.audioOutput = QStringLiteral("capture");
     engine.setSettings(settings);
 
-    sipCall(alice, bob);
+    const double first = sipCall(alice, bob);
     mediaCall(engine);
     std::vector<double> sip;
     std::vector<double> media;
@@ -141,5 +156,9 @@ int main(int argc, char **argv)
     report("sip", sip);
     report("media", media);
     std::printf("sip/media=%.2f\n", median(sip) / median(media));
+    // What the SIP exchange adds to the media layer's own set-up, as a share of the whole.
+    std::printf("signalling=%.0f ms (%.0f %% of sip)\n", median(sip) - median(media),
+                100 * (median(sip) - median(media)) / median(sip));
+    std::printf("first sip call=%.0f ms first/later=%.2f\n", first, first / median(sip));
     return 0;
 }

@@ -126,6 +126,8 @@ QCoro::Task<void> TalvenetPhoneEngine::start(PhoneCredentials credentials,
     }
     m_webrtc->initialize({{QStringLiteral("networkIgnoreMask"),
                            QStringList{QStringLiteral("adapterTypeLoopback")}}});
+    // Going online is the moment to spare the first call its one-time media set-up.
+    webrtc::WebRtcEngine::prepareForCalls();
 
     if (!m_instanceId) {
         auto loading = loadSipInstanceId(m_storage);

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcWebRtc, "halvestra.webrtc")
 
 namespace halvestra::webrtc {
@@ -94,7 +96,7 @@ void PeerConnection::Private::leaveRemoteStreams(const MediaStreamTrackPtr &trac
 }
 
 PeerConnection::PeerConnection(const PeerConnectionConfig &config, QObject *parent)
-    : PeerConnection(config, Options{QStringLiteral("auto"), QStringLiteral("opus")}, parent)
+    : PeerConnection(config, Options{}, parent)
 {}
 
 PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options options, QObject *parent)
@@ -120,7 +122,7 @@ PeerConnection::PeerConnection(const PeerConnectionConfig &config, Options optio
                  config.iceTransportPolicy == IceTransportPolicy::relay
                      ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY
                      : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL,
-                 nullptr);
+                 "latency", guint(std::max(0, m_options.receiveLatencyMs)), nullptr);
     setIceServers(d->webrtc, config.iceServers);
     configureIceAgent(d->webrtc, config.loopbackOnly);
     connectWebrtcSignals();

@@ -119,10 +119,12 @@ public:
     {
         // Where remote audio goes: "auto" (the system output), a device id, "none" or "capture"
         // (decoded samples through MediaStreamTrack::audioSamples).
-        QString audioOutput;
+        QString audioOutput = QStringLiteral("auto");
         // The audio codec of this side's offers: "opus", "pcmu" or "pcma". Answers send the
         // first codec of the offer that is one of these.
         QString audioCodec = QStringLiteral("opus");
+        // The receive jitter buffer's latency, as MediaSettings::receiveLatencyMs.
+        int receiveLatencyMs = 60;
     };
 
     explicit PeerConnection(const PeerConnectionConfig &config, QObject *parent = nullptr);

@@ -28,7 +28,8 @@ QString decoderFor(const QString &encoding)
 {
     const QString e = encoding.toUpper();
     if (e == QLatin1String("OPUS"))
-        return QStringLiteral("rtpopusdepay ! opusdec");
+        // The jitter buffer reports a packet it gave up on; the decoder conceals the hole.
+        return QStringLiteral("rtpopusdepay ! opusdec plc=true");
     if (e == QLatin1String("PCMU"))
         return QStringLiteral("rtppcmudepay ! mulawdec");
     if (e == QLatin1String("PCMA"))

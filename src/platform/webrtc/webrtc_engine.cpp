@@ -256,6 +256,7 @@ WebRtcEngine::createPeerConnection(const PeerConnectionConfig &config, QObject *
     PeerConnection::Options options;
     options.audioOutput = m_settings.audioOutput;
     options.audioCodec = m_settings.audioCodec;
+    options.receiveLatencyMs = m_settings.receiveLatencyMs;
     return std::make_unique<PeerConnection>(config, options, parent);
 }
 

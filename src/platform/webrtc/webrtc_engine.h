@@ -5,6 +5,7 @@
 #include "platform/webrtc/voice_processing.h"
 #include "platform/webrtc/webrtc_types.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,10 @@ struct MediaSettings
     int videoWidth = 640;
     int videoHeight = 480;
     int videoFps = 30;
+    // How long received RTP waits in the jitter buffer before it is decoded. 60 ms covers the
+    // delay variation of ordinary networks without holding back the start of every call's audio;
+    // a packet later than that is concealed.
+    int receiveLatencyMs = 60;
 };
 
 // The media engine of the app: device lists, local media, peer connections. Qt thread only.
@@ -53,6 +58,12 @@ public:
     // with PeerConnectionConfig::loopbackOnly (tests).
     void initialize(const QVariantMap &options = {});
     bool ignoresLoopback() const { return m_ignoreLoopback; }
+
+    // Does once per process, on a pool thread, what the first call would otherwise wait for:
+    // loading the plugins of a call's elements, their first set-up, and the DTLS certificate
+    // every connection of the process shares (generating its key takes 0.1 to 0.5 s). The phone
+    // asks for it when it goes online; a call made before it is done waits only for the rest.
+    static QFuture<void> prepareForCalls();
 
     // The GStreamer elements calls need, and those of them this machine lacks.
     static QStringList requiredElements(bool video);
