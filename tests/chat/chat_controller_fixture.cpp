@@ -1,9 +1,9 @@
 #include "chat_controller_fixture.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 #include "features/files/transfer_controller.h"
 
 #include "support/run_sync.h"

@@ -1,7 +1,7 @@
 #include "chat_controller_fixture.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/outbox_not_saved_exception.h"
+#include "features/chat/outbox/outbox_not_saved_exception.h"
+#include "features/chat/store/collab_store.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

@@ -1,6 +1,6 @@
 #include "chat_sync_fixture.h"
 
-#include "features/chat/chat_backoff.h"
+#include "features/chat/sync/chat_backoff.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

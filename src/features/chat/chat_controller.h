@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/chat/apply_budget.h"
 #include "features/chat/chat_enums.h"
 #include "features/chat/chat_state.h"
 #include "features/chat/message.h"
-#include "features/chat/outbox_entry.h"
-#include "features/chat/sse_frame.h"
+#include "features/chat/outbox/outbox_entry.h"
+#include "features/chat/sync/apply_budget.h"
+#include "features/chat/sync/sse_frame.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
