@@ -3,13 +3,17 @@
 #include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
+#include "features/chat/chat_message_listener.h"
 #include "features/chat/chat_pages.h"
+#include "features/chat/chat_typing_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation_updates.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
+#include "features/chat/sync/chat_batch.h"
 #include "features/chat/sync/chat_event_source.h"
+#include "features/chat/sync/chat_sync_engine.h"
 #include "features/files/transfer_controller.h"
 #include "platform/api/api_exception.h"
 #include "platform/foreground/app_foreground.h"
@@ -51,6 +55,7 @@ QList<Conversation> sortedByUpdate(QList<Conversation> conversations)
 
 ChatController::ChatController(ProviderContainer &container)
     : m_container(container)
+    , m_sync(std::make_unique<ChatSyncEngine>(container, *this))
 {}
 
 ChatController::~ChatController() = default;
@@ -64,8 +69,7 @@ void ChatController::begin()
 
 void ChatController::end()
 {
-    m_ended = true;
-    pause();
+    m_sync->end();
     m_retryTimer.cancel();
 }
 
@@ -84,7 +88,7 @@ QCoro::Task<void> ChatController::start()
     if (!g)
         co_return;
     if (m_container.read(appForegroundProvider)->state())
-        resume();
+        m_sync->resume();
     // A failed pass is retried by the next trigger.
     unawaited(drain(), ignoreTaskError);
 }
@@ -143,6 +147,89 @@ ChatApi ChatController::requireApi() const
     if (!chat)
         throw std::runtime_error("chat is not available: there is no collaboration client");
     return *chat;
+}
+
+ChatBatch ChatController::newBatch() const
+{
+    return ChatBatch(state(), actorId());
+}
+
+QCoro::Task<void> ChatController::resetChat(std::optional<qint64> lastSeq)
+{
+    const AliveGuard g = guard();
+    const auto cache = store();
+    auto clearing = cache->clearChatCache();
+    co_await std::move(clearing);
+    if (!g)
+        co_return;
+    QCoro::Task<void> writing;
+    if (lastSeq) {
+        writing = rememberSeq(*lastSeq, true);
+    } else {
+        m_appliedSeq.reset();
+        writing = cache->write(lastSeqKey, std::nullopt);
+    }
+    co_await std::move(writing);
+    if (!g)
+        co_return;
+    ChatState next = state();
+    next.conversations.clear();
+    setState(next);
+}
+
+QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
+{
+    // Only a reset lowers the number: a catch-up page older than a live frame still queued from
+    // the previous stream would otherwise let that message arrive, and notify, a second time.
+    const qint64 next = reset || !m_appliedSeq ? seq : std::max(*m_appliedSeq, seq);
+    m_appliedSeq = next;
+    std::shared_ptr<CollabStore> cache;
+    try {
+        cache = store();
+    } catch (...) {
+        co_return;
+    }
+    auto writing = cache->write(lastSeqKey, QString::number(next));
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        // The number in memory serves until the next start.
+    }
+}
+
+QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
+{
+    if (batch.isEmpty() || !isAlive())
+        co_return;
+    const AliveGuard g = guard();
+    const auto bus = m_container.read(chatBusProvider);
+    const auto listener = m_container.read(chatMessageListenerProvider);
+    const auto cache = store();
+    ChatCacheWrite changes = batch.cacheWrite();
+    // Only a reset lowers the number (rememberSeq).
+    std::optional<qint64> applied;
+    if (remember && batch.lastSeq()) {
+        applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
+        changes.values.append({lastSeqKey, QString::number(*applied)});
+    }
+    auto saving = cache->saveChanges(std::move(changes));
+    co_await std::move(saving);
+    if (!g)
+        co_return;
+    if (applied)
+        m_appliedSeq = std::max(m_appliedSeq.value_or(*applied), *applied);
+    setState(batch.appliedTo(state()));
+    for (const ChatBatch::Announcement &announcement : batch.announcements()) {
+        if (!isAlive())
+            co_return;
+        const Message &message = announcement.message;
+        if (announcement.typingEnded)
+            m_container.read(chatTypingProvider)
+                ->stopped(message.conversationId, message.author.id);
+        bus->publish(MessageChanged{message.conversationId, message});
+        if (announcement.notice)
+            listener->onIncomingMessage(message, announcement.notice);
+    }
 }
 
 std::shared_ptr<CollabStore> ChatController::store() const
@@ -584,12 +671,12 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
         if (!built || !built->isAlive())
             return;
         if (foreground)
-            built->resume();
+            built->sync().resume();
         else
-            built->pause();
+            built->sync().pause();
     });
-    QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes, controller.get(),
-                     &ChatController::skipBackoff);
+    QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes,
+                     &controller->sync(), &ChatSyncEngine::skipBackoff);
     ref.endOnDispose(built.data(), &ChatController::end);
     controller->begin();
     return controller;

@@ -4,8 +4,6 @@
 #include "features/chat/chat_state.h"
 #include "features/chat/message.h"
 #include "features/chat/outbox/outbox_entry.h"
-#include "features/chat/sync/apply_budget.h"
-#include "features/chat/sync/sse_frame.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/providers/controller.h"
 #include "runtime/providers/provider_container.h"
@@ -24,11 +22,9 @@ namespace halvestra {
 class ApiException;
 class ChatApi;
 class ChatBatch;
-class ChatEventStream;
+class ChatSyncEngine;
 class CollabStore;
-class Completion;
 class TransferController;
-struct ChatEvent;
 struct ForwardResult;
 
 // What a message to send holds besides its conversation and attachments.
@@ -105,15 +101,22 @@ public:
     // One pass at a time; a trigger during a pass runs another pass after it.
     QCoro::Task<void> drain();
 
+    // A batch of changes to the current list, for the signed-in actor.
+    ChatBatch newBatch() const;
+    // Writes the batch to the cache, then to the state, then tells the bus and the listener.
+    // With `remember` its last number becomes the applied one, in the same cache write.
+    QCoro::Task<void> commit(ChatBatch batch, bool remember);
+    // Only a reset lowers the applied number.
+    QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
+    // The feed started over: the cache's chat and the list are cleared, at `lastSeq` if named.
+    QCoro::Task<void> resetChat(std::optional<qint64> lastSeq);
     // The last chat sequence number applied, as restored from the cache.
     std::optional<qint64> appliedSeq() const { return m_appliedSeq; }
+    // The chat's REST client; none without a collaboration client.
+    std::optional<ChatApi> api() const;
 
-    // The sync engine (chat_sync.cpp): catch up, follow the event stream, back off, again, while
-    // the app is in front.
-    void resume();
-    void pause();
-    // A network return: a pending back-off wait ends now.
-    void skipBackoff();
+    // Catches up and follows the event stream while the app is in front.
+    ChatSyncEngine &sync() { return *m_sync; }
 
 private:
     enum class PostOutcome { next, blockConversation, endPass };
@@ -121,7 +124,6 @@ private:
     QCoro::Task<void> start();
     QCoro::Task<void> restore();
 
-    std::optional<ChatApi> api() const;
     // The client, or a failure that is no ApiException.
     ChatApi requireApi() const;
     std::shared_ptr<CollabStore> store() const;
@@ -146,52 +148,13 @@ private:
     QCoro::Task<void> sent(OutboxEntry entry, Message message);
     QCoro::Task<void> dropOutbox(QString clientMessageId);
 
-    // Sync engine steps. A loop is stale once its generation is superseded or the build ended.
-    struct QueuedFrame
-    {
-        QString data;
-        quint64 epoch = 0;
-        quint64 loop = 0;
-    };
-    bool staleLoop(quint64 loop) const;
-    QCoro::Task<void> runLoop(quint64 loop);
-    // True when the loop goes on to its back-off.
-    bool survives(std::exception_ptr failure, quint64 loop);
-    QCoro::Task<void> catchUp(quint64 loop);
-    QCoro::Task<std::optional<qint64>> head(ChatApi api, quint64 loop);
-    QCoro::Task<void> listen(quint64 loop);
-    void received(const SseFrame &frame, quint64 loop);
-    QCoro::Task<void> applyQueued();
-    QCoro::Task<void> applyFrame(ChatEvent event);
-    QCoro::Task<void> apply(ChatEvent event, bool live);
-    // Writes the batch to the cache, then to the state, then tells the bus and the listener.
-    // With `remember` its last number becomes the applied one, in the same cache write.
-    QCoro::Task<void> commit(ChatBatch batch, bool remember);
-    QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
-    QCoro::Task<void> resetChat(std::optional<qint64> lastSeq);
-    QCoro::Task<void> backoff();
-    void closeStream();
-    void refreshStatus();
-
     ProviderContainer &m_container;
     std::optional<qint64> m_appliedSeq;
     bool m_draining = false;
     bool m_drainAgain = false;
     AppTimer m_retryTimer;
 
-    quint64 m_loopGeneration = 0;
-    int m_attempt = 0;
-    bool m_running = false;
-    bool m_ended = false;
-    std::unique_ptr<ChatEventStream> m_stream;
-    std::shared_ptr<Completion> m_listenDone;
-    std::shared_ptr<Completion> m_backoffDone;
-    AppTimer m_backoffTimer;
-    QList<QueuedFrame> m_applyQueue;
-    bool m_applying = false;
-    // What writing one applied event to the cache costs, in nanoseconds, as last measured.
-    qint64 m_writeCost = ApplyBudget::firstWriteCost;
-    quint64 m_applyEpoch = 0;
+    std::unique_ptr<ChatSyncEngine> m_sync;
 };
 
 // Newest update first.

@@ -1,19 +1,18 @@
-#include "features/chat/chat_controller.h"
+#include "features/chat/sync/chat_sync_engine.h"
 
 #include "features/chat/chat_api.h"
-#include "features/chat/chat_bus.h"
+#include "features/chat/chat_controller.h"
 #include "features/chat/chat_json.h"
-#include "features/chat/chat_message_listener.h"
-#include "features/chat/chat_typing_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 #include "features/chat/sync/apply_budget.h"
 #include "features/chat/sync/chat_backoff.h"
 #include "features/chat/sync/chat_batch.h"
 #include "features/chat/sync/chat_event.h"
 #include "features/chat/sync/chat_event_source.h"
-#include "features/contacts/colleague_presence_controller.h"
+#include "features/chat/sync/stream_frame_router.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/completion.h"
@@ -31,7 +30,6 @@ namespace halvestra {
 
 namespace {
 
-const QString lastSeqKey = QStringLiteral("chat.lastSeq");
 constexpr int catchUpPageSize = 200;
 constexpr int headPageSize = 500;
 
@@ -62,9 +60,22 @@ std::optional<ChatEvent> eventOf(const QString &data)
 
 } // namespace
 
-void ChatController::resume()
+ChatSyncEngine::ChatSyncEngine(ProviderContainer &container, ChatController &chat)
+    : m_container(container)
+    , m_chat(chat)
+{}
+
+ChatSyncEngine::~ChatSyncEngine() = default;
+
+void ChatSyncEngine::end()
 {
-    if (m_running || m_ended || !isAlive())
+    m_ended = true;
+    pause();
+}
+
+void ChatSyncEngine::resume()
+{
+    if (m_running || m_ended || !m_chat.isAlive())
         return;
     m_running = true;
     const quint64 loop = ++m_loopGeneration;
@@ -72,7 +83,7 @@ void ChatController::resume()
     unawaited(runLoop(loop), ignoreTaskError);
 }
 
-void ChatController::pause()
+void ChatSyncEngine::pause()
 {
     m_running = false;
     ++m_loopGeneration;
@@ -80,21 +91,21 @@ void ChatController::pause()
     skipBackoff();
 }
 
-void ChatController::skipBackoff()
+void ChatSyncEngine::skipBackoff()
 {
     m_backoffTimer.cancel();
     if (const auto waiting = std::exchange(m_backoffDone, nullptr))
         waiting->complete();
 }
 
-bool ChatController::staleLoop(quint64 loop) const
+bool ChatSyncEngine::staleLoop(quint64 loop) const
 {
-    return m_ended || !isAlive() || loop != m_loopGeneration;
+    return m_ended || !m_chat.isAlive() || loop != m_loopGeneration;
 }
 
-QCoro::Task<void> ChatController::runLoop(quint64 loop)
+QCoro::Task<void> ChatSyncEngine::runLoop(quint64 loop)
 {
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     const auto stale = [&] { return !g.ownerExists() || staleLoop(loop); };
     std::exception_ptr failure;
     QCoro::Task<void> catching;
@@ -129,7 +140,7 @@ QCoro::Task<void> ChatController::runLoop(quint64 loop)
     }
 }
 
-bool ChatController::survives(std::exception_ptr failure, quint64 loop)
+bool ChatSyncEngine::survives(std::exception_ptr failure, quint64 loop)
 {
     try {
         std::rethrow_exception(failure);
@@ -147,18 +158,18 @@ bool ChatController::survives(std::exception_ptr failure, quint64 loop)
             error.code() == u"COLLABORATION_NO_ACTOR") {
             m_running = false;
             refreshStatus();
-            setLink(ChatLink::connecting);
+            m_chat.setLink(ChatLink::connecting);
             return false;
         }
     } catch (...) {
     }
     if (staleLoop(loop))
         return false;
-    setLink(ChatLink::offline);
+    m_chat.setLink(ChatLink::offline);
     return true;
 }
 
-QCoro::Task<void> ChatController::backoff()
+QCoro::Task<void> ChatSyncEngine::backoff()
 {
     const auto delay = m_container.read(chatBackoffProvider)(m_attempt);
     auto done = std::make_shared<Completion>();
@@ -168,29 +179,29 @@ QCoro::Task<void> ChatController::backoff()
     co_await waitFor(done);
 }
 
-QCoro::Task<void> ChatController::catchUp(quint64 loop)
+QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
 {
-    const auto chat = api();
+    const auto chat = m_chat.api();
     if (!chat)
         co_return;
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     const auto stale = [&] { return !g.ownerExists() || staleLoop(loop); };
     QCoro::Task<void> step;
-    if (!m_appliedSeq) {
+    if (!m_chat.appliedSeq()) {
         // A first start: find the newest number and load the list, never replaying history.
         auto scanning = head(*chat, loop);
         const std::optional<qint64> newest = co_await std::move(scanning);
         if (!newest || stale())
             co_return;
-        step = refreshConversations();
+        step = m_chat.refreshConversations();
         co_await std::move(step);
         if (stale())
             co_return;
-        step = rememberSeq(*newest);
+        step = m_chat.rememberSeq(*newest);
         co_await std::move(step);
         co_return;
     }
-    qint64 position = *m_appliedSeq;
+    qint64 position = *m_chat.appliedSeq();
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
     qint64 last = 0;
@@ -208,7 +219,7 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
         if (page.resetRequired) {
             if (page.hasLastSeq)
                 resetTo = page.lastSeq;
-            step = resetChat(resetTo);
+            step = m_chat.resetChat(resetTo);
             co_await std::move(step);
             if (stale())
                 co_return;
@@ -226,7 +237,7 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
                     co_return;
                 budget.restart();
             }
-            batch = ChatBatch(state(), actorId());
+            batch = m_chat.newBatch();
             while (at < page.items.size() && !budget.spent() &&
                    batch.add(page.items.at(at), false)) {
                 budget.took();
@@ -236,7 +247,7 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
             // The number moves in the same write as the slice's events: after a crash between
             // two slices the first is not applied, and counted unread, a second time.
             budget.writing();
-            step = commit(std::move(batch), true);
+            step = m_chat.commit(std::move(batch), true);
             co_await std::move(step);
             if (stale())
                 co_return;
@@ -253,27 +264,27 @@ QCoro::Task<void> ChatController::catchUp(quint64 loop)
         }
         if (stale())
             co_return;
-        step = rememberSeq(std::max(last, page.lastSeq));
+        step = m_chat.rememberSeq(std::max(last, page.lastSeq));
         co_await std::move(step);
         if (stale())
             co_return;
         full = page.items.size() >= catchUpPageSize;
         const qint64 before = position;
-        position = m_appliedSeq.value_or(position);
+        position = m_chat.appliedSeq().value_or(position);
         if (full && position <= before)
             throw ChatSyncStalledException("a full catch-up page did not move the chat forward");
     }
     // Without a number the stream cannot resume anywhere: the next pass scans for the head.
-    if (!m_appliedSeq)
+    if (!m_chat.appliedSeq())
         throw ChatSyncStalledException("the chat feed was reset without a position");
-    step = refreshConversations();
+    step = m_chat.refreshConversations();
     co_await std::move(step);
 }
 
-QCoro::Task<std::optional<qint64>> ChatController::head(ChatApi api, quint64 loop)
+QCoro::Task<std::optional<qint64>> ChatSyncEngine::head(ChatApi api, quint64 loop)
 {
-    const AliveGuard g = guard();
-    const auto cache = store();
+    const AliveGuard g = m_chat.guard();
+    const auto cache = m_container.read(collabStoreProvider);
     qint64 position = 0;
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
@@ -296,50 +307,7 @@ QCoro::Task<std::optional<qint64>> ChatController::head(ChatApi api, quint64 loo
     }
 }
 
-QCoro::Task<void> ChatController::resetChat(std::optional<qint64> lastSeq)
-{
-    const AliveGuard g = guard();
-    const auto cache = store();
-    auto clearing = cache->clearChatCache();
-    co_await std::move(clearing);
-    if (!g)
-        co_return;
-    QCoro::Task<void> writing;
-    if (lastSeq) {
-        writing = rememberSeq(*lastSeq, true);
-    } else {
-        m_appliedSeq.reset();
-        writing = cache->write(lastSeqKey, std::nullopt);
-    }
-    co_await std::move(writing);
-    if (!g)
-        co_return;
-    ChatState next = state();
-    next.conversations.clear();
-    setState(next);
-}
-
-QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
-{
-    // Only a reset lowers the number: a catch-up page older than a live frame still queued from
-    // the previous stream would otherwise let that message arrive, and notify, a second time.
-    const qint64 next = reset || !m_appliedSeq ? seq : std::max(*m_appliedSeq, seq);
-    m_appliedSeq = next;
-    std::shared_ptr<CollabStore> cache;
-    try {
-        cache = store();
-    } catch (...) {
-        co_return;
-    }
-    auto writing = cache->write(lastSeqKey, QString::number(next));
-    try {
-        co_await std::move(writing);
-    } catch (...) {
-        // The number in memory serves until the next start.
-    }
-}
-
-QCoro::Task<void> ChatController::listen(quint64 loop)
+QCoro::Task<void> ChatSyncEngine::listen(quint64 loop)
 {
     const auto source = m_container.read(chatEventSourceProvider);
     if (!source)
@@ -347,7 +315,7 @@ QCoro::Task<void> ChatController::listen(quint64 loop)
     auto done = std::make_shared<Completion>();
     auto failure = std::make_shared<std::exception_ptr>();
     m_listenDone = done;
-    m_stream = source->connect(m_appliedSeq);
+    m_stream = source->connect(m_chat.appliedSeq());
     ChatEventHandlers handlers;
     handlers.frame = [this, loop](const SseFrame &frame) { received(frame, loop); };
     handlers.done = [done, failure](std::exception_ptr error) {
@@ -360,7 +328,7 @@ QCoro::Task<void> ChatController::listen(quint64 loop)
         std::rethrow_exception(*failure);
 }
 
-void ChatController::closeStream()
+void ChatSyncEngine::closeStream()
 {
     if (m_stream)
         m_stream->cancel();
@@ -368,13 +336,13 @@ void ChatController::closeStream()
         done->complete();
 }
 
-void ChatController::received(const SseFrame &frame, quint64 loop)
+void ChatSyncEngine::received(const SseFrame &frame, quint64 loop)
 {
     if (loop != m_loopGeneration)
         return;
     if (std::holds_alternative<SseOpened>(frame)) {
-        setLink(ChatLink::live);
-        unawaited(drain(), ignoreTaskError);
+        m_chat.setLink(ChatLink::live);
+        unawaited(m_chat.drain(), ignoreTaskError);
         return;
     }
     if (std::holds_alternative<SsePing>(frame)) {
@@ -382,15 +350,8 @@ void ChatController::received(const SseFrame &frame, quint64 loop)
         return;
     }
     const SseData &data = std::get<SseData>(frame);
-    if (data.event == u"typing") {
-        m_container.read(chatTypingProvider)->receivedFrame(data.data);
+    if (routeOthersFrame(m_container, data))
         return;
-    }
-    if (data.event == u"presence") {
-        if (m_container.exists(colleaguePresenceProvider))
-            m_container.read(colleaguePresenceProvider)->receivedFrame(data.data);
-        return;
-    }
     m_attempt = 0;
     m_applyQueue.append(QueuedFrame{data.data, m_applyEpoch, loop});
     if (m_applying)
@@ -405,9 +366,9 @@ void ChatController::received(const SseFrame &frame, quint64 loop)
 // Live chat events apply in arrival order: the frames queued together go into one batch with
 // one cache write, up to the first that needs a step of its own. After a failure the frames
 // queued behind it are skipped and the next catch-up replays them.
-QCoro::Task<void> ChatController::applyQueued()
+QCoro::Task<void> ChatSyncEngine::applyQueued()
 {
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     m_applying = true;
     std::exception_ptr failure;
     QCoro::Task<void> applying;
@@ -425,9 +386,9 @@ QCoro::Task<void> ChatController::applyQueued()
                 co_return;
             budget.restart();
         }
-        batch = ChatBatch(state(), actorId());
+        batch = m_chat.newBatch();
         single.reset();
-        floor = m_appliedSeq;
+        floor = m_chat.appliedSeq();
         while (!m_applyQueue.isEmpty() && !single && !budget.spent()) {
             const QueuedFrame frame = m_applyQueue.takeFirst();
             if (frame.epoch != m_applyEpoch || m_ended)
@@ -445,7 +406,7 @@ QCoro::Task<void> ChatController::applyQueued()
         }
         failure = nullptr;
         budget.writing();
-        applying = commit(std::move(batch), true);
+        applying = m_chat.commit(std::move(batch), true);
         try {
             co_await std::move(applying);
         } catch (...) {
@@ -473,67 +434,32 @@ QCoro::Task<void> ChatController::applyQueued()
     m_applying = false;
 }
 
-QCoro::Task<void> ChatController::applyFrame(ChatEvent event)
+QCoro::Task<void> ChatSyncEngine::applyFrame(ChatEvent event)
 {
-    if (m_ended || !isAlive())
+    if (m_ended || !m_chat.isAlive())
         co_return;
-    if (m_appliedSeq && event.seq <= *m_appliedSeq)
+    if (m_chat.appliedSeq() && event.seq <= *m_chat.appliedSeq())
         co_return; // already caught up
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     auto applying = apply(event, true);
     co_await std::move(applying);
     if (!g)
         co_return;
-    auto remembering = rememberSeq(event.seq);
+    auto remembering = m_chat.rememberSeq(event.seq);
     co_await std::move(remembering);
 }
 
-QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
-{
-    if (batch.isEmpty() || !isAlive())
-        co_return;
-    const AliveGuard g = guard();
-    const auto bus = m_container.read(chatBusProvider);
-    const auto listener = m_container.read(chatMessageListenerProvider);
-    const auto cache = store();
-    ChatCacheWrite changes = batch.cacheWrite();
-    // Only a reset lowers the number (rememberSeq).
-    std::optional<qint64> applied;
-    if (remember && batch.lastSeq()) {
-        applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
-        changes.values.append({lastSeqKey, QString::number(*applied)});
-    }
-    auto saving = cache->saveChanges(std::move(changes));
-    co_await std::move(saving);
-    if (!g)
-        co_return;
-    if (applied)
-        m_appliedSeq = std::max(m_appliedSeq.value_or(*applied), *applied);
-    setState(batch.appliedTo(state()));
-    for (const ChatBatch::Announcement &announcement : batch.announcements()) {
-        if (!isAlive())
-            co_return;
-        const Message &message = announcement.message;
-        if (announcement.typingEnded)
-            m_container.read(chatTypingProvider)
-                ->stopped(message.conversationId, message.author.id);
-        bus->publish(MessageChanged{message.conversationId, message});
-        if (announcement.notice)
-            listener->onIncomingMessage(message, announcement.notice);
-    }
-}
-
 // The events a batch leaves to a step of their own.
-QCoro::Task<void> ChatController::apply(ChatEvent event, bool live)
+QCoro::Task<void> ChatSyncEngine::apply(ChatEvent event, bool live)
 {
     switch (event.type) {
     case ChatEventType::messageCreated:
         if (event.message)
-            return messageArrived(*event.message, live);
+            return m_chat.messageArrived(*event.message, live);
         break;
     case ChatEventType::conversationLeft:
         if (event.conversationId)
-            return remove(*event.conversationId);
+            return m_chat.remove(*event.conversationId);
         break;
     case ChatEventType::settingsUpdated:
         refreshStatus();
@@ -544,7 +470,7 @@ QCoro::Task<void> ChatController::apply(ChatEvent event, bool live)
     return nothing();
 }
 
-void ChatController::refreshStatus()
+void ChatSyncEngine::refreshStatus()
 {
     unawaited(m_container.read(collaborationProvider)->refresh(), ignoreTaskError);
 }
