@@ -9,6 +9,7 @@
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation_updates.h"
+#include "features/chat/outbox/chat_outbox.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/sync/chat_batch.h"
@@ -56,6 +57,7 @@ QList<Conversation> sortedByUpdate(QList<Conversation> conversations)
 ChatController::ChatController(ProviderContainer &container)
     : m_container(container)
     , m_sync(std::make_unique<ChatSyncEngine>(container, *this))
+    , m_outbox(std::make_unique<ChatOutbox>(container, *this))
 {}
 
 ChatController::~ChatController() = default;
@@ -70,14 +72,7 @@ void ChatController::begin()
 void ChatController::end()
 {
     m_sync->end();
-    m_retryTimer.cancel();
-}
-
-void ChatController::transfersChanged()
-{
-    const auto &outbox = state().outbox;
-    if (std::any_of(outbox.begin(), outbox.end(), [](const OutboxEntry &e) { return !e.failed; }))
-        unawaited(drain(), ignoreTaskError);
+    m_outbox->end();
 }
 
 QCoro::Task<void> ChatController::start()
@@ -90,7 +85,7 @@ QCoro::Task<void> ChatController::start()
     if (m_container.read(appForegroundProvider)->state())
         m_sync->resume();
     // A failed pass is retried by the next trigger.
-    unawaited(drain(), ignoreTaskError);
+    unawaited(m_outbox->drain(), ignoreTaskError);
 }
 
 // Each part is read on its own: a failed read of one never costs the others, so unsent messages
@@ -237,17 +232,19 @@ std::shared_ptr<CollabStore> ChatController::store() const
     return m_container.read(collabStoreProvider);
 }
 
-TransferController *ChatController::transfers() const
-{
-    return m_container.read(transferControllerProvider);
-}
-
 std::optional<QString> ChatController::actorId() const
 {
     const auto &status = m_container.read(collaborationProvider)->state().status;
     if (!status || !status->actor)
         return std::nullopt;
     return status->actor->id;
+}
+
+void ChatController::setOutbox(QList<OutboxEntry> outbox)
+{
+    ChatState next = state();
+    next.outbox = std::move(outbox);
+    setState(next);
 }
 
 void ChatController::setLink(ChatLink link)
@@ -308,7 +305,7 @@ QCoro::Task<void> ChatController::remove(QString conversationId)
     }
     QCoro::Task<void> dropping;
     for (const QString &clientMessageId : std::as_const(unsent)) {
-        dropping = dropOutbox(clientMessageId);
+        dropping = m_outbox->drop(clientMessageId);
         co_await std::move(dropping);
         if (!g)
             co_return;
@@ -593,6 +590,51 @@ QCoro::Task<void> ChatController::toggleReaction(Message message, ReactionKind k
         co_await messageUpdated(updated);
 }
 
+QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
+{
+    if (!isAlive())
+        co_return;
+    ChatBatch batch(state(), actorId());
+    QCoro::Task<void> committing;
+    if (batch.addArrival(message, live)) {
+        committing = commit(std::move(batch), false);
+        co_await std::move(committing);
+        co_return;
+    }
+    // A conversation the list does not know yet: the PBX gives it after the message is stored.
+    const AliveGuard g = guard();
+    const auto bus = m_container.read(chatBusProvider);
+    const auto listener = m_container.read(chatMessageListenerProvider);
+    QList<Message> saved;
+    saved.append(message);
+    auto saving = store()->saveMessages(saved);
+    co_await std::move(saving);
+    if (!g)
+        co_return;
+    QCoro::Task<void> dropping;
+    if (message.clientMessageId && m_outbox->entry(*message.clientMessageId)) {
+        dropping = m_outbox->drop(*message.clientMessageId);
+        co_await std::move(dropping);
+        if (!g)
+            co_return;
+    }
+    const auto self = actorId();
+    const bool own = self && message.author.id == *self;
+    if (!own)
+        m_container.read(chatTypingProvider)->stopped(message.conversationId, message.author.id);
+    // The message is stored and published even when its conversation cannot be read.
+    auto fetching = fetchConversation(message.conversationId);
+    try {
+        co_await std::move(fetching);
+    } catch (const ApiException &) {
+    }
+    if (!g)
+        co_return;
+    bus->publish(MessageChanged{message.conversationId, message});
+    if (!own && live && message.visibleInConversation())
+        listener->onIncomingMessage(message, state().byId(message.conversationId));
+}
+
 QCoro::Task<void> ChatController::messageUpdated(Message message)
 {
     if (!isAlive())
@@ -665,7 +707,7 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
     const QPointer<ChatController> built(controller.get());
     ref.listen(transferControllerProvider, [built](const TransferList &, const TransferList &) {
         if (built && built->isAlive())
-            built->transfersChanged();
+            built->outbox().transfersChanged();
     });
     ref.listen(appForegroundProvider, [built](bool, bool foreground) {
         if (!built || !built->isAlive())

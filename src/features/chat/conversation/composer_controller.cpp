@@ -6,6 +6,7 @@
 #include "features/chat/chat_sources.h"
 #include "features/chat/chat_typing_controller.h"
 #include "features/chat/conversation.h"
+#include "features/chat/outbox/chat_outbox.h"
 #include "features/chat/outbox/outbox_not_saved_exception.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/voice/recorded_voice.h"
@@ -267,7 +268,8 @@ QCoro::Task<void> ComposerController::send()
     const QString key = draftKey();
     std::optional<OutboxNotSavedException> notSaved;
     auto sending = m_container.read(chatControllerProvider)
-                       ->send(m_conversationId, unsent.attachments, content);
+                       ->outbox()
+                       .send(m_conversationId, unsent.attachments, content);
     try {
         co_await std::move(sending);
     } catch (const OutboxNotSavedException &error) {
@@ -319,8 +321,9 @@ QCoro::Task<bool> ComposerController::sendVoice(RecordedVoice voice, Conversatio
     content.threadRootId = m_threadRootId;
     content.alsoInConversation = state().alsoInConversation;
     content.voice = voice.note();
-    auto sending =
-        m_container.read(chatControllerProvider)->send(m_conversationId, attachments, content);
+    auto sending = m_container.read(chatControllerProvider)
+                       ->outbox()
+                       .send(m_conversationId, attachments, content);
     co_await std::move(sending);
     co_return true;
 }

@@ -1,13 +1,10 @@
-// The outbox half of ChatController: sending, the drain, and the arrival of messages.
+#include "features/chat/outbox/chat_outbox.h"
 
 #include "features/chat/chat_api.h"
-#include "features/chat/chat_bus.h"
 #include "features/chat/chat_controller.h"
-#include "features/chat/chat_message_listener.h"
-#include "features/chat/chat_typing_controller.h"
 #include "features/chat/outbox/outbox_not_saved_exception.h"
 #include "features/chat/store/collab_store.h"
-#include "features/chat/sync/chat_batch.h"
+#include "features/chat/store/collab_store_providers.h"
 #include "features/files/transfer_controller.h"
 #include "platform/api/api_exception.h"
 #include "runtime/async/unawaited.h"
@@ -16,6 +13,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
 
 namespace halvestra {
@@ -63,8 +61,32 @@ OutboxEntry failedWith(const OutboxEntry &entry, const std::optional<QString> &c
 
 } // namespace
 
-QCoro::Task<void> ChatController::send(QString conversationId, QList<OutboxAttachment> attachments,
-                                       OutgoingContent content)
+ChatOutbox::ChatOutbox(ProviderContainer &container, ChatController &chat)
+    : m_container(container)
+    , m_chat(chat)
+{}
+
+ChatOutbox::~ChatOutbox() = default;
+
+void ChatOutbox::end()
+{
+    m_retryTimer.cancel();
+}
+
+void ChatOutbox::transfersChanged()
+{
+    const auto &outbox = m_chat.state().outbox;
+    if (std::any_of(outbox.begin(), outbox.end(), [](const OutboxEntry &e) { return !e.failed; }))
+        unawaited(drain(), ignoreTaskError);
+}
+
+TransferController *ChatOutbox::transfers() const
+{
+    return m_container.read(transferControllerProvider);
+}
+
+QCoro::Task<void> ChatOutbox::send(QString conversationId, QList<OutboxAttachment> attachments,
+                                   OutgoingContent content)
 {
     OutboxEntry queued;
     queued.clientMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -76,12 +98,12 @@ QCoro::Task<void> ChatController::send(QString conversationId, QList<OutboxAttac
     queued.alsoInConversation = content.threadRootId && content.alsoInConversation;
     queued.voice = content.voice;
     queued.mentions = content.mentions;
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     // Nothing is queued that the cache does not hold: a crash must not lose what the user wrote.
     std::optional<QString> notSaved;
     QCoro::Task<void> saving;
     try {
-        saving = store()->saveOutbox(queued);
+        saving = m_container.read(collabStoreProvider)->saveOutbox(queued);
     } catch (...) {
         notSaved = describeError(std::current_exception());
     }
@@ -97,15 +119,15 @@ QCoro::Task<void> ChatController::send(QString conversationId, QList<OutboxAttac
     // A controller disposed meanwhile leaves the row to the next build, which restores it.
     if (!g)
         co_return;
-    ChatState next = state();
-    next.outbox.append(queued);
-    setState(next);
+    QList<OutboxEntry> outbox = m_chat.state().outbox;
+    outbox.append(queued);
+    m_chat.setOutbox(outbox);
     unawaited(drain(), ignoreTaskError);
 }
 
 std::optional<OutboxEntry>
-ChatController::forUnfinishedTransfers(const QString &clientMessageId,
-                                       void (TransferController::*act)(const QString &))
+ChatOutbox::forUnfinishedTransfers(const QString &clientMessageId,
+                                   void (TransferController::*act)(const QString &))
 {
     const auto found = entry(clientMessageId);
     if (!found)
@@ -116,7 +138,7 @@ ChatController::forUnfinishedTransfers(const QString &clientMessageId,
     return found;
 }
 
-QCoro::Task<void> ChatController::retry(QString clientMessageId)
+QCoro::Task<void> ChatOutbox::retry(QString clientMessageId)
 {
     const auto found = forUnfinishedTransfers(clientMessageId, &TransferController::retry);
     if (!found)
@@ -128,21 +150,21 @@ QCoro::Task<void> ChatController::retry(QString clientMessageId)
     unawaited(drain(), ignoreTaskError);
 }
 
-QCoro::Task<void> ChatController::discard(QString clientMessageId)
+QCoro::Task<void> ChatOutbox::discard(QString clientMessageId)
 {
     if (!forUnfinishedTransfers(clientMessageId, &TransferController::cancel))
         co_return;
-    co_await dropOutbox(clientMessageId);
+    co_await drop(clientMessageId);
 }
 
-QCoro::Task<void> ChatController::drain()
+QCoro::Task<void> ChatOutbox::drain()
 {
     if (m_draining) {
         m_drainAgain = true;
         co_return;
     }
     m_draining = true;
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     QCoro::Task<void> pass;
     bool again = true;
     while (again) {
@@ -162,25 +184,25 @@ QCoro::Task<void> ChatController::drain()
     m_draining = false;
 }
 
-void ChatController::scheduleDrain()
+void ChatOutbox::scheduleDrain()
 {
     m_retryTimer.cancel();
     m_retryTimer = m_container.read(appClockProvider)->singleShot(retryDelay, [this] {
-        if (isAlive())
+        if (m_chat.isAlive())
             unawaited(drain(), ignoreTaskError);
     });
 }
 
 // Within a conversation the order holds while an entry waits for its upload or for a retry; an
 // entry that failed for good never holds back the ones after it.
-QCoro::Task<void> ChatController::drainOnce()
+QCoro::Task<void> ChatOutbox::drainOnce()
 {
-    const auto chat = api();
-    if (!chat || !isAlive())
+    const auto chat = m_chat.api();
+    if (!chat || !m_chat.isAlive())
         co_return;
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     // Entries added during the pass wait for the next one.
-    const QList<OutboxEntry> queued = state().outbox;
+    const QList<OutboxEntry> queued = m_chat.state().outbox;
     QSet<QString> blocked;
     std::optional<OutboxEntry> current;
     QCoro::Task<PostOutcome> posting;
@@ -209,9 +231,9 @@ QCoro::Task<void> ChatController::drainOnce()
     }
 }
 
-QCoro::Task<ChatController::PostOutcome> ChatController::post(ChatApi api, OutboxEntry entry)
+QCoro::Task<ChatOutbox::PostOutcome> ChatOutbox::post(ChatApi api, OutboxEntry entry)
 {
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     Message stored;
     std::optional<ApiException> failure;
     auto posting = api.sendMessage(outgoingOf(entry));
@@ -239,8 +261,7 @@ QCoro::Task<ChatController::PostOutcome> ChatController::post(ChatApi api, Outbo
     co_return PostOutcome::next;
 }
 
-ChatController::PostOutcome ChatController::refused(const OutboxEntry &entry,
-                                                    const ApiException &error)
+ChatOutbox::PostOutcome ChatOutbox::refused(const OutboxEntry &entry, const ApiException &error)
 {
     const int status = error.statusCode();
     // A rejected sign-in is the collaboration link's to handle; nothing is marked.
@@ -266,7 +287,7 @@ ChatController::PostOutcome ChatController::refused(const OutboxEntry &entry,
     return PostOutcome::next;
 }
 
-std::optional<OutboxEntry> ChatController::resolveAttachments(const OutboxEntry &entry)
+std::optional<OutboxEntry> ChatOutbox::resolveAttachments(const OutboxEntry &entry)
 {
     if (std::all_of(entry.attachments.begin(), entry.attachments.end(),
                     [](const OutboxAttachment &attachment) { return attachment.nodeId; }))
@@ -309,9 +330,9 @@ std::optional<OutboxEntry> ChatController::resolveAttachments(const OutboxEntry 
     return ready;
 }
 
-std::optional<OutboxEntry> ChatController::entry(const QString &clientMessageId) const
+std::optional<OutboxEntry> ChatOutbox::entry(const QString &clientMessageId) const
 {
-    for (const OutboxEntry &queued : state().outbox) {
+    for (const OutboxEntry &queued : m_chat.state().outbox) {
         if (queued.clientMessageId == clientMessageId)
             return queued;
     }
@@ -320,55 +341,55 @@ std::optional<OutboxEntry> ChatController::entry(const QString &clientMessageId)
 
 // Only an entry still in the outbox is written: one discarded or sent meanwhile must not come
 // back from the cache at the next start.
-void ChatController::update(const OutboxEntry &changed)
+void ChatOutbox::update(const OutboxEntry &changed)
 {
-    if (!isAlive() || !entry(changed.clientMessageId))
+    if (!m_chat.isAlive() || !entry(changed.clientMessageId))
         return;
-    ChatState next = state();
-    for (OutboxEntry &queued : next.outbox) {
+    QList<OutboxEntry> outbox = m_chat.state().outbox;
+    for (OutboxEntry &queued : outbox) {
         if (queued.clientMessageId == changed.clientMessageId)
             queued = changed;
     }
-    setState(next);
+    m_chat.setOutbox(outbox);
     persist(changed);
 }
 
-void ChatController::persist(const OutboxEntry &changed)
+void ChatOutbox::persist(const OutboxEntry &changed)
 {
     // The state is authoritative for the run; a lost update only costs a retry after a restart.
     try {
-        unawaited(store()->saveOutbox(changed), ignoreTaskError);
+        unawaited(m_container.read(collabStoreProvider)->saveOutbox(changed), ignoreTaskError);
     } catch (...) {
     }
 }
 
-QCoro::Task<void> ChatController::sent(OutboxEntry entry, Message message)
+QCoro::Task<void> ChatOutbox::sent(OutboxEntry entry, Message message)
 {
-    const AliveGuard g = guard();
+    const AliveGuard g = m_chat.guard();
     TransferController *queue = transfers();
     for (const OutboxAttachment &attachment : entry.attachments) {
         if (attachment.transferId)
             queue->dismiss(*attachment.transferId);
     }
-    auto dropping = dropOutbox(entry.clientMessageId);
+    auto dropping = drop(entry.clientMessageId);
     co_await std::move(dropping);
     if (!g)
         co_return;
-    auto arriving = messageArrived(message, false);
+    auto arriving = m_chat.messageArrived(message, false);
     co_await std::move(arriving);
 }
 
-QCoro::Task<void> ChatController::dropOutbox(QString clientMessageId)
+QCoro::Task<void> ChatOutbox::drop(QString clientMessageId)
 {
-    if (!isAlive())
+    if (!m_chat.isAlive())
         co_return;
-    ChatState next = state();
-    next.outbox.removeIf(
+    QList<OutboxEntry> outbox = m_chat.state().outbox;
+    outbox.removeIf(
         [&](const OutboxEntry &queued) { return queued.clientMessageId == clientMessageId; });
-    setState(next);
+    m_chat.setOutbox(outbox);
     std::shared_ptr<CollabStore> cache;
     try {
-        cache = store();
+        cache = m_container.read(collabStoreProvider);
     } catch (...) {
         co_return;
     }
@@ -378,51 +399,6 @@ QCoro::Task<void> ChatController::dropOutbox(QString clientMessageId)
     } catch (...) {
         // A row left behind is posted again at the next start; the PBX keeps one copy.
     }
-}
-
-QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
-{
-    if (!isAlive())
-        co_return;
-    ChatBatch batch(state(), actorId());
-    QCoro::Task<void> committing;
-    if (batch.addArrival(message, live)) {
-        committing = commit(std::move(batch), false);
-        co_await std::move(committing);
-        co_return;
-    }
-    // A conversation the list does not know yet: the PBX gives it after the message is stored.
-    const AliveGuard g = guard();
-    const auto bus = m_container.read(chatBusProvider);
-    const auto listener = m_container.read(chatMessageListenerProvider);
-    QList<Message> saved;
-    saved.append(message);
-    auto saving = store()->saveMessages(saved);
-    co_await std::move(saving);
-    if (!g)
-        co_return;
-    QCoro::Task<void> dropping;
-    if (message.clientMessageId && entry(*message.clientMessageId)) {
-        dropping = dropOutbox(*message.clientMessageId);
-        co_await std::move(dropping);
-        if (!g)
-            co_return;
-    }
-    const auto self = actorId();
-    const bool own = self && message.author.id == *self;
-    if (!own)
-        m_container.read(chatTypingProvider)->stopped(message.conversationId, message.author.id);
-    // The message is stored and published even when its conversation cannot be read.
-    auto fetching = fetchConversation(message.conversationId);
-    try {
-        co_await std::move(fetching);
-    } catch (const ApiException &) {
-    }
-    if (!g)
-        co_return;
-    bus->publish(MessageChanged{message.conversationId, message});
-    if (!own && live && message.visibleInConversation())
-        listener->onIncomingMessage(message, state().byId(message.conversationId));
 }
 
 } // namespace halvestra

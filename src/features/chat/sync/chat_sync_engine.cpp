@@ -5,6 +5,7 @@
 #include "features/chat/chat_json.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/outbox/chat_outbox.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/sync/apply_budget.h"
@@ -342,7 +343,7 @@ void ChatSyncEngine::received(const SseFrame &frame, quint64 loop)
         return;
     if (std::holds_alternative<SseOpened>(frame)) {
         m_chat.setLink(ChatLink::live);
-        unawaited(m_chat.drain(), ignoreTaskError);
+        unawaited(m_chat.outbox().drain(), ignoreTaskError);
         return;
     }
     if (std::holds_alternative<SsePing>(frame)) {
