@@ -9,8 +9,9 @@
 #include "features/contacts/directory_lists.h"
 #include "runtime/clock/app_clock_provider.h"
 
-#include <QPointer>
 #include <QSet>
+
+#include <algorithm>
 
 namespace halvestra {
 
@@ -34,8 +35,8 @@ std::optional<ChatTime> sinceOf(const Conversation &conversation,
 
 } // namespace
 
-const Provider<QMap<QString, int>> missedCallsUnreadProvider(
-    [](Ref &ref) -> QMap<QString, int> {
+const Provider<QList<Conversation>> missedCallConversationsProvider(
+    [](Ref &ref) -> QList<Conversation> {
         const bool forPerson =
             ref.select(collaborationProvider, [](const CollaborationState &state) {
                 return state.status && state.status->chatEnabled && state.status->actor &&
@@ -54,21 +55,23 @@ const Provider<QMap<QString, int>> missedCallsUnreadProvider(
             });
         if (direct.isEmpty())
             return {};
-        const RecentCalls recent = ref.watch(recentCallsProvider);
-        if (std::none_of(recent.calls.cbegin(), recent.calls.cend(),
-                         [](const HistoryCall &call) { return call.missed(); }))
+        const bool anyMissed = ref.select(recentCallsProvider, [](const RecentCalls &recent) {
+            return std::any_of(recent.calls.cbegin(), recent.calls.cend(),
+                               [](const HistoryCall &call) { return call.missed(); });
+        });
+        return anyMissed ? direct : QList<Conversation>();
+    },
+    {true, "missedCallConversationsProvider"});
+
+const Provider<QMap<QString, int>> missedCallsUnreadProvider(
+    [](Ref &ref) -> QMap<QString, int> {
+        const QList<Conversation> direct = ref.watch(missedCallConversationsProvider);
+        if (direct.isEmpty())
             return {};
+        const RecentCalls recent = ref.watch(recentCallsProvider);
         const QList<TeamMember> team = ref.watch(teamProvider).value.value_or(QList<TeamMember>());
         const CallsSeen seen = ref.watch(callsSeenProvider);
         const QMap<QString, ChatTime> readTimes = ref.watch(readTimesProvider);
-        QMetaObject::invokeMethod(
-            ref.read(readTimesProvider),
-            [times = QPointer<ReadTimes>(ref.read(readTimesProvider)), direct] {
-                if (times && times->isAlive())
-                    times->need(direct);
-            },
-            Qt::QueuedConnection);
-
         const ChatTime now = ChatTime::fromDateTime(ref.read(appClockProvider)->now());
         QMap<QString, int> counts;
         for (const Conversation &conversation : direct) {

@@ -1,6 +1,7 @@
 #include "features/chat/calls/read_times.h"
 
 #include "features/auth/collab_session.h"
+#include "features/chat/calls/chat_unread.h"
 #include "features/chat/chat_sources.h"
 #include "features/chat/conversation.h"
 #include "features/chat/store/collab_store.h"
@@ -44,11 +45,26 @@ QCoro::Task<void> ReadTimes::look(QString conversationId, qint64 readSeq, QStrin
     setState(next);
 }
 
+// The read positions load as the conversations whose missed calls are counted change, a turn
+// after the change, so a lookup never runs while the providers settle.
 const ControllerProvider<ReadTimes> readTimesProvider(
     [](Ref &ref) {
         ref.watch(collabSessionProvider);
-        return std::make_unique<ReadTimes>(ref.container());
+        auto controller = std::make_unique<ReadTimes>(ref.container());
+        ReadTimes *times = controller.get();
+        const auto follow = [times](const QList<Conversation> &direct) {
+            QMetaObject::invokeMethod(
+                times,
+                [times, direct] {
+                    if (times->isAlive())
+                        times->need(direct);
+                },
+                Qt::QueuedConnection);
+        };
+        follow(ref.container().read(missedCallConversationsProvider));
+        ref.container().watch(times, missedCallConversationsProvider, follow);
+        return controller;
     },
-    {false, "readTimesProvider"});
+    {true, "readTimesProvider"});
 
 } // namespace halvestra

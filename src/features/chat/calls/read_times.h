@@ -15,7 +15,8 @@ namespace halvestra {
 struct Conversation;
 
 // The time of the message at a conversation's read position, by read key ("<id>:<seq>"), as
-// found in the cache. Each key is looked up once per session, found or not.
+// found in the cache, for the conversations whose missed calls are counted; it follows them on
+// its own. Each key is looked up once while they are counted, found or not.
 class ReadTimes : public StateController<QMap<QString, ChatTime>>
 {
     Q_OBJECT
