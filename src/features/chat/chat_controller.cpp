@@ -13,7 +13,6 @@
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/sync/chat_batch.h"
-#include "features/chat/sync/chat_event_source.h"
 #include "features/chat/sync/chat_sync_engine.h"
 #include "features/files/transfer_controller.h"
 #include "platform/api/api_exception.h"
@@ -594,7 +593,7 @@ QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
 {
     if (!isAlive())
         co_return;
-    ChatBatch batch(state(), actorId());
+    ChatBatch batch = newBatch();
     QCoro::Task<void> committing;
     if (batch.addArrival(message, live)) {
         committing = commit(std::move(batch), false);
