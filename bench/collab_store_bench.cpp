@@ -3,7 +3,7 @@
 // rows with the same statements, pragmas and transaction sizes. Both report rows per second.
 
 #include "features/chat/message.h"
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "runtime/json/ordered_json.h"
 
 #include <QCoreApplication>

@@ -8,12 +8,12 @@
 //   conversation_memory --measure FILE  runs the scenario over the file and prints its RSS in kB
 
 #include "features/chat/chat_sources.h"
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation.h"
-#include "features/chat/conversation_controller.h"
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/conversation/conversation_controller.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_tls.h"
 

@@ -1,9 +1,10 @@
 #include "chat_controller_fixture.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 #include "features/files/transfer_controller.h"
 
 #include "support/run_sync.h"
@@ -99,7 +100,7 @@ QString ChatControllerTest::send(const QString &conversationId, const QString &t
 {
     OutgoingContent content;
     content.text = text;
-    runSync(controller()->send(conversationId, attachments, content));
+    runSync(controller()->outbox().send(conversationId, attachments, content));
     const auto queued = outboxEntry(text);
     return queued ? queued->clientMessageId : QString();
 }

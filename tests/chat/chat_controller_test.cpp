@@ -1,7 +1,7 @@
 #include "chat_controller_fixture.h"
 
 #include "features/chat/chat_pages.h"
-#include "features/chat/collab_store.h"
+#include "features/chat/store/collab_store.h"
 #include "platform/api/api_exception.h"
 
 #include "support/run_sync.h"

@@ -1,7 +1,8 @@
 #include "chat_controller_fixture.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/outbox_not_saved_exception.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "features/chat/outbox/outbox_not_saved_exception.h"
+#include "features/chat/store/collab_store.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -118,7 +119,7 @@ TEST_F(ChatOutboxTest, ServerErrorsAreRetriedEveryFiveSecondsAndFailOnTheThird)
     app.clock.advance(10s);
     settle();
     EXPECT_EQ(postsTo(x), 3);
-    runSync(controller()->drain());
+    runSync(controller()->outbox().drain());
     EXPECT_EQ(textsAt(x), QStringList{QStringLiteral("B")});
     EXPECT_EQ(textsOf(state().outbox), QStringList{QStringLiteral("A")});
 }
@@ -214,7 +215,7 @@ TEST_F(ChatOutboxTest, AFailedUploadFailsTheEntryAndRetryQueuesItAgain)
     ASSERT_TRUE(waitUntil([&] { return outboxEntry(QStringLiteral("A"))->failed; }));
     EXPECT_EQ(outboxEntry(QStringLiteral("A"))->failureCode, u"FILES_QUOTA_EXCEEDED");
 
-    runSync(controller()->retry(id));
+    runSync(controller()->outbox().retry(id));
     EXPECT_EQ(transfers()->retried, QStringList{QStringLiteral("t1")});
     const OutboxEntry again = *outboxEntry(QStringLiteral("A"));
     EXPECT_FALSE(again.failed);
@@ -277,7 +278,7 @@ TEST_F(ChatOutboxTest, OnlyAThreadReplyKeepsAlsoInConversation)
         content.text = QStringLiteral("reply");
         content.threadRootId = c.threadRootId;
         content.alsoInConversation = c.alsoInConversation;
-        runSync(controller()->send(x, {uploadOf(upload)}, content));
+        runSync(controller()->outbox().send(x, {uploadOf(upload)}, content));
         ASSERT_EQ(runSync(store()->outbox()).size(), 1) << n;
         EXPECT_EQ(runSync(store()->outbox()).first().alsoInConversation, c.kept) << n;
 
@@ -350,7 +351,7 @@ TEST_F(ChatOutboxTest, DiscardCancelsOnlyUnfinishedUploads)
     const QString id = send(
         x, QStringLiteral("A"),
         {uploadOf(QStringLiteral("t1")), uploadOf(QStringLiteral("t2"), QStringLiteral("node-2"))});
-    runSync(controller()->discard(id));
+    runSync(controller()->outbox().discard(id));
     EXPECT_EQ(transfers()->cancelled, QStringList{QStringLiteral("t1")});
     EXPECT_TRUE(state().outbox.isEmpty());
     EXPECT_TRUE(runSync(store()->outbox()).isEmpty());
@@ -366,7 +367,7 @@ TEST_F(ChatOutboxTest, AnEntryDiscardedDuringItsPostDoesNotComeBackFromTheCache)
     chat.failWith("POST", messagesPath(x), HttpResponse::ofMode(HttpResponse::Mode::hold), 1);
     const QString id = send(x, QStringLiteral("A"));
     ASSERT_TRUE(waitUntil([&] { return pbx.server().heldCount() == 1; }));
-    runSync(controller()->discard(id));
+    runSync(controller()->outbox().discard(id));
     pbx.server().releaseHeld(
         HttpResponse::error(503, QStringLiteral("CHAT_BUSY"), QStringLiteral("Busy.")));
     app.clock.advance(5s);
@@ -395,7 +396,7 @@ TEST_F(ChatOutboxTest, SendWhileTheCacheIsFullThrowsAndChangesNothing)
     OutgoingContent content;
     content.text = QString(200000, u'x');
     try {
-        runSync(controller()->send(x, {}, content));
+        runSync(controller()->outbox().send(x, {}, content));
         FAIL() << "the send was stored";
     } catch (const OutboxNotSavedException &error) {
         const QString text = QString::fromStdString(error.what());

@@ -1,11 +1,11 @@
-#include "features/chat/chat_event.h"
 #include "features/chat/chat_json.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/conversation.h"
 #include "features/chat/message.h"
-#include "features/chat/outbox_entry.h"
+#include "features/chat/outbox/outbox_entry.h"
 #include "features/chat/search_records.h"
+#include "features/chat/sync/chat_event.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
 

@@ -1,4 +1,4 @@
-#include "features/chat/mention_tokens.h"
+#include "features/chat/conversation/mention_tokens.h"
 
 #include "runtime/json/ordered_json.h"
 

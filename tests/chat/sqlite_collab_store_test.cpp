@@ -1,4 +1,4 @@
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "runtime/json/ordered_json.h"
 
 #include "support/run_sync.h"

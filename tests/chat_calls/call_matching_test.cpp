@@ -1,5 +1,5 @@
-#include "features/chat/call_matching.h"
-#include "features/chat/call_timeline.h"
+#include "features/chat/calls/call_matching.h"
+#include "features/chat/calls/call_timeline.h"
 #include "features/chat/conversation.h"
 #include "features/contacts/team_member.h"
 #include "features/history/history_call.h"

@@ -1,12 +1,12 @@
 #include "chat_calls_fixture.h"
 
-#include "features/chat/call_sources.h"
+#include "features/chat/calls/call_sources.h"
 #include "features/chat/chat_message_listener.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/native_chat_message_listener.h"
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "features/files/transfer_controller.h"
 #include "runtime/providers/controller.h"
 

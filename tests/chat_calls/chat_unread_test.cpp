@@ -1,10 +1,10 @@
 #include "chat_calls_fixture.h"
 
-#include "features/chat/calls_seen_controller.h"
-#include "features/chat/chat_unread.h"
+#include "features/chat/calls/calls_seen_controller.h"
+#include "features/chat/calls/chat_unread.h"
+#include "features/chat/calls/conversation_calls_controller.h"
+#include "features/chat/calls/read_times.h"
 #include "features/chat/collaboration_controller.h"
-#include "features/chat/conversation_calls_controller.h"
-#include "features/chat/read_times.h"
 #include "features/contacts/directory_lists.h"
 
 #include "support/run_sync.h"

@@ -1,6 +1,6 @@
 #include "chat_calls_fixture.h"
 
-#include "features/chat/conversation_calls_controller.h"
+#include "features/chat/calls/conversation_calls_controller.h"
 #include "features/contacts/directory_lists.h"
 #include "features/phone/phone_status.h"
 

@@ -1,4 +1,4 @@
-#include "features/chat/chat_backoff.h"
+#include "features/chat/sync/chat_backoff.h"
 
 #include <gtest/gtest.h>
 

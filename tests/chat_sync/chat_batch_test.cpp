@@ -1,5 +1,5 @@
-#include "features/chat/chat_batch.h"
-#include "features/chat/chat_event.h"
+#include "features/chat/sync/chat_batch.h"
+#include "features/chat/sync/chat_event.h"
 
 #include <gtest/gtest.h>
 

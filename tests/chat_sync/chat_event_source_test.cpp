@@ -1,5 +1,5 @@
-#include "features/chat/chat_event_source.h"
-#include "features/chat/sse_parser.h"
+#include "features/chat/sync/chat_event_source.h"
+#include "features/chat/sync/sse_parser.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls.h"

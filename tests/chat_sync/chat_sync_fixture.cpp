@@ -1,10 +1,10 @@
 #include "chat_sync_fixture.h"
 
 #include "features/chat/chat_api.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "features/files/transfer_controller.h"
 
 #include "support/run_sync.h"

@@ -4,7 +4,7 @@
 
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_message_listener.h"
-#include "features/chat/collab_store.h"
+#include "features/chat/store/collab_store.h"
 
 #include "support/chat_store/forwarding_collab_store.h"
 #include "support/fake_pbx/fake_pbx.h"

@@ -1,6 +1,7 @@
 #include "chat_sync_fixture.h"
 
-#include "features/chat/chat_backoff.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "features/chat/sync/chat_backoff.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -56,7 +57,7 @@ TEST_F(ChatSyncReliability, AThousandDropsLoseNoMessageAndDoubleNone)
         if (drop % 10 == 0) {
             OutgoingContent content;
             content.text = QStringLiteral("mine %1").arg(drop);
-            runSync(controller()->send(where, {}, content));
+            runSync(controller()->outbox().send(where, {}, content));
         }
         // The next event is cut somewhere inside (or just after) its frame, then the connection.
         stream.cutNextPushAfter(random.bounded(1, 700));

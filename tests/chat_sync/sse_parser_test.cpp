@@ -1,4 +1,4 @@
-#include "features/chat/sse_parser.h"
+#include "features/chat/sync/sse_parser.h"
 
 #include <gtest/gtest.h>
 

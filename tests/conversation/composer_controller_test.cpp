@@ -1,9 +1,9 @@
 #include "conversation_fixture.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/composer_controller.h"
 #include "features/chat/conversation.h"
-#include "features/chat/outbox_not_saved_exception.h"
+#include "features/chat/conversation/composer_controller.h"
+#include "features/chat/outbox/outbox_not_saved_exception.h"
+#include "features/chat/store/collab_store.h"
 #include "features/chat/voice/recorded_voice.h"
 #include "features/files/file_node.h"
 

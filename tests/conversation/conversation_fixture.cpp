@@ -1,10 +1,10 @@
 #include "conversation_fixture.h"
 
 #include "features/chat/chat_message_listener.h"
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 #include "features/files/attachment_space.h"
 #include "features/files/transfer_controller.h"
 

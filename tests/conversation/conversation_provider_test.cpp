@@ -1,7 +1,7 @@
 #include "conversation_fixture.h"
 
-#include "features/chat/chat_jump.h"
-#include "features/chat/conversation_controller.h"
+#include "features/chat/conversation/chat_jump.h"
+#include "features/chat/conversation/conversation_controller.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

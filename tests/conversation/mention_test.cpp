@@ -1,7 +1,7 @@
 #include "conversation_fixture.h"
 
+#include "features/chat/conversation/mention_query.h"
 #include "features/chat/conversation_members.h"
-#include "features/chat/mention_query.h"
 #include "runtime/text/search_folding.h"
 
 #include "support/wait_until.h"

@@ -1,7 +1,7 @@
 #include "conversation_fixture.h"
 
 #include "features/chat/chat_bus.h"
-#include "features/chat/thread_controller.h"
+#include "features/chat/conversation/thread_controller.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"

@@ -8,7 +8,7 @@
 #include "app/desktop_shell/desktop_rail_person.h"
 #include "design/pbx_snack.h"
 #include "features/auth/auth_controller.h"
-#include "features/chat/unread_counts.h"
+#include "features/chat/calls/unread_counts.h"
 
 #include <QJsonObject>
 

@@ -3,7 +3,7 @@
 #include "app/router/router.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/calls_summary_loader.h"
-#include "features/chat/unread_counts.h"
+#include "features/chat/calls/unread_counts.h"
 
 using namespace halvestra;
 

@@ -1,8 +1,8 @@
 #include "app/shell/app_tab_bar.h"
 
 #include "app/shell/app_tabs.h"
+#include "features/chat/calls/unread_counts.h"
 #include "features/chat/collaboration_summary.h"
-#include "features/chat/unread_counts.h"
 #include "l10n/app_localizations.h"
 #include "runtime/navigation/route_requests.h"
 

@@ -1,10 +1,10 @@
 #include "features/chat/chat_api.h"
 
-#include "features/chat/chat_event.h"
 #include "features/chat/chat_json.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/search_records.h"
+#include "features/chat/sync/chat_event.h"
 #include "platform/api/api_client.h"
 
 #include <QUrl>

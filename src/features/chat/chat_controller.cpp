@@ -3,13 +3,17 @@
 #include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_bus.h"
-#include "features/chat/chat_event_source.h"
+#include "features/chat/chat_message_listener.h"
 #include "features/chat/chat_pages.h"
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
+#include "features/chat/chat_typing_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/conversation_updates.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
+#include "features/chat/sync/chat_batch.h"
+#include "features/chat/sync/chat_sync_engine.h"
 #include "features/files/transfer_controller.h"
 #include "platform/api/api_exception.h"
 #include "platform/foreground/app_foreground.h"
@@ -51,6 +55,8 @@ QList<Conversation> sortedByUpdate(QList<Conversation> conversations)
 
 ChatController::ChatController(ProviderContainer &container)
     : m_container(container)
+    , m_sync(std::make_unique<ChatSyncEngine>(container, *this))
+    , m_outbox(std::make_unique<ChatOutbox>(container, *this))
 {}
 
 ChatController::~ChatController() = default;
@@ -64,16 +70,8 @@ void ChatController::begin()
 
 void ChatController::end()
 {
-    m_ended = true;
-    pause();
-    m_retryTimer.cancel();
-}
-
-void ChatController::transfersChanged()
-{
-    const auto &outbox = state().outbox;
-    if (std::any_of(outbox.begin(), outbox.end(), [](const OutboxEntry &e) { return !e.failed; }))
-        unawaited(drain(), ignoreTaskError);
+    m_sync->end();
+    m_outbox->end();
 }
 
 QCoro::Task<void> ChatController::start()
@@ -84,9 +82,9 @@ QCoro::Task<void> ChatController::start()
     if (!g)
         co_return;
     if (m_container.read(appForegroundProvider)->state())
-        resume();
+        m_sync->resume();
     // A failed pass is retried by the next trigger.
-    unawaited(drain(), ignoreTaskError);
+    unawaited(m_outbox->drain(), ignoreTaskError);
 }
 
 // Each part is read on its own: a failed read of one never costs the others, so unsent messages
@@ -145,14 +143,92 @@ ChatApi ChatController::requireApi() const
     return *chat;
 }
 
+ChatBatch ChatController::newBatch() const
+{
+    return ChatBatch(state(), actorId());
+}
+
+QCoro::Task<void> ChatController::resetChat(std::optional<qint64> lastSeq)
+{
+    const AliveGuard g = guard();
+    const auto cache = store();
+    auto clearing = cache->clearChatCache();
+    co_await std::move(clearing);
+    if (!g)
+        co_return;
+    QCoro::Task<void> writing;
+    if (lastSeq) {
+        writing = rememberSeq(*lastSeq, true);
+    } else {
+        m_appliedSeq.reset();
+        writing = cache->write(lastSeqKey, std::nullopt);
+    }
+    co_await std::move(writing);
+    if (!g)
+        co_return;
+    ChatState next = state();
+    next.conversations.clear();
+    setState(next);
+}
+
+QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
+{
+    // Only a reset lowers the number: a catch-up page older than a live frame still queued from
+    // the previous stream would otherwise let that message arrive, and notify, a second time.
+    const qint64 next = reset || !m_appliedSeq ? seq : std::max(*m_appliedSeq, seq);
+    m_appliedSeq = next;
+    std::shared_ptr<CollabStore> cache;
+    try {
+        cache = store();
+    } catch (...) {
+        co_return;
+    }
+    auto writing = cache->write(lastSeqKey, QString::number(next));
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        // The number in memory serves until the next start.
+    }
+}
+
+QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
+{
+    if (batch.isEmpty() || !isAlive())
+        co_return;
+    const AliveGuard g = guard();
+    const auto bus = m_container.read(chatBusProvider);
+    const auto listener = m_container.read(chatMessageListenerProvider);
+    const auto cache = store();
+    ChatCacheWrite changes = batch.cacheWrite();
+    // Only a reset lowers the number (rememberSeq).
+    std::optional<qint64> applied;
+    if (remember && batch.lastSeq()) {
+        applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
+        changes.values.append({lastSeqKey, QString::number(*applied)});
+    }
+    auto saving = cache->saveChanges(std::move(changes));
+    co_await std::move(saving);
+    if (!g)
+        co_return;
+    if (applied)
+        m_appliedSeq = std::max(m_appliedSeq.value_or(*applied), *applied);
+    setState(batch.appliedTo(state()));
+    for (const ChatBatch::Announcement &announcement : batch.announcements()) {
+        if (!isAlive())
+            co_return;
+        const Message &message = announcement.message;
+        if (announcement.typingEnded)
+            m_container.read(chatTypingProvider)
+                ->stopped(message.conversationId, message.author.id);
+        bus->publish(MessageChanged{message.conversationId, message});
+        if (announcement.notice)
+            listener->onIncomingMessage(message, announcement.notice);
+    }
+}
+
 std::shared_ptr<CollabStore> ChatController::store() const
 {
     return m_container.read(collabStoreProvider);
-}
-
-TransferController *ChatController::transfers() const
-{
-    return m_container.read(transferControllerProvider);
 }
 
 std::optional<QString> ChatController::actorId() const
@@ -161,6 +237,13 @@ std::optional<QString> ChatController::actorId() const
     if (!status || !status->actor)
         return std::nullopt;
     return status->actor->id;
+}
+
+void ChatController::setOutbox(QList<OutboxEntry> outbox)
+{
+    ChatState next = state();
+    next.outbox = std::move(outbox);
+    setState(next);
 }
 
 void ChatController::setLink(ChatLink link)
@@ -221,7 +304,7 @@ QCoro::Task<void> ChatController::remove(QString conversationId)
     }
     QCoro::Task<void> dropping;
     for (const QString &clientMessageId : std::as_const(unsent)) {
-        dropping = dropOutbox(clientMessageId);
+        dropping = m_outbox->drop(clientMessageId);
         co_await std::move(dropping);
         if (!g)
             co_return;
@@ -506,6 +589,51 @@ QCoro::Task<void> ChatController::toggleReaction(Message message, ReactionKind k
         co_await messageUpdated(updated);
 }
 
+QCoro::Task<void> ChatController::messageArrived(Message message, bool live)
+{
+    if (!isAlive())
+        co_return;
+    ChatBatch batch = newBatch();
+    QCoro::Task<void> committing;
+    if (batch.addArrival(message, live)) {
+        committing = commit(std::move(batch), false);
+        co_await std::move(committing);
+        co_return;
+    }
+    // A conversation the list does not know yet: the PBX gives it after the message is stored.
+    const AliveGuard g = guard();
+    const auto bus = m_container.read(chatBusProvider);
+    const auto listener = m_container.read(chatMessageListenerProvider);
+    QList<Message> saved;
+    saved.append(message);
+    auto saving = store()->saveMessages(saved);
+    co_await std::move(saving);
+    if (!g)
+        co_return;
+    QCoro::Task<void> dropping;
+    if (message.clientMessageId && m_outbox->entry(*message.clientMessageId)) {
+        dropping = m_outbox->drop(*message.clientMessageId);
+        co_await std::move(dropping);
+        if (!g)
+            co_return;
+    }
+    const auto self = actorId();
+    const bool own = self && message.author.id == *self;
+    if (!own)
+        m_container.read(chatTypingProvider)->stopped(message.conversationId, message.author.id);
+    // The message is stored and published even when its conversation cannot be read.
+    auto fetching = fetchConversation(message.conversationId);
+    try {
+        co_await std::move(fetching);
+    } catch (const ApiException &) {
+    }
+    if (!g)
+        co_return;
+    bus->publish(MessageChanged{message.conversationId, message});
+    if (!own && live && message.visibleInConversation())
+        listener->onIncomingMessage(message, state().byId(message.conversationId));
+}
+
 QCoro::Task<void> ChatController::messageUpdated(Message message)
 {
     if (!isAlive())
@@ -578,18 +706,18 @@ const ControllerProvider<ChatController> chatControllerProvider([](Ref &ref) {
     const QPointer<ChatController> built(controller.get());
     ref.listen(transferControllerProvider, [built](const TransferList &, const TransferList &) {
         if (built && built->isAlive())
-            built->transfersChanged();
+            built->outbox().transfersChanged();
     });
     ref.listen(appForegroundProvider, [built](bool, bool foreground) {
         if (!built || !built->isAlive())
             return;
         if (foreground)
-            built->resume();
+            built->sync().resume();
         else
-            built->pause();
+            built->sync().pause();
     });
-    QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes, controller.get(),
-                     &ChatController::skipBackoff);
+    QObject::connect(ref.read(networkWatchProvider).get(), &NetworkWatch::changes,
+                     &controller->sync(), &ChatSyncEngine::skipBackoff);
     ref.endOnDispose(built.data(), &ChatController::end);
     controller->begin();
     return controller;

@@ -2,8 +2,8 @@
 
 #include "features/auth/push_registrations.h"
 #include "features/chat/chat_push_registration.h"
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 
 namespace halvestra {
 

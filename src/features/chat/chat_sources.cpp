@@ -1,8 +1,8 @@
 #include "features/chat/chat_sources.h"
 
-#include "features/chat/collab_store.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_link_controller.h"
+#include "features/chat/store/collab_store.h"
+#include "features/chat/store/collab_store_providers.h"
 
 namespace halvestra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/conversation.h"
-#include "features/chat/outbox_entry.h"
+#include "features/chat/outbox/outbox_entry.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/chat/message.h"
 
 #include "features/chat/chat_json.h"
-#include "features/chat/mention_tokens.h"
+#include "features/chat/conversation/mention_tokens.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/collab_store.h"
+#include "features/chat/store/collab_store.h"
 
 #include <memory>
 

@@ -11,10 +11,11 @@
 #include "support/outbox_probe/step_printing_store.h"
 
 #include "features/chat/chat_controller.h"
-#include "features/chat/collab_store_providers.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
-#include "features/chat/sqlite_collab_store.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "features/chat/store/collab_store_providers.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "platform/session/secure_session_store.h"
 #include "platform/session/stored_session.h"
 #include "runtime/async/unawaited.h"
@@ -63,7 +64,7 @@ QCoro::Task<void> sendOne(ChatController *chat, ProbeOptions options)
 {
     OutgoingContent content;
     content.text = options.text;
-    auto sending = chat->send(options.conversationId, QList<OutboxAttachment>(), content);
+    auto sending = chat->outbox().send(options.conversationId, QList<OutboxAttachment>(), content);
     co_await std::move(sending);
     printStep(QStringLiteral("sent"));
 }
