@@ -236,6 +236,7 @@ protected:
                 field(info, "Width"), field(info, "Height")};
     }
     static QSize screen() { return bounds(x("xwininfo", {"-root"})).size(); }
+    // Set by the window manager after the resize it goes with: wait for it rather than read it.
     static bool above(const QString &id)
     {
         return x("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
@@ -477,7 +478,7 @@ TEST_F(DesktopCallsProcess, AHiddenWindowBecomesTheIncomingCardAndHidesAgain)
     const QRect card = bounds(info);
     EXPECT_NEAR(card.right() + 1, screen().width(), 8) << info.toStdString();
     EXPECT_LE(card.top(), 40) << info.toStdString();
-    EXPECT_TRUE(above(id));
+    EXPECT_TRUE(waitUntil([&] { return above(id); }, 10s));
     // The window manager decides on the focus when it maps the window; a moment more lets a
     // late activation show.
     waitUntil([] { return false; }, 1s);
@@ -513,7 +514,7 @@ TEST_F(DesktopCallsProcess, AMinimisedWindowBecomesTheCardWithoutTakingTheFocus)
     EXPECT_TRUE(runSync(alice->helper->call("101", true)));
     QString info;
     ASSERT_TRUE(waitShown(QSize(384, 204), id, info)) << info.toStdString();
-    EXPECT_TRUE(above(id));
+    EXPECT_TRUE(waitUntil([&] { return above(id); }, 10s));
     waitUntil([] { return false; }, 1s);
     EXPECT_TRUE(active(otherId)) << x("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
     EXPECT_EQ(inputFocus(), otherId.toULongLong(nullptr, 0));
@@ -521,7 +522,7 @@ TEST_F(DesktopCallsProcess, AMinimisedWindowBecomesTheCardWithoutTakingTheFocus)
     // The caller gives up: the earlier bounds, and the focus still where the user has it.
     alice->call->hangup();
     ASSERT_TRUE(waitShown(QSize(1280, 800), id, info)) << info.toStdString();
-    EXPECT_FALSE(above(id));
+    EXPECT_TRUE(waitUntil([&] { return !above(id); }, 10s));
     EXPECT_TRUE(active(otherId));
     other.kill();
     other.waitForFinished();
@@ -548,7 +549,7 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
     const QRect mini = bounds(info);
     EXPECT_NEAR(mini.right() + 1, screen().width(), 8) << info.toStdString();
     EXPECT_NEAR(mini.bottom() + 1, screen().height(), 8) << info.toStdString();
-    EXPECT_TRUE(above(id));
+    EXPECT_TRUE(waitUntil([&] { return above(id); }, 10s));
     const std::size_t heardFrom = alice->received.size();
     ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
     EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
@@ -594,7 +595,7 @@ TEST_F(DesktopCallsProcess, WithoutTheMiniWindowTheCardsAnswerBringsTheWholeWind
     ASSERT_TRUE(waitUntil([&] { return alice->hears("call:CONFIRMED"); }, 20s));
     ASSERT_TRUE(waitShown(QSize(1280, 800), id, info)) << info.toStdString();
     EXPECT_TRUE(waitUntil([&] { return active(id); }, 10s));
-    EXPECT_FALSE(above(id));
+    EXPECT_TRUE(waitUntil([&] { return !above(id); }, 10s));
 
     // It stays after the call, although it was hidden when the call rang.
     alice->call->hangup();
