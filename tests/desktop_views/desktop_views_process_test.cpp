@@ -137,7 +137,7 @@ protected:
     {
         stop();
         if (ready)
-            forgetSession();
+            clearAppSession();
         routes.reset();
         network.reset();
         talvenet::Grammar::setOutputSink(nullptr);
@@ -208,14 +208,6 @@ protected:
         preferences.themeMode = dark ? ThemeMode::dark : ThemeMode::light;
         runSync(storage.write(QString::fromLatin1(desktopPreferencesKey),
                               QString::fromUtf8(preferences.toJson().toJson())));
-    }
-
-    // The process tests after this one start with the default theme.
-    static void forgetSession()
-    {
-        clearAppSession();
-        PlatformSecureKeyValueStorage storage;
-        runSync(storage.remove(QString::fromLatin1(desktopPreferencesKey)));
     }
 
     void resize(QSize size)
@@ -425,7 +417,7 @@ protected:
         visitCall(tag, c, l10n.desktopDockConnected());
         EXPECT_EQ(app.state(), QProcess::Running);
         stop();
-        forgetSession();
+        clearAppSession();
     }
 };
 

@@ -11,6 +11,8 @@ using namespace halvestra;
 namespace {
 
 const QString localeKey = QStringLiteral("halvestra.locale");
+// The desktop preferences a test chose (its theme, say), which the next test must not inherit.
+const QString preferencesKey = QStringLiteral("halvestra.desktop.preferences");
 
 // The store over the user's keychain, which outlives it.
 SecureSessionStore storeOver(PlatformSecureKeyValueStorage &storage)
@@ -43,4 +45,5 @@ void clearAppSession()
     runSync(store.clearTrust());
     runSync(storage.remove(QStringLiteral("halvestra.session.identity")));
     runSync(storage.remove(localeKey));
+    runSync(storage.remove(preferencesKey));
 }
