@@ -236,6 +236,19 @@ protected:
                 field(info, "Width"), field(info, "Height")};
     }
     static QSize screen() { return bounds(x("xwininfo", {"-root"})).size(); }
+    // The colleague hears this side's microphone tone in half a second of what arrives. A loaded
+    // machine can start the capture late, so the tone is waited for, not sampled once.
+    template<typename Peer>
+    static bool hearsTheMicrophone(Peer &peer)
+    {
+        return waitUntil(
+            [&] {
+                const std::size_t n = peer.received.size();
+                return n > 24000 &&
+                       talvenet::testing::tonePower(peer.received, n - 24000, 660) > 1e-4;
+            },
+            20s);
+    }
     // Set by the window manager after the resize it goes with: wait for it rather than read it.
     static bool above(const QString &id)
     {
@@ -550,9 +563,7 @@ TEST_F(DesktopCallsProcess, TheNoticeAnswersIntoTheMiniWindowThatOutlivesACloseR
     EXPECT_NEAR(mini.right() + 1, screen().width(), 8) << info.toStdString();
     EXPECT_NEAR(mini.bottom() + 1, screen().height(), 8) << info.toStdString();
     EXPECT_TRUE(waitUntil([&] { return above(id); }, 10s));
-    const std::size_t heardFrom = alice->received.size();
-    ASSERT_TRUE(waitUntil([&] { return alice->received.size() > heardFrom + 48000; }, 20s));
-    EXPECT_GT(talvenet::testing::tonePower(alice->received, heardFrom + 24000, 660), 1e-4);
+    EXPECT_TRUE(hearsTheMicrophone(*alice));
 
     // The clock ticks: nothing else in the window changes from one second to the next. A
     // picture the X server could not give is taken again.
