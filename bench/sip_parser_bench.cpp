@@ -107,7 +107,7 @@ BENCHMARK_CAPTURE(BM_ParseShape, maddr_method, "shape-maddr-method.sip");
 BENCHMARK_CAPTURE(BM_ParseShape, uri_replaces, "shape-uri-replaces.sip");
 BENCHMARK_CAPTURE(BM_ParseShape, uri_subject, "shape-uri-subject.sip");
 BENCHMARK_CAPTURE(BM_ParseShape, utf8_display, "shape-utf8-display.sip");
-BENCHMARK_CAPTURE(BM_ParseShape, addr_spec, "shape-addr-spec.sip");
+BENCHMARK_CAPTURE(BM_ParseShape, bare_address, "shape-bare-address.sip");
 BENCHMARK_CAPTURE(BM_ParseShape, contact_star, "shape-contact-star.sip");
 
 } // namespace

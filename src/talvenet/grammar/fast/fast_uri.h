@@ -16,9 +16,9 @@ namespace talvenet::fast {
 class FastScanner;
 
 // A SIP or SIPS URI with its parameters and headers (the SIP_URI rule), or without them when
-// bare (the addr-spec form, whose ";" belongs to the header around it). The record is left as
-// the URI rule leaves it (a password that its userinfo part matched, the parts of the URI
-// cleared); the caller stores the URI where the rule would. Nothing when the reader gave up.
+// bare (an address without angle brackets, whose ";" belongs to the header around it). The record
+// is left as the URI rule leaves it (a password that its userinfo part matched, the parts of the
+// URI cleared); the caller stores the URI where the rule would. Nothing when the reader gave up.
 std::optional<URI> readSipUri(FastScanner &s, ParsedData &data, bool bare = false);
 
 } // namespace talvenet::fast
