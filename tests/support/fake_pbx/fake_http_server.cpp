@@ -175,9 +175,14 @@ QString FakeHttpServer::origin(const QString &host) const
 }
 
 void FakeHttpServer::route(const QByteArray &method, const QString &pathPattern,
-                           HttpHandler handler)
+                           HttpHandler handler, const void *owner)
 {
-    m_routes.push_back({method, pathPattern.split(u'/'), std::move(handler)});
+    m_routes.push_back({method, pathPattern.split(u'/'), std::move(handler), owner});
+}
+
+void FakeHttpServer::dropRoutesOf(const void *owner)
+{
+    std::erase_if(m_routes, [owner](const Route &route) { return route.owner == owner; });
 }
 
 QList<HttpRequest> FakeHttpServer::requestsTo(const QString &path) const

@@ -85,7 +85,11 @@ public:
     // "https://127.0.0.1:port" or "http://...", optionally with another host name.
     QString origin(const QString &host = QStringLiteral("127.0.0.1")) const;
 
-    void route(const QByteArray &method, const QString &pathPattern, HttpHandler handler);
+    // A route may name the object its handler refers to, so that object can take its routes
+    // away when it goes while the server still answers the app.
+    void route(const QByteArray &method, const QString &pathPattern, HttpHandler handler,
+               const void *owner = nullptr);
+    void dropRoutesOf(const void *owner);
     void setFallback(HttpHandler handler) { m_fallback = std::move(handler); }
 
     const QList<HttpRequest> &requests() const { return m_requests; }
@@ -112,6 +116,7 @@ private:
         QByteArray method;
         QStringList segments;
         HttpHandler handler;
+        const void *owner = nullptr;
     };
     std::vector<Route> m_routes;
     HttpHandler m_fallback;

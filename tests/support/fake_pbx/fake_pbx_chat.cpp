@@ -82,6 +82,11 @@ FakePbxChat::FakePbxChat(FakePbx &pbx)
     installRoutes();
 }
 
+FakePbxChat::~FakePbxChat()
+{
+    m_pbx.server().dropRoutesOf(this);
+}
+
 QString FakePbxChat::addPerson(const QString &displayName, const QString &numberLabel,
                                const QString &presence)
 {
@@ -413,7 +418,8 @@ void FakePbxChat::installRoutes()
     using Handler = std::function<HttpResponse(const HttpRequest &, const QStringList &)>;
     const auto route = [this](const QByteArray &method, const QString &pattern, Handler handler) {
         m_pbx.server().route(
-            method, QStringLiteral("/api") + pattern, [this, handler](const HttpRequest &request) {
+            method, QStringLiteral("/api") + pattern,
+            [this, handler](const HttpRequest &request) {
                 if (m_pbx.down)
                     return HttpResponse::ofMode(HttpResponse::Mode::close);
                 if (auto fault = faultFor(request))
@@ -422,7 +428,8 @@ void FakePbxChat::installRoutes()
                     return HttpResponse::error(401, QStringLiteral("MOBILE_SESSION_INVALID"),
                                                QStringLiteral("The session is not valid."));
                 return handler(request, segmentsOf(request));
-            });
+            },
+            this);
     };
     // Segments: v1, mobile, chat, conversations, <id>, ...
     using InConversation =

@@ -22,6 +22,10 @@ class FakePbxChat
 {
 public:
     explicit FakePbxChat(FakePbx &pbx);
+    // A test's chat may end before the app it serves: its routes go with it.
+    ~FakePbxChat();
+    FakePbxChat(const FakePbxChat &) = delete;
+    FakePbxChat &operator=(const FakePbxChat &) = delete;
 
     // The signed-in user's own chat actor (an ActorRef object).
     QJsonObject me;
