@@ -234,7 +234,8 @@ protected:
         return AppProcessTest::photograph(window, artefact(name),
                                           QStringLiteral("DesktopViewsGrab.Grab"));
     }
-    // A picture of the given size that has held still for half a second (lists fade in).
+    // A picture of the given size that has held still for half a second (lists fade in). A
+    // loaded machine takes seconds for each picture and longer to relayout after a resize.
     QImage settled(const QString &name, QSize size)
     {
         QImage shot;
@@ -245,7 +246,7 @@ protected:
                 shot = photograph(name);
                 return !shot.isNull() && shot.size() == size && shot == first;
             },
-            20s);
+            60s);
         return shot;
     }
 
