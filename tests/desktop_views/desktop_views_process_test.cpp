@@ -210,8 +210,11 @@ protected:
                               QString::fromUtf8(preferences.toJson().toJson())));
     }
 
+    // Back at the screen's corner first: a window the call moved that reaches past the screen's
+    // edge cannot be photographed.
     void resize(QSize size)
     {
+        run(QStringLiteral("xdotool"), {"windowmove", window, "0", "0"});
         run(QStringLiteral("xdotool"),
             {"windowsize", window, QString::number(size.width()), QString::number(size.height())});
     }
