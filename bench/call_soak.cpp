@@ -6,6 +6,7 @@
 // descriptors, threads and live GStreamer elements (from GStreamer's leaks tracer), and at the
 // end how each grew after call 50. Exit status 1 when a call step failed.
 //   call_soak [calls, default 500]
+#include "support/gst_elements/live_gst_elements.h"
 #include "support/phone/phone_engine_event_log.h"
 #include "support/phone_network/phone_network.h"
 #include "support/run_sync.h"
@@ -14,8 +15,6 @@
 #include "features/phone/talvenet_phone_engine.h"
 #include "runtime/storage/in_memory_secure_key_value_storage.h"
 #include "talvenet/grammar/grammar.h"
-
-#include <gst/gst.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,27 +50,7 @@ long statusField(const QByteArray &status, const QByteArray &name)
     return -1;
 }
 
-// Live GstElement instances as GStreamer's leaks tracer (GST_TRACERS, set below) counts them.
-int liveElements()
-{
-    int count = -1;
-    GList *tracers = gst_tracing_get_active_tracers();
-    for (GList *t = tracers; t; t = t->next) {
-        if (g_strcmp0(G_OBJECT_TYPE_NAME(t->data), "GstLeaksTracer") != 0)
-            continue;
-        GstStructure *live = nullptr;
-        g_signal_emit_by_name(t->data, "get-live-objects", &live);
-        if (!live)
-            continue;
-        const GValue *list = gst_structure_get_value(live, "live-objects-list");
-        count = list ? int(gst_value_list_get_size(list)) : 0;
-        gst_structure_free(live);
-    }
-    g_list_free_full(tracers, gst_object_unref);
-    return count;
-}
-
-Sample sample()
+Sample sample(LiveGstElements &elements)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
@@ -83,7 +62,7 @@ Sample sample()
     s.fds = int(QDir(QStringLiteral("/proc/self/fd"))
                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                     .size());
-    s.elements = liveElements();
+    s.elements = elements.count();
     return s;
 }
 
@@ -201,11 +180,9 @@ void print(int after, const Sample &s)
 
 int main(int argc, char **argv)
 {
-    // The tracer counts elements from GStreamer's start on, so it is chosen before anything
-    // starts GStreamer.
-    if (qEnvironmentVariableIsEmpty("GST_TRACERS"))
-        qputenv("GST_TRACERS", "leaks(filters=GstElement)");
     QCoreApplication app(argc, argv);
+    // Counted from before the first element of the engine or the peer.
+    LiveGstElements elements;
     const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     talvenet::Grammar::setOutputSink([](std::string_view) {});
     PhoneNetwork network;
@@ -235,7 +212,7 @@ int main(int argc, char **argv)
         // Pipelines and sockets of the ended call close on their own threads.
         settle(marks(n) ? 2000ms : 200ms);
         if (marks(n)) {
-            samples[n] = sample();
+            samples[n] = sample(elements);
             print(n, samples[n]);
         }
     }

@@ -76,4 +76,24 @@ void unref(GstSample *sample)
     gst_sample_unref(sample);
 }
 
+void ref(GArray *array)
+{
+    g_array_ref(array);
+}
+
+void unref(GArray *array)
+{
+    g_array_unref(array);
+}
+
+void refPlain(GObject *object)
+{
+    g_object_ref(object);
+}
+
+void unrefPlain(GObject *object)
+{
+    g_object_unref(object);
+}
+
 } // namespace halvestra::webrtc::gst_ref_calls

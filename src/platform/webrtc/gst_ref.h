@@ -6,6 +6,8 @@
 
 #include <utility>
 
+typedef struct _GArray GArray;
+typedef struct _GObject GObject;
 typedef struct _GstBuffer GstBuffer;
 typedef struct _GstCaps GstCaps;
 typedef struct _GstMessage GstMessage;
@@ -31,6 +33,10 @@ void ref(GstBuffer *buffer);
 void unref(GstBuffer *buffer);
 void ref(GstSample *sample);
 void unref(GstSample *sample);
+void ref(GArray *array);
+void unref(GArray *array);
+void refPlain(GObject *object);
+void unrefPlain(GObject *object);
 } // namespace gst_ref_calls
 
 // How a GStreamer value is referenced and given back: a GstObject unless said otherwise.
@@ -41,7 +47,7 @@ struct GstRefTraits
     static void unref(T *p) { gst_ref_calls::unrefObject(p); }
     static void sink(T *p) { gst_ref_calls::sinkFloating(p); }
 };
-// Mini objects: never floating.
+// Mini objects and arrays: never floating.
 template<typename T>
 struct GstMiniRefTraits
 {
@@ -64,6 +70,17 @@ struct GstRefTraits<GstBuffer> : GstMiniRefTraits<GstBuffer>
 template<>
 struct GstRefTraits<GstSample> : GstMiniRefTraits<GstSample>
 {};
+template<>
+struct GstRefTraits<GArray> : GstMiniRefTraits<GArray>
+{};
+// A GObject of a library beside GStreamer (libnice's agent): taken as a full reference.
+template<>
+struct GstRefTraits<GObject>
+{
+    static void ref(GObject *p) { gst_ref_calls::refPlain(p); }
+    static void unref(GObject *p) { gst_ref_calls::unrefPlain(p); }
+    static void sink(GObject *) {}
+};
 
 template<typename T>
 class GstRef

@@ -63,12 +63,10 @@ void configureIceAgent(GstElement *webrtc, bool loopbackOnly)
     // UPnP port mapping holds back every candidate and the end of gathering for its discovery
     // time-out; calls reach their peers through the PBX's STUN and TURN servers.
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice.get()), "agent")) {
-        GObject *agent = nullptr;
-        g_object_get(ice.get(), "agent", &agent, nullptr);
-        if (agent) {
-            g_object_set(agent, "upnp", FALSE, nullptr);
-            g_object_unref(agent);
-        }
+        GstRef<GObject> agent;
+        g_object_get(ice.get(), "agent", agent.out(), nullptr);
+        if (agent)
+            g_object_set(agent.get(), "upnp", FALSE, nullptr);
     }
 }
 

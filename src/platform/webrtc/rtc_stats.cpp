@@ -40,16 +40,10 @@ QVariant fromGValue(const GValue *value)
         return bool(g_value_get_boolean(value));
     case G_TYPE_STRING:
         return QString::fromUtf8(g_value_get_string(value));
-    case G_TYPE_ENUM: {
-        GEnumClass *klass = G_ENUM_CLASS(g_type_class_ref(type));
-        GEnumValue *v = g_enum_get_value(klass, g_value_get_enum(value));
-        QString nick = v ? QString::fromUtf8(v->value_nick) : QString();
-        g_type_class_unref(klass);
-        return nick;
-    }
     default:
         break;
     }
+    // An enum is written as its nick.
     gchar *text = gst_value_serialize(value);
     QString out = QString::fromUtf8(text ? text : "");
     g_free(text);

@@ -260,10 +260,11 @@ void PeerConnection::coverOfferedMedia()
 
 void PeerConnection::syncTransceivers()
 {
-    GArray *list = nullptr;
-    g_signal_emit_by_name(d->webrtc, "get-transceivers", &list);
-    if (!list)
+    GstRef<GArray> transceivers;
+    g_signal_emit_by_name(d->webrtc, "get-transceivers", transceivers.out());
+    if (!transceivers)
         return;
+    const GArray *list = transceivers.get();
     for (guint i = 0; i < list->len; ++i) {
         auto *gst = g_array_index(list, GstWebRTCRTPTransceiver *, i);
         bool known = false;
@@ -294,7 +295,6 @@ void PeerConnection::syncTransceivers()
         attachSenderBranch(t, std::move(sink), offered);
         t->updateFlow();
     }
-    g_array_unref(list);
 }
 
 } // namespace halvestra::webrtc

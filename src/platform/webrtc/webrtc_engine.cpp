@@ -7,6 +7,8 @@
 
 #include <gst/gst.h>
 
+#include <vector>
+
 namespace halvestra::webrtc {
 
 namespace {
@@ -48,26 +50,26 @@ QString deviceIdOf(GstDevice *device)
     return id;
 }
 
-// Lists the devices of one kind; the caller owns the returned references.
-GList *devicesOf(const QString &kind)
+// The devices of one kind.
+std::vector<GstRef<GstDevice>> devicesOf(const QString &kind)
 {
     const auto monitor = GstRef<GstDeviceMonitor>::adopt(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor.get(), kindFilter(kind), nullptr);
-    GList *devices = gst_device_monitor_get_devices(monitor.get());
+    GList *list = gst_device_monitor_get_devices(monitor.get());
+    std::vector<GstRef<GstDevice>> devices;
+    for (GList *it = list; it; it = it->next)
+        devices.push_back(GstRef<GstDevice>::adopt(GST_DEVICE(it->data)));
+    g_list_free(list); // the references went to `devices`
     return devices;
 }
 
 GstElement *elementForDevice(const QString &kind, const QString &wantedId)
 {
-    GList *devices = devicesOf(kind);
-    GstElement *element = nullptr;
-    for (GList *it = devices; it && !element; it = it->next) {
-        auto *device = GST_DEVICE(it->data);
-        if (wantedId.isEmpty() || deviceIdOf(device) == wantedId)
-            element = gst_device_create_element(device, nullptr);
+    for (const GstRef<GstDevice> &device : devicesOf(kind)) {
+        if (wantedId.isEmpty() || deviceIdOf(device.get()) == wantedId)
+            return gst_device_create_element(device.get(), nullptr);
     }
-    g_list_free_full(devices, gst_object_unref);
-    return element;
+    return nullptr;
 }
 
 bool wants(const QVariant &value)
@@ -133,14 +135,11 @@ QList<MediaDevice> WebRtcEngine::enumerateDevices() const
     QList<MediaDevice> out;
     for (const QString &kind : {QStringLiteral("audioinput"), QStringLiteral("audiooutput"),
                                 QStringLiteral("videoinput")}) {
-        GList *devices = devicesOf(kind);
-        for (GList *it = devices; it; it = it->next) {
-            auto *device = GST_DEVICE(it->data);
-            gchar *name = gst_device_get_display_name(device);
-            out.append(MediaDevice{deviceIdOf(device), QString::fromUtf8(name), kind});
+        for (const GstRef<GstDevice> &device : devicesOf(kind)) {
+            gchar *name = gst_device_get_display_name(device.get());
+            out.append(MediaDevice{deviceIdOf(device.get()), QString::fromUtf8(name), kind});
             g_free(name);
         }
-        g_list_free_full(devices, gst_object_unref);
     }
     return out;
 }
@@ -175,10 +174,9 @@ MediaStreamTrackPtr WebRtcEngine::openVideo(const QString &deviceId, int width, 
         label = deviceId;
         if (source && label.isEmpty()) {
             // The first camera: its id names the track, so a switch knows where it stands.
-            GList *devices = devicesOf(QStringLiteral("videoinput"));
-            if (devices)
-                label = deviceIdOf(GST_DEVICE(devices->data));
-            g_list_free_full(devices, gst_object_unref);
+            const std::vector<GstRef<GstDevice>> devices = devicesOf(QStringLiteral("videoinput"));
+            if (!devices.empty())
+                label = deviceIdOf(devices.front().get());
         }
     }
     if (!source && (m_settings.testVideoInput || m_settings.testSourcesWhenNoDevice)) {
@@ -228,11 +226,9 @@ bool WebRtcEngine::switchCamera(const MediaStreamTrackPtr &track)
 {
     if (!track || track->kind() != MediaKind::video || track->isRemote() || !track->isLive())
         return false;
-    GList *devices = devicesOf(QStringLiteral("videoinput"));
     QStringList ids;
-    for (GList *it = devices; it; it = it->next)
-        ids.append(deviceIdOf(GST_DEVICE(it->data)));
-    g_list_free_full(devices, gst_object_unref);
+    for (const GstRef<GstDevice> &device : devicesOf(QStringLiteral("videoinput")))
+        ids.append(deviceIdOf(device.get()));
     const int at = ids.indexOf(track->label());
     // A test source or a single camera has nothing to switch to.
     if (at < 0 || ids.size() < 2)
