@@ -6,7 +6,10 @@
 // anew over the same cache. After each round every message the PBX holds must be in the cache
 // once, every sent message on the PBX once, and the outbox empty. It prints resident memory, open
 // file descriptors and threads after the warm-up rounds and every tenth round, and at the end how
-// they grew after the warm-up. Exit status 1 on a lost or doubled message or a step that stalled.
+// they grew after the warm-up. The fake PBX shares the process and keeps every message and event
+// it made, about 3 KB each (heaptrack shows its postMessage and renderMessage as the growing
+// sites), so the resident memory grows by about 3 MB a round on its side alone. Exit status 1 on
+// a lost or doubled message or a step that stalled.
 //   chat_soak [rounds, default 100]
 #include "support/process_figures.h"
 

@@ -5,6 +5,8 @@
 #include "features/phone/incoming_call_decline.h"
 #include "runtime/async/signal_wait.h"
 
+#include "support/run_sync.h"
+
 #include <stdexcept>
 
 using namespace halvestra;
