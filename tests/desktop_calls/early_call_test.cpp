@@ -75,8 +75,10 @@ protected:
                            keychain, ref.read(pendingWritesProvider));
                    }),
                    soundDevicesProvider.overrideWithValue(std::shared_ptr<SoundDevices>(devices))});
-        presenter();
         goOnline();
+        // The presenter reads the preferences at every change of the phone: made only now, it
+        // leaves them unread until the call comes.
+        presenter();
     }
     void store(const DesktopPreferences &preferences)
     {
