@@ -9,6 +9,7 @@
 #include "support/gst_elements/live_gst_elements.h"
 #include "support/phone/phone_engine_event_log.h"
 #include "support/phone_network/phone_network.h"
+#include "support/process_figures.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
@@ -17,8 +18,6 @@
 #include "talvenet/grammar/grammar.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,35 +34,13 @@ constexpr std::size_t kSecondOfAudio = 48000;
 
 struct Sample
 {
-    double rssMb = 0;
-    int fds = 0;
-    int threads = 0;
+    bench::ProcessFigures process;
     int elements = -1; // -1: the leaks tracer is not running
 };
 
-long statusField(const QByteArray &status, const QByteArray &name)
-{
-    for (const QByteArray &line : status.split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 Sample sample(LiveGstElements &elements)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QByteArray text = status.readAll();
-    Sample s;
-    s.rssMb = double(statusField(text, "VmRSS")) / 1024.0;
-    s.threads = int(statusField(text, "Threads"));
-    // The listing holds one descriptor of its own while it reads, in every sample alike.
-    s.fds = int(QDir(QStringLiteral("/proc/self/fd"))
-                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                    .size());
-    s.elements = elements.count();
-    return s;
+    return Sample{bench::processFigures(), elements.count()};
 }
 
 void settle(std::chrono::milliseconds time)
@@ -171,8 +148,8 @@ private:
 
 void print(int after, const Sample &s)
 {
-    std::printf("after call %d: rss=%.1f MB fds=%d threads=%d gst-elements=%d\n", after, s.rssMb,
-                s.fds, s.threads, s.elements);
+    std::printf("after call %d: rss=%.1f MB fds=%d threads=%d gst-elements=%d\n", after,
+                s.process.rssMb, s.process.fds, s.process.threads, s.elements);
     std::fflush(stdout);
 }
 
@@ -221,8 +198,10 @@ int main(int argc, char **argv)
         const Sample &end = samples.rbegin()->second;
         std::printf("growth after call 50 to call %d: rss %+.1f %% fds %+d threads %+d "
                     "gst-elements %+d\n",
-                    samples.rbegin()->first, 100.0 * (end.rssMb - base.rssMb) / base.rssMb,
-                    end.fds - base.fds, end.threads - base.threads, end.elements - base.elements);
+                    samples.rbegin()->first,
+                    100.0 * (end.process.rssMb - base.process.rssMb) / base.process.rssMb,
+                    end.process.fds - base.process.fds, end.process.threads - base.process.threads,
+                    end.elements - base.elements);
     }
     return 0;
 }

@@ -44,7 +44,7 @@ QCoro::Task<void> runApp()
     // what chat keeps for a session; quiet hours decline arriving calls.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
-        chatPushGatewayOfThisSystem(), chatSessionHooks(),
+        chatPushGatewayOfThisSystem(), chatSessionHooks(), quietHoursDecline(),
         chatMessageListenerProvider.overrideWith(
             [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
                 return std::make_shared<NativeChatMessageListener>(ref.container());

@@ -108,13 +108,16 @@ protected:
     std::shared_ptr<FakeDesktopSystem> system = std::make_shared<FakeDesktopSystem>();
     std::shared_ptr<CountingRingtone> ring = std::make_shared<CountingRingtone>();
 
-    void makeDesktop(bool realPhone = false)
+    void makeDesktop(bool realPhone = false, std::vector<halvestra::ProviderOverride> extra = {})
     {
         using namespace halvestra;
-        makeApp(realPhone, defaultTeam(),
-                {desktopWindowProvider.overrideWithValue(desktopWindow),
-                 desktopSystemProvider.overrideWithValue(system),
-                 desktopRingtoneProvider.overrideWithValue(ring), quietHoursDecline()});
+        std::vector<ProviderOverride> overrides{
+            desktopWindowProvider.overrideWithValue(desktopWindow),
+            desktopSystemProvider.overrideWithValue(system),
+            desktopRingtoneProvider.overrideWithValue(ring), quietHoursDecline()};
+        for (ProviderOverride &o : extra)
+            overrides.push_back(std::move(o));
+        makeApp(realPhone, defaultTeam(), std::move(overrides));
     }
     // With the real phone: online over the scripted engine.
     void goOnline()

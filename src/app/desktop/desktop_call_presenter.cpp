@@ -12,15 +12,9 @@
 #include "l10n/locale_resolution.h"
 #include "runtime/async/unawaited.h"
 
-#include <chrono>
-
 namespace halvestra {
 
 namespace {
-
-// How long a close request waits for the stored preferences; a store that does not answer
-// leaves the decision to the defaults.
-constexpr std::chrono::milliseconds preferencesWait{2000};
 
 bool isCallStatus(PhoneStatus status)
 {
@@ -225,7 +219,7 @@ QCoro::Task<void> DesktopCallPresenter::close()
     const AliveGuard g = guard();
     // A close soon after start must follow the user's stored choice, not the defaults that
     // stand until the store has been read.
-    auto restoring = m_container.read(desktopPreferencesProvider)->restored(preferencesWait);
+    auto restoring = m_container.read(desktopPreferencesProvider)->restored(storedPreferencesWait);
     co_await std::move(restoring);
     if (!g)
         co_return;

@@ -12,6 +12,8 @@
 
 namespace halvestra {
 
+Q_LOGGING_CATEGORY(desktopPreferencesLog, "halvestra.desktop.preferences")
+
 DesktopPreferencesController::DesktopPreferencesController(
     std::shared_ptr<SecureKeyValueStorage> storage, std::shared_ptr<PendingWrites> writes)
     : m_storage(std::move(storage))
@@ -34,8 +36,10 @@ QCoro::Task<void> DesktopPreferencesController::restore()
     auto applying = applyStored();
     try {
         co_await std::move(applying);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Whatever went wrong, the defaults stay; those waiting for the restore go on.
+        qCWarning(desktopPreferencesLog, "restoring the preferences failed (%s); the defaults stay",
+                  error.what());
     }
     if (!self)
         co_return;
@@ -51,20 +55,29 @@ QCoro::Task<void> DesktopPreferencesController::applyStored()
     auto read = storage->read(QString::fromLatin1(desktopPreferencesKey));
     try {
         stored = co_await std::move(read);
-    } catch (const std::exception &) {
-        co_return; // unreadable store: the defaults stay
+    } catch (const std::exception &error) {
+        qCWarning(desktopPreferencesLog,
+                  "the stored preferences could not be read (%s); the defaults stay", error.what());
+        co_return;
     }
     // The user's change made meanwhile wins and is written over the stored value.
     if (!g || !stored || m_edited)
         co_return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        co_return; // not JSON, or not an object: the defaults stay until the next change
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // The defaults stay until the next change overwrites the text.
+        qCWarning(desktopPreferencesLog, "the stored preferences are not a JSON object; the "
+                                         "defaults stay");
+        co_return;
+    }
     try {
         setState(DesktopPreferences::fromJson(document.object()));
-    } catch (const FormatException &) {
-        // A value of the wrong type: the defaults stay.
+    } catch (const FormatException &format) {
+        qCWarning(desktopPreferencesLog,
+                  "the stored preferences hold a value of the wrong type "
+                  "(%s); the defaults stay",
+                  qPrintable(format.message()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/providers/provider_container.h"
 
 #include <QCoroTask>
+#include <QLoggingCategory>
 
 #include <chrono>
 #include <functional>
@@ -17,6 +18,13 @@ class SecureKeyValueStorage;
 
 // The secure-store key of the preferences, one JSON text.
 inline constexpr auto desktopPreferencesKey = "halvestra.desktop.preferences";
+
+// How long a decision that must follow the user's stored choice (a close request, an arriving
+// call) waits for it. The store is local and answers in milliseconds; one that does not answer
+// in this time leaves the decision to the preferences in force, and that is logged.
+inline constexpr std::chrono::milliseconds storedPreferencesWait{5000};
+
+Q_DECLARE_LOGGING_CATEGORY(desktopPreferencesLog)
 
 // Holds the desktop preferences: the defaults at once, the stored value as soon as it is read,
 // and every change written back whole. A change made before the stored value arrives wins.
@@ -37,6 +45,9 @@ public:
     QCoro::Task<void> quietUntil(std::optional<QDateTime> until);
 
     bool edited() const { return m_edited; }
+    // The restore has ended: what is in force is the stored value, the user's change or, when
+    // nothing usable was stored, the defaults.
+    bool isRestored() const { return m_restored; }
     // Resolves once the restore has ended (the stored value applied, or nothing usable found),
     // at once when it already has; or when `timeout` passes first.
     QCoro::Task<void> restored(std::chrono::milliseconds timeout);

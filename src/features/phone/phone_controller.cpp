@@ -273,6 +273,7 @@ void PhoneController::stop(PhoneStatus next)
 
     const std::optional<QString> uiId = std::exchange(m_uiCallId, std::nullopt);
     m_callId.reset();
+    m_deciding.reset();
     m_endingLocally = false;
     m_awaitingMainCall = false;
     m_replacement.reset();

@@ -120,6 +120,10 @@ private:
     QCoro::Task<void> dial(QString number);
     void dropQueuedDial();
     void onCallStarted(const EngineCallStarted &event);
+    // Asks the decline and then rings the call or declines it, unless it ended meanwhile.
+    QCoro::Task<void> decideIncoming(EngineCallStarted event);
+    void ring(const EngineCallStarted &event);
+    void terminateBusy(const QString &callId);
     void onCallConfirmed(const EngineCallConfirmed &event);
     void onCallEnded(const EngineCallEnded &event);
     void finishCall(std::optional<PhoneError> error,
@@ -185,6 +189,8 @@ private:
     std::optional<QString> m_queuedNumber;
     AppTimer m_queuedDialTimer;
     bool m_declineNextIncoming = false;
+    // The arriving call whose decline is still being decided: not yet ringing, nothing shown.
+    std::optional<QString> m_deciding;
     std::optional<QString> m_heldByOtherCall;
     // The controller's own dial of the main call is under way; its start is the main call.
     bool m_awaitingMainCall = false;

@@ -197,22 +197,49 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
         m_replacement = event;
         return;
     }
-    if (callExists()) {
-        TerminateOptions busy;
-        busy.busy = true;
-        m_deps.engine->terminate(event.callId, busy);
+    if (callExists() || m_deciding) {
+        terminateBusy(event.callId);
         return;
     }
-    // Declined before anything rings: the native call UI's decline of a pushed call, or quiet
-    // hours that decline calls.
-    const bool declined = std::exchange(m_declineNextIncoming, false) ||
-                          (m_deps.declineIncoming && m_deps.declineIncoming());
-    if (declined) {
-        TerminateOptions busy;
-        busy.busy = true;
-        m_deps.engine->terminate(event.callId, busy);
+    // The native call UI's decline of a pushed call settles it before anything else.
+    if (std::exchange(m_declineNextIncoming, false)) {
+        terminateBusy(event.callId);
         return;
     }
+    if (!m_deps.declineIncoming) {
+        ring(event);
+        return;
+    }
+    m_deciding = event.callId;
+    unawaited(decideIncoming(event), logCallUiError);
+}
+
+QCoro::Task<void> PhoneController::decideIncoming(EngineCallStarted event)
+{
+    const AliveGuard g = guard();
+    QCoro::Task<bool> asking = m_deps.declineIncoming();
+    bool declined = false;
+    try {
+        declined = co_await std::move(asking);
+    } catch (...) {
+        // An answer that cannot be had declines nothing: the call rings.
+        qWarning("deciding an arriving call failed: %s",
+                 qPrintable(describeError(std::current_exception())));
+    }
+    // The caller gave up, or the phone stopped, while it was being decided.
+    if (!g || m_deciding != event.callId)
+        co_return;
+    m_deciding.reset();
+    // Quiet hours that decline calls, or a call the user placed meanwhile.
+    if (declined || callExists()) {
+        terminateBusy(event.callId);
+        co_return;
+    }
+    ring(event);
+}
+
+void PhoneController::ring(const EngineCallStarted &event)
+{
     m_callId = event.callId;
     m_endingLocally = false;
     m_uiCallId = newCallUiId();
@@ -225,6 +252,13 @@ void PhoneController::onCallStarted(const EngineCallStarted &event)
     setState(std::move(ringing));
     tellCallUi(
         m_deps.callUi->showIncoming(*m_uiCallId, name.value_or(QString()), event.remoteNumber));
+}
+
+void PhoneController::terminateBusy(const QString &callId)
+{
+    TerminateOptions busy;
+    busy.busy = true;
+    m_deps.engine->terminate(callId, busy);
 }
 
 bool PhoneController::replacesMainCall(const EngineCallStarted &event) const
@@ -295,6 +329,10 @@ void PhoneController::promoteReplacement()
 
 void PhoneController::onCallEnded(const EngineCallEnded &event)
 {
+    if (event.callId == m_deciding) {
+        m_deciding.reset(); // gone before it rang: nothing was shown
+        return;
+    }
     if (m_replacement && event.callId == m_replacement->callId) {
         m_replacement.reset(); // the transfer failed: the first call goes on
         return;
@@ -417,9 +455,7 @@ QCoro::Task<void> PhoneController::answerCall()
     // The error is set first so that the call's end, however soon it comes, keeps it.
     m_endingLocally = true;
     setError(PhoneError::microphone);
-    TerminateOptions busy;
-    busy.busy = true;
-    m_deps.engine->terminate(callId, busy);
+    terminateBusy(callId);
 }
 
 void PhoneController::reject()
@@ -427,9 +463,7 @@ void PhoneController::reject()
     if (!m_callId)
         return;
     m_endingLocally = true;
-    TerminateOptions busy;
-    busy.busy = true;
-    m_deps.engine->terminate(*m_callId, busy);
+    terminateBusy(*m_callId);
 }
 
 void PhoneController::hangUp()
