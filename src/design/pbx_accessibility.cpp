@@ -76,7 +76,8 @@ public:
 
     void doAction(const QString &name) override
     {
-        if (const PbxAccessibleAction *action = actionOf(widget()); action && action->name == name) {
+        if (const PbxAccessibleAction *action = actionOf(widget());
+            action && action->name == name) {
             action->run();
             return;
         }
@@ -221,8 +222,8 @@ void setPbxAccessibleAction(QWidget *widget, const QString &name, std::function<
 
 void announcePbxChange(QWidget *widget)
 {
-    if (!QAccessible::isActive())
-        return;
+    // Sent even while no screen reader is known to listen: announcements are rare, and the
+    // toolkit hands them to whatever update handler is installed.
     QAccessibleEvent event(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }

@@ -42,8 +42,7 @@ QString AppLocalizations::chatReactionQuestion() const
 
 QString AppLocalizations::chatReactionAdd(const QString &kind) const
 {
-    return text({.en = u"Add reaction: {kind}", .pl = u"Dodaj reakcję: {kind}"},
-                {{u"kind", kind}});
+    return text({.en = u"Add reaction: {kind}", .pl = u"Dodaj reakcję: {kind}"}, {{u"kind", kind}});
 }
 
 QString AppLocalizations::chatReactionRemove(const QString &kind) const
@@ -107,9 +106,9 @@ QString AppLocalizations::chatTypingSeveral() const
 
 QString AppLocalizations::chatForwardedFrom(const QString &author, const QString &date) const
 {
-    return text({.en = u"Forwarded, from: {author}, {date}",
-                 .pl = u"Przekazano, od: {author}, {date}"},
-                {{u"author", author}, {u"date", date}});
+    return text(
+        {.en = u"Forwarded, from: {author}, {date}", .pl = u"Przekazano, od: {author}, {date}"},
+        {{u"author", author}, {u"date", date}});
 }
 
 QString AppLocalizations::chatEdited() const
@@ -129,8 +128,9 @@ QString AppLocalizations::chatEditedTitle() const
 
 QString AppLocalizations::chatEditedWhen(const QString &edited, const QString &sent) const
 {
-    return text({.en = u"Changed {edited}. Sent {sent}.", .pl = u"Zmieniono {edited}. Wysłano {sent}."},
-                {{u"edited", edited}, {u"sent", sent}});
+    return text(
+        {.en = u"Changed {edited}. Sent {sent}.", .pl = u"Zmieniono {edited}. Wysłano {sent}."},
+        {{u"edited", edited}, {u"sent", sent}});
 }
 
 QString AppLocalizations::chatEditedNote() const

@@ -5,8 +5,8 @@
 
 namespace halvestra {
 
-ActorAvatar::ActorAvatar(const QString &displayName, std::optional<TeamPresence> presence,
-                         int size, bool group, QWidget *parent)
+ActorAvatar::ActorAvatar(const QString &displayName, std::optional<TeamPresence> presence, int size,
+                         bool group, QWidget *parent)
     : PbxAvatar(size, parent)
 {
     setTone(PbxAvatarTone::muted);

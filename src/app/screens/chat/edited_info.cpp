@@ -20,9 +20,8 @@ QCoro::Task<void> showEditedInfo(QWidget *context, Message message)
         return formatSkeleton(l10n, time.toDateTime().toLocalTime(), DateSkeleton::MMMdHm);
     };
     const QString title = l10n.chatEditedTitle();
-    const QString sentence =
-        l10n.chatEditedWhen(when(message.editedAt.value_or(message.createdAt)),
-                            when(message.createdAt));
+    const QString sentence = l10n.chatEditedWhen(when(message.editedAt.value_or(message.createdAt)),
+                                                 when(message.createdAt));
     const QString note = l10n.chatEditedNote();
     const QString close = l10n.chatEditedClose();
     auto panel = showPbxPanelAt(

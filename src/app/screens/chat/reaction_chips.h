@@ -18,8 +18,8 @@ class ReactionChips : public QWidget
 {
     Q_OBJECT
 public:
-    ReactionChips(const QList<Reaction> &reactions,
-                  std::function<void(ReactionKind)> onToggle = {}, QWidget *parent = nullptr);
+    ReactionChips(const QList<Reaction> &reactions, std::function<void(ReactionKind)> onToggle = {},
+                  QWidget *parent = nullptr);
 
     const QList<ReactionChip *> &chips() const { return m_chips; }
     QSize sizeHint() const override;

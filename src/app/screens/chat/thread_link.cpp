@@ -69,8 +69,7 @@ void ThreadLink::paintEvent(QPaintEvent *)
                  lucide::messagesSquare, glyphSize, theme.colors.primary);
     // One line: the count, then the time in the space left, each cut with an ellipsis.
     const qreal left = glyphSize + glyphGap;
-    const qreal countWidth =
-        std::min(pbxTextWidth(m_count, countStyle(theme)) + 1, width() - left);
+    const qreal countWidth = std::min(pbxTextWidth(m_count, countStyle(theme)) + 1, width() - left);
     paintPbxLine(painter, QRectF(left, 0, countWidth, height()), m_count, countStyle(theme));
     const qreal timeLeft = left + countWidth;
     if (timeLeft < width())

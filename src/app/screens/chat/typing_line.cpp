@@ -56,8 +56,7 @@ protected:
             QColor color = colors.textMuted;
             color.setAlphaF(color.alphaF() * opacities[i]);
             painter.setBrush(color);
-            painter.drawEllipse(
-                QRectF(start + i * (dot + gap), (height() - dot) / 2.0, dot, dot));
+            painter.drawEllipse(QRectF(start + i * (dot + gap), (height() - dot) / 2.0, dot, dot));
         }
     }
 };
