@@ -107,7 +107,6 @@ QFont PbxTextStyle::font() const
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setWeight(QFont::Weight(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    f.setItalic(italic);
     f.setStyleStrategy(QFont::PreferAntialias);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
@@ -132,13 +131,6 @@ PbxTextStyle PbxTextStyle::withColor(const QColor &c) const
 {
     PbxTextStyle s = *this;
     s.color = c;
-    return s;
-}
-
-PbxTextStyle PbxTextStyle::italicized() const
-{
-    PbxTextStyle s = *this;
-    s.italic = true;
     return s;
 }
 

@@ -19,8 +19,6 @@ struct PbxTextStyle
     qreal height = 20.0 / 14.0;
     QColor color;
     bool tabularFigures = true;
-    // Slanted (the faces have no italics of their own: the toolkit slants the upright glyphs).
-    bool italic = false;
 
     qreal lineHeight() const { return size * height; }
     QFont font() const;
@@ -28,7 +26,6 @@ struct PbxTextStyle
     PbxTextStyle resized(qreal newSize, qreal lineHeightPx) const;
     PbxTextStyle withWeight(int w) const;
     PbxTextStyle withColor(const QColor &c) const;
-    PbxTextStyle italicized() const;
     PbxTextStyle withLineHeight(qreal lineHeightPx) const;
     // Every digit takes the same width.
     PbxTextStyle tabular() const;

@@ -203,10 +203,12 @@ TEST(ChatViewsGallery, EveryViewInBothLanguagesAndThemes)
             page.show();
             // The skeleton has faded in once its avatar block shows the muted colour.
             auto *skeleton = page.findChild<SkeletonRows *>(QStringLiteral("skeleton"));
-            ASSERT_TRUE(waitUntil([&] {
-                return skeleton->grab().toImage().pixelColor(16 + 22, 36 + 34) ==
-                       pbxColorsOf(&page).muted;
-            }));
+            QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(pbxColorsOf(&page).background);
+            QPainter(&expected).fillRect(0, 0, 1, 1, pbxColorsOf(&page).muted);
+            const QPoint avatarCentre = skeleton->mapTo(&page, QPoint(16 + 22, 36 + 34));
+            ASSERT_TRUE(waitUntil(
+                [&] { return page.grab().toImage().pixel(avatarCentre) == expected.pixel(0, 0); }));
             const QImage image = page.grab().toImage();
             const QString name = QStringLiteral("chat-views-%1-%2.png")
                                      .arg(QString::fromUtf16(language),

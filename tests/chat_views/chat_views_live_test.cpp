@@ -74,12 +74,12 @@ TEST_F(LiveChatViewsTest, TheOfflineBannerFollowsOnlyTheLink)
 {
     ChatOfflineBanner banner(*app.container, &window);
     window.show();
-    QSignalSpy follows(&banner, &ChatOfflineBanner::offlineChanged);
     ASSERT_TRUE(waitUntil([&] {
         return stream.openStreams() == 1 && chat()->state().link == ChatLink::live &&
                chat()->state().loaded;
     }));
     EXPECT_FALSE(banner.isVisible());
+    QSignalSpy follows(&banner, &ChatOfflineBanner::offlineChanged);
 
     // The conversation list changes many times; the banner is not rebuilt for any of it.
     const QString anna = usable.chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));

@@ -271,10 +271,9 @@ TEST_F(ChatViewsTest, MarksAreMutedWithoutAColour)
     EXPECT_EQ(childrenOf(&own), 0);
 
     ForwardedHeader header({QStringLiteral("Anna"), message.createdAt}, onBubble, window.get());
-    const auto *text = header.findChild<PbxText *>();
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->style().color, onBubble);
-    EXPECT_TRUE(text->style().italic);
+    EXPECT_EQ(header.color(), onBubble);
+    ForwardedHeader plain({QStringLiteral("Anna"), message.createdAt}, std::nullopt, window.get());
+    EXPECT_EQ(plain.color(), pbxColorsOf(window.get()).textMuted);
 }
 
 TEST_F(ChatViewsTest, TheEditExplanation)

@@ -1,8 +1,8 @@
 #include "app/screens/chat/edited_label.h"
 
 #include "app/screens/chat/edited_info.h"
+#include "app/screens/chat/italic_line.h"
 #include "design/pbx_accessibility.h"
-#include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
@@ -43,20 +43,20 @@ QColor EditedLabel::color() const
 
 PbxTextStyle EditedLabel::style() const
 {
-    return pbxThemeOf(this).text.bodySmall.italicized().withColor(color());
+    return pbxThemeOf(this).text.bodySmall.withColor(color());
 }
 
 QSize EditedLabel::sizeHint() const
 {
     const PbxTextStyle s = style();
-    return QSize(int(std::ceil(pbxTextWidth(text(), s))) + 2 * padding,
+    return QSize(int(std::ceil(italicLineWidth(text(), s))) + 2 * padding,
                  int(std::ceil(s.lineHeight())) + 2 * padding);
 }
 
 void EditedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintPbxLine(painter, QRectF(rect()).adjusted(padding, 0, -padding, 0), text(), style());
+    paintItalicLine(painter, QRectF(rect()).adjusted(padding, 0, -padding, 0), text(), style());
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(pbxColorsOf(this).focus, 2));

@@ -9,21 +9,26 @@
 
 namespace halvestra {
 
-class PbxText;
-
-// "Forwarded, from: <author>, <date>" with the forward icon, at the top of a forwarded message;
-// in the given colour (an own bubble's), else muted. The parent must already sit below a
-// localisation scope.
+// "Forwarded, from: <author>, <date>" with the forward icon, at the top of a forwarded message,
+// one slanted line; in the given colour (an own bubble's), else muted. The parent must already
+// sit below a localisation scope.
 class ForwardedHeader : public QWidget
 {
     Q_OBJECT
 public:
     ForwardedHeader(const ForwardedFrom &from, std::optional<QColor> color, QWidget *parent);
 
-    QString text() const;
+    QString text() const { return m_text; }
+    QColor color() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    PbxText *m_text;
+    QString m_text;
+    std::optional<QColor> m_color;
 };
 
 } // namespace halvestra
