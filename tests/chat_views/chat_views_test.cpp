@@ -9,6 +9,7 @@
 #include "app/screens/chat/reaction_picker.h"
 #include "app/screens/chat/thread_link.h"
 #include "app/screens/chat/typing_line.h"
+#include "app/screens/contacts/presence_style.h"
 #include "design/name_and_number.h"
 #include "design/pbx_button.h"
 #include "design/pbx_overlay_layer.h"
@@ -98,6 +99,47 @@ TEST_F(ChatViewsTest, AnUnknownPresenceDrawsNoMark)
     EXPECT_EQ(none.overhang(), 0);
     EXPECT_GT(available.overhang(), 0);
     EXPECT_EQ(unknown.grab().toImage(), none.grab().toImage());
+}
+
+TEST_F(ChatViewsTest, PresenceMarksAreTheStylesOwn)
+{
+    const struct
+    {
+        TeamPresence presence;
+        std::optional<PresenceShape> shape;
+    } cases[] = {
+        {TeamPresence::available, PresenceShape::available},
+        {TeamPresence::ringing, PresenceShape::ringing},
+        {TeamPresence::busy, PresenceShape::busy},
+        {TeamPresence::onBreak, PresenceShape::away},
+        {TeamPresence::doNotDisturb, PresenceShape::doNotDisturb},
+        {TeamPresence::unavailable, PresenceShape::unavailable},
+        {TeamPresence::unknown, std::nullopt},
+    };
+    const AppLocalizations &l10n = AppLocalizations::of(window.get());
+    const PbxColors &colors = pbxColorsOf(window.get());
+    for (const auto &c : cases) {
+        EXPECT_EQ(presenceShape(c.presence), c.shape);
+        EXPECT_EQ(presenceStyle(l10n, colors, c.presence).shape, c.shape);
+    }
+    EXPECT_EQ(presenceStyle(l10n, colors, TeamPresence::unknown).label,
+              QStringLiteral("Status unknown"));
+    use(u"pl");
+    EXPECT_EQ(localeOf(window.get()), QStringLiteral("pl"));
+}
+
+TEST_F(ChatViewsTest, ChipsAreDenserOnTheDesktop)
+{
+    const QList<Reaction> reactions{{ReactionKind::agree, 2, false}};
+    qputenv("HALVESTRA_OS", "macos");
+    ReactionChips desktop(reactions, {}, window.get());
+    qputenv("HALVESTRA_OS", "android");
+    ReactionChips phone(reactions, {}, window.get());
+    qunsetenv("HALVESTRA_OS");
+    EXPECT_LT(desktop.chips().first()->sizeHint().height(),
+              phone.chips().first()->sizeHint().height());
+    EXPECT_LT(desktop.chips().first()->sizeHint().width(),
+              phone.chips().first()->sizeHint().width());
 }
 
 TEST_F(ChatViewsTest, ChipsWithoutAToggleOnlyShow)
