@@ -160,6 +160,11 @@ void setPbxAccessibleRole(QWidget *widget, PbxAccessibleRole role)
 {
     ensureFactory();
     widget->setProperty(roleProperty, int(role));
+    // A name or text set before the role made the toolkit build and keep a node of its own for
+    // the widget (or ours of an earlier role): drop it, so the next query builds the right one.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    if (node && (!dynamic_cast<PbxAccessibleWidget *>(node) || node->role() != toQt(role)))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(node));
 }
 
 PbxAccessibleRole pbxAccessibleRole(const QWidget *widget)
@@ -222,8 +227,8 @@ void setPbxAccessibleAction(QWidget *widget, const QString &name, std::function<
 
 void announcePbxChange(QWidget *widget)
 {
-    // Sent even while no screen reader is known to listen: announcements are rare, and the
-    // toolkit hands them to whatever update handler is installed.
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent event(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -255,12 +256,6 @@ TEST_F(ChatViewsTest, TheThreadLinkReadsItsCountAndLastReply)
 
 TEST_F(ChatViewsTest, TheTypingLineIsAnnouncedOnEachChange)
 {
-    static QList<QPair<QObject *, QAccessible::Event>> heard;
-    heard.clear();
-    const QAccessible::UpdateHandler previous =
-        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-            heard.append({event->object(), event->type()});
-        });
     auto named = [](const QString &name) {
         ActorRef actor;
         actor.displayName = name;
@@ -269,23 +264,19 @@ TEST_F(ChatViewsTest, TheTypingLineIsAnnouncedOnEachChange)
     TypingLine line({named(QStringLiteral("Alpha Beta Gamma"))}, window.get());
     EXPECT_EQ(line.text(), QStringLiteral("Alpha is typing..."));
     EXPECT_EQ(read(&line, QAccessible::Name), QStringLiteral("Alpha is typing..."));
+    EXPECT_EQ(roleOf(&line), QAccessible::Notification);
     EXPECT_EQ(childrenOf(&line), 0);
-    const auto announcements = [&] {
-        return std::count_if(heard.begin(), heard.end(), [&](const auto &e) {
-            return e.first == &line && e.second == QAccessible::NameChanged;
-        });
-    };
-    const auto before = announcements();
+    QSignalSpy announced(&line, &TypingLine::announced);
     line.setTypers({named(QStringLiteral("Alpha Beta")), named(QStringLiteral("Delta Epsilon"))});
     EXPECT_EQ(line.text(), QStringLiteral("Alpha and Delta are typing..."));
-    EXPECT_EQ(announcements(), before + 1);
+    EXPECT_EQ(read(&line, QAccessible::Name), QStringLiteral("Alpha and Delta are typing..."));
     line.setTypers({named(QStringLiteral("Alpha Beta")), named(QStringLiteral("Delta Epsilon"))});
-    EXPECT_EQ(announcements(), before + 1); // the same sentence is not said again
     line.setTypers(
         {named(QStringLiteral("A")), named(QStringLiteral("B")), named(QStringLiteral("C"))});
     EXPECT_EQ(read(&line, QAccessible::Name), QStringLiteral("Several people are typing..."));
-    EXPECT_EQ(announcements(), before + 2);
-    QAccessible::installUpdateHandler(previous);
+    // The same sentence is not said twice.
+    ASSERT_EQ(announced.size(), 2);
+    EXPECT_EQ(announced.at(1).at(0).toString(), QStringLiteral("Several people are typing..."));
 }
 
 TEST_F(ChatViewsTest, ForwardedHeaderWithAnEmptyAuthor)

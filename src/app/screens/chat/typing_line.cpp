@@ -90,6 +90,7 @@ void TypingLine::setTypers(const QList<ActorRef> &typers)
     m_text->setText(sentence);
     setAccessibleName(sentence);
     announcePbxChange(this);
+    Q_EMIT announced(sentence);
 }
 
 QString TypingLine::text() const

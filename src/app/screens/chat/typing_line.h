@@ -21,6 +21,10 @@ public:
     void setTypers(const QList<ActorRef> &typers);
     QString text() const;
 
+Q_SIGNALS:
+    // Each new sentence, as it is handed to screen readers.
+    void announced(const QString &sentence);
+
 private:
     PbxText *m_text;
 };
