@@ -13,6 +13,8 @@
 #include "design/name_and_number.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_overlay_layer.h"
+#include "design/pbx_overlay_route.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
@@ -23,6 +25,7 @@
 
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -220,6 +223,18 @@ TEST(ChatViewsGallery, EveryViewInBothLanguagesAndThemes)
                 for (int x = 0; x < image.width(); x += 5)
                     colors.insert(image.pixel(x, y));
             EXPECT_GT(colors.size(), 50) << name.toStdString();
+
+            // The explanation an edited mark opens, over the page.
+            page.findChild<EditedLabel *>()->click();
+            PbxOverlayLayer *layer = PbxOverlayLayer::of(&page);
+            ASSERT_TRUE(waitUntil([&] { return layer->topRoute() != nullptr; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(page.grab().save(
+                dir + QStringLiteral("/edited-info-%1-%2.png")
+                          .arg(QString::fromUtf16(language),
+                               dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            layer->topRoute()->dismiss();
+            ASSERT_TRUE(waitUntil([&] { return layer->topRoute() == nullptr; }));
         }
     }
 }
