@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 namespace halvestra {
 
@@ -11,6 +14,28 @@ namespace {
 
 const char *const roleProperty = "_pbx_a11y_role";
 const char *const selectedProperty = "_pbx_a11y_selected";
+
+// The action of a view, kept as its child so it goes with it.
+class PbxAccessibleAction : public QObject
+{
+public:
+    PbxAccessibleAction(QWidget *owner, QString name, std::function<void()> run)
+        : QObject(owner)
+        , name(std::move(name))
+        , run(std::move(run))
+    {
+        setObjectName(QStringLiteral("pbx-a11y-action"));
+    }
+
+    QString name;
+    std::function<void()> run;
+};
+
+PbxAccessibleAction *actionOf(const QWidget *widget)
+{
+    return widget->findChild<PbxAccessibleAction *>(QStringLiteral("pbx-a11y-action"),
+                                                    Qt::FindDirectChildrenOnly);
+}
 
 class PbxAccessibleWidget : public QAccessibleWidget
 {
@@ -42,6 +67,23 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    QStringList actionNames() const override
+    {
+        if (const PbxAccessibleAction *action = actionOf(widget()))
+            return {action->name};
+        return QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (const PbxAccessibleAction *action = actionOf(widget());
+            action && action->name == name) {
+            action->run();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
     // One node: its parts are not read separately.
     int childCount() const override
     {
@@ -66,6 +108,7 @@ QAccessible::Role toQt(PbxAccessibleRole role)
     case PbxAccessibleRole::hidden:
         return QAccessible::NoRole;
     case PbxAccessibleRole::container:
+    case PbxAccessibleRole::group:
         return QAccessible::Grouping;
     case PbxAccessibleRole::liveRegion:
         return QAccessible::Notification;
@@ -117,6 +160,11 @@ void setPbxAccessibleRole(QWidget *widget, PbxAccessibleRole role)
 {
     ensureFactory();
     widget->setProperty(roleProperty, int(role));
+    // A name or text set before the role made the toolkit build and keep a node of its own for
+    // the widget (or ours of an earlier role): drop it, so the next query builds the right one.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    if (node && (!dynamic_cast<PbxAccessibleWidget *>(node) || node->role() != toQt(role)))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(node));
 }
 
 PbxAccessibleRole pbxAccessibleRole(const QWidget *widget)
@@ -163,6 +211,18 @@ void setUpPbxPaintedButton(QAbstractButton *button, const QString &label)
     setPbxAccessibleRole(button, PbxAccessibleRole::button);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
+}
+
+void setPbxAccessibleHint(QWidget *widget, const QString &hint)
+{
+    widget->setAccessibleDescription(hint);
+}
+
+void setPbxAccessibleAction(QWidget *widget, const QString &name, std::function<void()> run)
+{
+    delete actionOf(widget);
+    if (run)
+        new PbxAccessibleAction(widget, name, std::move(run));
 }
 
 void announcePbxChange(QWidget *widget)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -19,6 +21,8 @@ enum class PbxAccessibleRole {
     hidden,
     // One node that reads its parts together.
     container,
+    // A named group whose parts stay nodes of their own (a row of buttons).
+    group,
     // Announced whenever its name changes.
     liveRegion,
     image,
@@ -44,6 +48,13 @@ void syncPbxAccessibleNodes(QWidget *parent, QList<QWidget *> &nodes, const QLis
 // A custom-painted button's label (its text and accessible name), button role, pointing cursor
 // and keyboard focus.
 void setUpPbxPaintedButton(QAbstractButton *button, const QString &label);
+
+// What activating a view does, read after its name ("Open thread"); empty takes it away.
+void setPbxAccessibleHint(QWidget *widget, const QString &hint);
+// An action assistive technology can run on a custom-painted view; the name is one of
+// QAccessibleActionInterface's (its press action for a tap) or a label of our own. An empty run
+// takes it away.
+void setPbxAccessibleAction(QWidget *widget, const QString &name, std::function<void()> run);
 
 // Tells screen readers that a live region's text changed.
 void announcePbxChange(QWidget *widget);

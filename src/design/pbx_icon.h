@@ -66,6 +66,12 @@ inline constexpr char32_t play = 0xE13C;
 inline constexpr char32_t pause = 0xE12E;
 inline constexpr char32_t voicemail = 0xE1A8;
 inline constexpr char32_t eyeOff = 0xE0BB;
+// Chat: the reaction kinds (agree, thanks; done is check, seen eye, question circleHelp), the
+// thread link and the forwarded mark.
+inline constexpr char32_t thumbsUp = 0xE18A;
+inline constexpr char32_t heart = 0xE0F2;
+inline constexpr char32_t messagesSquare = 0xE40D;
+inline constexpr char32_t forward = 0xE229;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

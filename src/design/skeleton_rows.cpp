@@ -65,6 +65,27 @@ void SkeletonRows::showEvent(QShowEvent *event)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QList<SkeletonRows::Item> SkeletonRows::items() const
+{
+    QList<Item> out;
+    qreal y = 0;
+    if (m_leadingLabel) {
+        out.append({Item::Kind::label, QRectF(0, y, width(), kLabelHeight)});
+        y += kLabelHeight;
+    }
+    const qreal textLeft = kInset + kAvatar + 12;
+    for (int i = 0; i < m_count; ++i) {
+        // No line under the label row: rows are parted only from each other.
+        if (i > 0) {
+            out.append({Item::Kind::divider, QRectF(textLeft, y, width() - textLeft, 1)});
+            y += 1;
+        }
+        out.append({Item::Kind::row, QRectF(0, y, width(), kRowHeight)});
+        y += kRowHeight;
+    }
+    return out;
+}
+
 void SkeletonRows::paintEvent(QPaintEvent *)
 {
     const PbxColors &colors = pbxColorsOf(this);
@@ -73,29 +94,33 @@ void SkeletonRows::paintEvent(QPaintEvent *)
     painter.setOpacity(m_opacity);
     painter.setBrush(colors.muted);
     painter.setPen(Qt::NoPen);
-    qreal y = 0;
-    if (m_leadingLabel) {
-        bar(painter, QRectF(kInset, y + 12, 64, 12));
-        y += kLabelHeight;
-    }
     const qreal textLeft = kInset + kAvatar + 12;
     const qreal textWidth = std::max<qreal>(0, width() - textLeft - kInset - 36 - 12);
-    for (int i = 0; i < m_count; ++i) {
-        if (i > 0) {
-            painter.fillRect(QRectF(textLeft, y, width() - textLeft, 1), colors.border);
-            y += 1;
+    int row = 0;
+    for (const Item &item : items()) {
+        const qreal y = item.rect.top();
+        switch (item.kind) {
+        case Item::Kind::label:
+            bar(painter, QRectF(kInset, y + 12, 64, 12));
+            break;
+        case Item::Kind::divider:
+            painter.fillRect(item.rect, colors.border);
+            break;
+        case Item::Kind::row: {
+            const QRectF avatar(kInset, y + (kRowHeight - kAvatar) / 2.0, kAvatar, kAvatar);
+            QPainterPath path;
+            if (m_squareAvatars)
+                path.addRoundedRect(avatar, 12, 12);
+            else
+                path.addEllipse(avatar);
+            painter.fillPath(path, colors.muted);
+            bar(painter, QRectF(textLeft, y + 18, textWidth * kFirstBar[row % 5], 14));
+            bar(painter, QRectF(textLeft, y + 38, textWidth * kSecondBar[row % 5], 12));
+            bar(painter, QRectF(width() - kInset - 36, y + 28, 36, 12));
+            ++row;
+            break;
         }
-        const QRectF avatar(kInset, y + (kRowHeight - kAvatar) / 2.0, kAvatar, kAvatar);
-        QPainterPath path;
-        if (m_squareAvatars)
-            path.addRoundedRect(avatar, 12, 12);
-        else
-            path.addEllipse(avatar);
-        painter.fillPath(path, colors.muted);
-        bar(painter, QRectF(textLeft, y + 18, textWidth * kFirstBar[i % 5], 14));
-        bar(painter, QRectF(textLeft, y + 38, textWidth * kSecondBar[i % 5], 12));
-        bar(painter, QRectF(width() - kInset - 36, y + 28, 36, 12));
-        y += kRowHeight;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
 namespace halvestra {
@@ -12,6 +14,15 @@ class SkeletonRows : public QWidget
 public:
     SkeletonRows(int count, bool leadingLabel, bool squareAvatars, bool shrinkWrap,
                  QWidget *parent = nullptr);
+
+    // What the placeholder draws, top to bottom, at its present width.
+    struct Item
+    {
+        enum class Kind { label, row, divider };
+        Kind kind;
+        QRectF rect;
+    };
+    QList<Item> items() const;
 
     int rowCount() const { return m_count; }
     bool leadingLabel() const { return m_leadingLabel; }

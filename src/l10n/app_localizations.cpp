@@ -122,4 +122,9 @@ const AppLocalizations &lookupAppLocalizations(QStringView localeName)
                                 localeName.toString().toStdString() + "\"");
 }
 
+QString localeOf(const QObject *view)
+{
+    return AppLocalizations::of(view).localeName();
+}
+
 } // namespace halvestra

@@ -255,6 +255,32 @@ public:
     QString chatErrorFallback() const;
     // The word of the mention that notifies everyone in a conversation.
     QString chatMentionEveryone() const;
+    // Views every chat page shares (texts/chat_views_texts.cpp).
+    QString chatOfflineBanner() const;
+    QString chatLinkUnavailableTitle() const;
+    QString chatReactionAgree() const;
+    QString chatReactionDone() const;
+    QString chatReactionThanks() const;
+    QString chatReactionSeen() const;
+    QString chatReactionQuestion() const;
+    QString chatReactionAdd(const QString &kind) const;
+    QString chatReactionRemove(const QString &kind) const;
+    QString chatReactions() const;
+    // "only you" for 1, else the count with "including you"; others are teamPeopleCount.
+    QString chatReactionCountWithYou(double count) const;
+    QString chatThreadReplies(double count) const;
+    QString chatThreadLastReply(const QString &time) const;
+    QString chatOpenThread() const;
+    QString chatTypingOne(const QString &name) const;
+    QString chatTypingTwo(const QString &first, const QString &second) const;
+    QString chatTypingSeveral() const;
+    QString chatForwardedFrom(const QString &author, const QString &date) const;
+    QString chatEdited() const;
+    QString chatEditedDetails() const;
+    QString chatEditedTitle() const;
+    QString chatEditedWhen(const QString &edited, const QString &sent) const;
+    QString chatEditedNote() const;
+    QString chatEditedClose() const;
     // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
     QString chatNoticeNewMessage() const;
     QString chatNoticeMention() const;
@@ -811,6 +837,9 @@ class AppLocalizationsPl final : public AppLocalizations
 public:
     AppLocalizationsPl();
 };
+
+// The language tag ("en", "pl") dates and numbers are formatted in for a view.
+QString localeOf(const QObject *view);
 
 // Makes the view a localisation scope: it and every view below it find these texts through
 // AppLocalizations::of. Setting it again (the user switched language) replaces them.

@@ -23,6 +23,10 @@ QString patternOf(Language language, DateSkeleton skeleton)
         return pl ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy");
     case DateSkeleton::Hm:
         return QStringLiteral("HH:mm");
+    case DateSkeleton::E:
+        return QStringLiteral("ddd");
+    case DateSkeleton::MMMdHm:
+        return pl ? QStringLiteral("d MMM, HH:mm") : QStringLiteral("MMM d, HH:mm");
     case DateSkeleton::EEEEdMMMM:
         return QStringLiteral("dddd, d MMMM");
     case DateSkeleton::yEEEEdMMMM:

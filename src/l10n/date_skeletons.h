@@ -16,6 +16,8 @@ enum class DateSkeleton {
     MMMMd,  // "March 5" / "5 marca"
     yMMMMd, // "March 5, 2025" / "5 marca 2025"
     Hm,     // "14:30"
+    E,      // "Mon" / "pon."
+    MMMdHm, // "Mar 5, 14:30" / "5 mar, 14:30"
     // The full weekday and month of a day heading, in lower case where the language has it.
     EEEEdMMMM,  // "Friday, 3 January" / "piątek, 3 stycznia"
     yEEEEdMMMM, // "Friday, 3 January 2025" / "piątek, 3 stycznia 2025"

@@ -41,6 +41,8 @@ TEST(DateSkeletons, PatternsOfBothLanguages)
         {DateSkeleton::MMMMd, "March 5", "5 marca"},
         {DateSkeleton::yMMMMd, "March 5, 2025", "5 marca 2025"},
         {DateSkeleton::Hm, "09:07", "09:07"},
+        {DateSkeleton::E, "Wed", "śr."},
+        {DateSkeleton::MMMdHm, "Mar 5, 09:07", "5 mar, 09:07"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(formatSkeleton(en(), t, c.skeleton), QString::fromUtf8(c.english));

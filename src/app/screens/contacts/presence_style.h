@@ -24,5 +24,7 @@ struct PresenceStyle
 
 PresenceStyle presenceStyle(const AppLocalizations &l10n, const PbxColors &colors,
                             TeamPresence presence);
+// The mark alone, for views that draw no word (an avatar); none for an unknown presence.
+std::optional<PresenceShape> presenceShape(TeamPresence presence);
 
 } // namespace halvestra
