@@ -1,11 +1,11 @@
 // The chat's JSON readers over arbitrary input: a reader either fails with FormatException or
 // gives a record whose written form reads back as the same record.
-#include "features/chat/chat_event.h"
 #include "features/chat/chat_json.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/conversation.h"
 #include "features/chat/message.h"
-#include "features/chat/outbox_entry.h"
+#include "features/chat/outbox/outbox_entry.h"
+#include "features/chat/sync/chat_event.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
 

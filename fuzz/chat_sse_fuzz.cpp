@@ -1,7 +1,7 @@
 // The event-stream parser over arbitrary bytes cut into arbitrary chunks and decoded across the
 // cuts as the stream does: the pieces give the same frames as their whole text fed at once, or
 // the parser gives up with SseOverflowException; it never crashes or grows past its cap.
-#include "features/chat/sse_parser.h"
+#include "features/chat/sync/sse_parser.h"
 
 #include <QStringDecoder>
 

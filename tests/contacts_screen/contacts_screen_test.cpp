@@ -249,8 +249,12 @@ TEST_F(TeamViewTest, NoConnectionShowsItsSentenceAndTheListComesBackBySelf)
     app->clock->advance(ContactsScreen::retryInterval);
     ASSERT_TRUE(waitUntil([&] { return teamRequests() == requests + 1; }));
     app->pbx.down = false;
-    app->clock->advance(ContactsScreen::retryInterval);
-    ASSERT_TRUE(waitUntil([&] { return visible<TeamMemberSummary>().size() == 3; }));
+    // The screen may still be taking in the last failure when the clock moves, so the clock
+    // moves on until the next attempt finds the PBX back.
+    ASSERT_TRUE(waitUntil([&] {
+        app->clock->advance(ContactsScreen::retryInterval);
+        return visible<TeamMemberSummary>().size() == 3;
+    }));
     EXPECT_TRUE(visible<FailureView>().isEmpty());
 }
 

@@ -242,11 +242,17 @@ protected:
     QImage settled(const QString &name, QSize size)
     {
         QImage shot;
+        bool lost = false;
         waitUntil(
             [&] {
+                // A window that cannot be photographed may have been replaced: look it up again.
+                if (lost)
+                    if (const QString now = mappedWindow(); !now.isEmpty())
+                        window = now;
                 const QImage first = photograph(name);
                 waitUntil([] { return false; }, 500ms);
                 shot = photograph(name);
+                lost = first.isNull() && shot.isNull();
                 return !shot.isNull() && shot.size() == size && shot == first;
             },
             60s);
@@ -363,7 +369,9 @@ protected:
 
         resize(wide);
         const QImage large = settled(QStringLiteral("call-%1-wide.png").arg(tag), wide);
-        ASSERT_EQ(large.size(), wide);
+        ASSERT_EQ(large.size(), wide)
+            << "window " << window.toStdString() << " of\n"
+            << run(QStringLiteral("xwininfo"), {"-root", "-children"}).toStdString();
         expectDockStatus(large, c, connected, tag.toStdString());
         type(QStringLiteral("ctrl+shift+e"));
         EXPECT_TRUE(waitUntil([&] { return alice->hears("call:ENDED"); }, 20s));
