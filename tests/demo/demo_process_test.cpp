@@ -122,10 +122,16 @@ TEST_F(DemoProcess, StartsSignedInShowsTheHistoryReachesAColleagueAndEndsWithThe
     ASSERT_TRUE(waitUntil(
         [&] { return !demo.pbx().server().requestsTo("/api/v1/mobile/calls").isEmpty(); }, 60s));
     ASSERT_TRUE(waitUntil([&] { return !(window = shownWindow(demo.app())).isEmpty(); }, 30s));
-    const QImage history = settled(QStringLiteral("demo-history.png"));
-    ASSERT_FALSE(history.isNull());
-    // The demo's calls fill the window (twelve of them; an empty history draws none).
-    EXPECT_GE(rules(history), 6);
+    // The demo's calls fill the window (twelve of them; an empty history draws none). A still
+    // picture may still be the loading spinner's on a busy machine, so the rows are waited for.
+    QImage history;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            history = settled(QStringLiteral("demo-history.png"));
+            return !history.isNull() && rules(history) >= 6;
+        },
+        90s))
+        << "rules drawn: " << (history.isNull() ? -1 : rules(history));
 
     // Ola from quick search: the call reaches her phone, which answers with its tone.
     ASSERT_TRUE(waitUntil(
