@@ -96,14 +96,27 @@ QString AppProcessTest::mappedWindow() const
     const QString tree = run("xwininfo", {"-root", "-children"});
     static const QRegularExpression line(R"(^\s*(0x[0-9a-f]+) "Halvestra":)",
                                          QRegularExpression::MultilineOption);
+    // The app's other windows (the incoming-call notice, the mini call window) carry its title
+    // too; the main window is the largest of them.
+    static const QRegularExpression width(R"(Width: (\d+))");
+    static const QRegularExpression height(R"(Height: (\d+))");
+    QString largest;
+    qint64 largestArea = -1;
     for (auto it = line.globalMatch(tree); it.hasNext();) {
         const QString id = it.next().captured(1);
         if (!run("xprop", {"-id", id, "_NET_WM_PID"}).trimmed().endsWith(" = " + pid))
             continue;
-        if (run("xwininfo", {"-id", id}).contains("Map State: IsViewable"))
-            return id;
+        const QString info = run("xwininfo", {"-id", id});
+        if (!info.contains("Map State: IsViewable"))
+            continue;
+        const qint64 area = width.match(info).captured(1).toLongLong() *
+                            height.match(info).captured(1).toLongLong();
+        if (area > largestArea) {
+            largest = id;
+            largestArea = area;
+        }
     }
-    return {};
+    return largest;
 }
 
 QImage AppProcessTest::photograph(const QString &window, const QString &file,

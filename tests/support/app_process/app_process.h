@@ -49,8 +49,8 @@ protected:
     static QString run(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
-    // The id of a viewable top-level window titled "Halvestra" of this test's process (tests
-    // run in parallel on one display), or empty.
+    // The id of the largest viewable top-level window titled "Halvestra" of this test's process
+    // (tests run in parallel on one display), or empty.
     QString mappedWindow() const;
 
     // Photographs a window through the X server into file: a run of this test binary on xcb
