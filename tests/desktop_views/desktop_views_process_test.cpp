@@ -210,11 +210,8 @@ protected:
                               QString::fromUtf8(preferences.toJson().toJson())));
     }
 
-    // Back at the screen's corner first: a window the call moved that reaches past the screen's
-    // edge cannot be photographed.
     void resize(QSize size)
     {
-        run(QStringLiteral("xdotool"), {"windowmove", window, "0", "0"});
         run(QStringLiteral("xdotool"),
             {"windowsize", window, QString::number(size.width()), QString::number(size.height())});
     }
@@ -242,17 +239,11 @@ protected:
     QImage settled(const QString &name, QSize size)
     {
         QImage shot;
-        bool lost = false;
         waitUntil(
             [&] {
-                // A window that cannot be photographed may have been replaced: look it up again.
-                if (lost)
-                    if (const QString now = mappedWindow(); !now.isEmpty())
-                        window = now;
                 const QImage first = photograph(name);
                 waitUntil([] { return false; }, 500ms);
                 shot = photograph(name);
-                lost = first.isNull() && shot.isNull();
                 return !shot.isNull() && shot.size() == size && shot == first;
             },
             60s);
