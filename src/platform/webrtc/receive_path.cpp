@@ -69,9 +69,22 @@ GstRef<GstElement> named(GstElement *bin, const char *name)
     return GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin), name));
 }
 
+// A sink that joins a playing pipeline waits for its first buffer before it plays, and takes
+// the whole pipeline back to paused while it waits. A stream that never gives it one (a picture
+// whose key frame was lost) would then leave every sender added later paused too, so the call's
+// next offer could never name its codec. What joins the call plays at once instead.
+void playWithoutWaitingForData(GstElement *element)
+{
+    if (GST_IS_BIN(element))
+        g_object_set(element, "async-handling", TRUE, nullptr);
+    else if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "async"))
+        g_object_set(element, "async", FALSE, nullptr);
+}
+
 // Links `pad` into `element`, which joins the pipeline.
 void linkInto(GstElement *pipeline, GstPad *pad, GstElement *element)
 {
+    playWithoutWaitingForData(element);
     gst_bin_add(GST_BIN(pipeline), element);
     if (const auto sink = GstRef<GstPad>::adopt(gst_element_get_static_pad(element, "sink")))
         gst_pad_link(pad, sink.get());
@@ -203,7 +216,7 @@ void PeerConnection::onPadAdded(GstPad *pad)
     if (media.isTelephoneEvent()) {
         // Events are read where the RTP enters (see DtmfEventTap); the pad itself only drains.
         GstElement *drain = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(drain, "sync", FALSE, "async", FALSE, nullptr);
+        g_object_set(drain, "sync", FALSE, nullptr);
         linkInto(d->pipeline.get(), pad, drain);
         gst_pad_remove_probe(pad, blockingProbe);
         return;
