@@ -1,5 +1,6 @@
 #include "support/app_process/app_process.h"
 
+#include "support/ends_with_test.h"
 #include "support/private_bus/private_session_bus.h"
 #include "support/wait_until.h"
 
@@ -68,6 +69,7 @@ void AppProcessTest::start(const QStringList &arguments, const QProcessEnvironme
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisTest(app);
     app.start(executable, arguments);
     ASSERT_TRUE(app.waitForStarted(10000));
 }

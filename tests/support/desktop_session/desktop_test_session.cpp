@@ -1,5 +1,6 @@
 #include "support/desktop_session/desktop_test_session.h"
 
+#include "support/ends_with_test.h"
 #include "support/wait_until.h"
 
 #include <QDBusConnectionInterface>
@@ -77,6 +78,7 @@ bool DesktopTestSession::start(bool withKeyring)
         return fail(QStringLiteral("cannot write the bus configuration"));
     config.close();
     m_bus = std::make_unique<QProcess>();
+    endWithThisTest(*m_bus);
     m_bus->start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address=1")});
@@ -105,6 +107,7 @@ bool DesktopTestSession::startKeyring()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
     m_keyring = std::make_unique<QProcess>();
+    endWithThisTest(*m_keyring);
     m_keyring->setProcessEnvironment(env);
     m_keyring->setProcessChannelMode(QProcess::MergedChannels);
     m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
@@ -132,6 +135,7 @@ bool DesktopTestSession::startDisplay()
     if (!has("Xvfb") || !has("openbox") || !has("xprop"))
         return fail(QStringLiteral("Xvfb, openbox and xprop are needed"));
     m_x = std::make_unique<QProcess>();
+    endWithThisTest(*m_x);
     // Xvfb picks a free display and names it on its output.
     m_x->start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -142,6 +146,7 @@ bool DesktopTestSession::startDisplay()
         return fail(QStringLiteral("Xvfb did not start"));
     m_display = u':' + QString::fromUtf8(m_x->readLine()).trimmed();
     m_windowManager = std::make_unique<QProcess>();
+    endWithThisTest(*m_windowManager);
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_windowManager->waitForStarted(5000))

@@ -1,5 +1,6 @@
 #include "support/kamailio/kamailio_fixture.h"
 
+#include "support/ends_with_test.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -125,6 +126,7 @@ bool KamailioFixture::start()
         return true;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisTest(*m_process);
     QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(),
                      [this] { m_log += m_process->readAll(); });
     const QString program = QStandardPaths::findExecutable("kamailio").isEmpty()

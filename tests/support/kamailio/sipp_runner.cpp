@@ -1,5 +1,6 @@
 #include "support/kamailio/sipp_runner.h"
 
+#include "support/ends_with_test.h"
 #include "support/wait_until.h"
 
 #include <QAtomicInt>
@@ -63,6 +64,7 @@ SippProcess::SippProcess(const QString &scenarioFile, int proxyPort, const QStri
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setWorkingDirectory(m_dir.path());
+    endWithThisTest(m_process);
     // sipp's own deadline stretches with the test's waits: a slowed build reaches its scenario
     // later.
     const auto deadline = waitBudget(std::chrono::milliseconds(timeoutMs));

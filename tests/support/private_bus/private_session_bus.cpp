@@ -1,5 +1,6 @@
 #include "support/private_bus/private_session_bus.h"
 
+#include "support/ends_with_test.h"
 #include "support/wait_until.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ PrivateSessionBus::PrivateSessionBus()
     if (!file.open(QIODevice::WriteOnly) || file.write(configFor(m_dir.path())) < 0)
         return;
     file.close();
+    endWithThisTest(m_daemon);
     m_daemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                              QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     if (!waitUntil(
