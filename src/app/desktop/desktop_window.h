@@ -91,6 +91,8 @@ private:
 
 inline constexpr QSize desktopWindowSize{1280, 800};
 inline constexpr QSize desktopWindowMinimumSize{360, 480};
+// How long quitting waits for store writes still in flight.
+inline constexpr std::chrono::milliseconds quitWriteGrace{2000};
 
 // The window-management service of a top-level widget (made on first use, a child of it):
 // closing prevention with its callback, focus and blur callbacks, placement helpers.

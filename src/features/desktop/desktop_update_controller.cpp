@@ -15,6 +15,8 @@ namespace halvestra {
 namespace {
 
 constexpr int countdownSeconds = 8;
+// As long as quitting waits for store writes still in flight: the restart ends the process too.
+constexpr std::chrono::milliseconds restartWriteGrace{2000};
 
 template<class... Ts>
 struct Overloaded : Ts...
@@ -191,7 +193,7 @@ QCoro::Task<void> DesktopUpdateController::flushAndInstall()
     const std::shared_ptr<DesktopUpdater> updater = m_seams.updater;
     const std::shared_ptr<PendingWrites> writes = m_seams.writes;
     if (writes)
-        co_await writes->settle(quitWriteGrace);
+        co_await writes->settle(restartWriteGrace);
     co_await updater->installAndRelaunch();
 }
 

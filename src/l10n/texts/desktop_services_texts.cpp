@@ -1,44 +1,66 @@
+#include "l10n/desktop_update_texts.h"
+
 #include "l10n/app_localizations.h"
+#include "l10n/placeholders.h"
 
 namespace halvestra {
 
-QString AppLocalizations::updateRailLabel() const
+namespace {
+
+QString pick(const AppLocalizations &l10n, const BilingualText &forms)
 {
-    return text({.en = u"Update", .pl = u"Aktualizuj"});
+    return (l10n.language() == Language::pl ? forms.pl : forms.en).toString();
 }
 
-QString AppLocalizations::updateVersionAvailableTitle(const QString &version) const
+QString pick(const AppLocalizations &l10n, const BilingualText &forms,
+             std::initializer_list<std::pair<QStringView, QStringView>> values)
 {
-    return text({.en = u"Version {version} is available", .pl = u"Dostępna wersja {version}"},
+    return fillPlaceholders(l10n.language() == Language::pl ? forms.pl : forms.en, values);
+}
+
+} // namespace
+
+QString DesktopUpdateTexts::railLabel() const
+{
+    return pick(m_l10n, {.en = u"Update", .pl = u"Aktualizuj"});
+}
+
+QString DesktopUpdateTexts::versionAvailableTitle(const QString &version) const
+{
+    return pick(m_l10n,
+                {.en = u"Version {version} is available", .pl = u"Dostępna wersja {version}"},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateNudgeOfferBody() const
+QString DesktopUpdateTexts::nudgeOfferBody() const
 {
-    return text({.en = u"Halvestra restarts once it is downloaded. It takes about a minute.",
+    return pick(m_l10n,
+                {.en = u"Halvestra restarts once it is downloaded. It takes about a minute.",
                  .pl = u"Po pobraniu Halvestra uruchomi się ponownie. Zajmie to około minuty."});
 }
 
-QString AppLocalizations::updateLater() const
+QString DesktopUpdateTexts::later() const
 {
-    return text({.en = u"Later", .pl = u"Później"});
+    return pick(m_l10n, {.en = u"Later", .pl = u"Później"});
 }
 
-QString AppLocalizations::updateWhatsNewAndUpdate() const
+QString DesktopUpdateTexts::whatsNewAndUpdate() const
 {
-    return text({.en = u"What's new and update", .pl = u"Co nowego i aktualizuj"});
+    return pick(m_l10n, {.en = u"What's new and update", .pl = u"Co nowego i aktualizuj"});
 }
 
-QString AppLocalizations::updateRestartsIn(int seconds) const
+QString DesktopUpdateTexts::restartsIn(int seconds) const
 {
-    return text({.en = u"Halvestra restarts in {seconds} s",
+    return pick(m_l10n,
+                {.en = u"Halvestra restarts in {seconds} s",
                  .pl = u"Halvestra uruchomi się ponownie za {seconds} s"},
                 {{u"seconds", QString::number(seconds)}});
 }
 
-QString AppLocalizations::updateCheckedBody(const QString &version) const
+QString DesktopUpdateTexts::checkedBody(const QString &version) const
 {
-    return text(
+    return pick(
+        m_l10n,
         {.en =
              u"Version {version} is downloaded and checked. If someone calls, the countdown stops.",
          .pl = u"Wersja {version} jest pobrana i sprawdzona. Jeśli ktoś zadzwoni, odliczanie się "
@@ -46,223 +68,240 @@ QString AppLocalizations::updateCheckedBody(const QString &version) const
         {{u"version", version}});
 }
 
-QString AppLocalizations::updateRestartNow() const
+QString DesktopUpdateTexts::restartNow() const
 {
-    return text({.en = u"Restart now", .pl = u"Uruchom ponownie teraz"});
+    return pick(m_l10n, {.en = u"Restart now", .pl = u"Uruchom ponownie teraz"});
 }
 
-QString AppLocalizations::updateYouHave(const QString &version) const
+QString DesktopUpdateTexts::youHave(const QString &version) const
 {
-    return text({.en = u"You have version {version}.", .pl = u"Masz wersję {version}."},
+    return pick(m_l10n, {.en = u"You have version {version}.", .pl = u"Masz wersję {version}."},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateDownloadSize(const QString &size) const
+QString DesktopUpdateTexts::downloadSize(const QString &size) const
 {
-    return text({.en = u"Download: {size}.", .pl = u"Pobranie: {size}."}, {{u"size", size}});
+    return pick(m_l10n, {.en = u"Download: {size}.", .pl = u"Pobranie: {size}."},
+                {{u"size", size}});
 }
 
-QString AppLocalizations::updateOfferTitle(const QString &version) const
+QString DesktopUpdateTexts::offerTitle(const QString &version) const
 {
-    return text({.en = u"Halvestra {version} update", .pl = u"Aktualizacja Halvestra {version}"},
+    return pick(m_l10n,
+                {.en = u"Halvestra {version} update", .pl = u"Aktualizacja Halvestra {version}"},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateRestartsAfterDownloadTitle() const
+QString DesktopUpdateTexts::restartsAfterDownloadTitle() const
 {
-    return text({.en = u"Halvestra restarts as soon as the download finishes.",
-                 .pl = u"Halvestra uruchomi się ponownie zaraz po pobraniu."});
+    return pick(m_l10n, {.en = u"Halvestra restarts as soon as the download finishes.",
+                         .pl = u"Halvestra uruchomi się ponownie zaraz po pobraniu."});
 }
 
-QString AppLocalizations::updateRestartsAfterDownloadText() const
+QString DesktopUpdateTexts::restartsAfterDownloadText() const
 {
-    return text({.en = u"For about a minute this computer will not ring. Chats, files and settings "
+    return pick(m_l10n,
+                {.en = u"For about a minute this computer will not ring. Chats, files and settings "
                        u"stay as they are.",
                  .pl = u"Przez około minutę ten komputer nie będzie dzwonił. Rozmowy, pliki i "
                        u"ustawienia zostają bez zmian."});
 }
 
-QString AppLocalizations::updateNotNow() const
+QString DesktopUpdateTexts::notNow() const
 {
-    return text({.en = u"Not now", .pl = u"Nie teraz"});
+    return pick(m_l10n, {.en = u"Not now", .pl = u"Nie teraz"});
 }
 
-QString AppLocalizations::updateAndRestart() const
+QString DesktopUpdateTexts::updateAndRestart() const
 {
-    return text({.en = u"Update and restart", .pl = u"Zaktualizuj i uruchom ponownie"});
+    return pick(m_l10n, {.en = u"Update and restart", .pl = u"Zaktualizuj i uruchom ponownie"});
 }
 
-QString AppLocalizations::updateAfterCallTitle() const
+QString DesktopUpdateTexts::afterCallTitle() const
 {
-    return text({.en = u"Update after the call", .pl = u"Aktualizacja po zakończeniu rozmowy"});
+    return pick(m_l10n,
+                {.en = u"Update after the call", .pl = u"Aktualizacja po zakończeniu rozmowy"});
 }
 
-QString AppLocalizations::updateAfterCallText() const
+QString DesktopUpdateTexts::afterCallText() const
 {
-    return text({.en = u"You are on a call. The version downloads now, and Halvestra restarts only "
+    return pick(m_l10n,
+                {.en = u"You are on a call. The version downloads now, and Halvestra restarts only "
                        u"after you hang up.",
                  .pl = u"Trwa rozmowa. Wersja pobierze się teraz, a Halvestra uruchomi się "
                        u"ponownie dopiero, gdy się rozłączysz."});
 }
 
-QString AppLocalizations::updateAfterCallButton() const
+QString DesktopUpdateTexts::afterCallButton() const
 {
-    return text({.en = u"Update after the call", .pl = u"Zaktualizuj po rozmowie"});
+    return pick(m_l10n, {.en = u"Update after the call", .pl = u"Zaktualizuj po rozmowie"});
 }
 
-QString AppLocalizations::updateDownloadingTitle(const QString &version) const
+QString DesktopUpdateTexts::downloadingTitle(const QString &version) const
 {
-    return text({.en = u"Downloading Halvestra {version}", .pl = u"Pobieranie Halvestra {version}"},
+    return pick(m_l10n,
+                {.en = u"Downloading Halvestra {version}", .pl = u"Pobieranie Halvestra {version}"},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateKeepWorking() const
+QString DesktopUpdateTexts::keepWorking() const
 {
-    return text({.en = u"You can keep working. The restart happens on its own.",
-                 .pl = u"Możesz dalej pracować. Restart nastąpi sam."});
+    return pick(m_l10n, {.en = u"You can keep working. The restart happens on its own.",
+                         .pl = u"Możesz dalej pracować. Restart nastąpi sam."});
 }
 
-QString AppLocalizations::updateWaitingBody(const QString &version) const
+QString DesktopUpdateTexts::waitingBody(const QString &version) const
 {
-    return text({.en = u"Version {version} is downloaded. Halvestra restarts once you hang up.",
+    return pick(m_l10n,
+                {.en = u"Version {version} is downloaded. Halvestra restarts once you hang up.",
                  .pl = u"Wersja {version} jest pobrana. Halvestra uruchomi się ponownie, gdy się "
                        u"rozłączysz."},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateClose() const
+QString DesktopUpdateTexts::close() const
 {
-    return text({.en = u"Close", .pl = u"Zamknij"});
+    return pick(m_l10n, {.en = u"Close", .pl = u"Zamknij"});
 }
 
-QString AppLocalizations::updateReadyTitle(const QString &version) const
+QString DesktopUpdateTexts::readyTitle(const QString &version) const
 {
-    return text({.en = u"Version {version} is waiting for a restart",
+    return pick(m_l10n,
+                {.en = u"Version {version} is waiting for a restart",
                  .pl = u"Wersja {version} czeka na ponowne uruchomienie"},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateRestarting() const
+QString DesktopUpdateTexts::restarting() const
 {
-    return text({.en = u"Restarting", .pl = u"Uruchamianie ponownie"});
+    return pick(m_l10n, {.en = u"Restarting", .pl = u"Uruchamianie ponownie"});
 }
 
-QString AppLocalizations::updateInstallingBody(const QString &version) const
+QString DesktopUpdateTexts::installingBody(const QString &version) const
 {
-    return text({.en = u"Installing version {version}. Halvestra opens again in a moment.",
+    return pick(m_l10n,
+                {.en = u"Installing version {version}. Halvestra opens again in a moment.",
                  .pl = u"Instaluję wersję {version}. Halvestra za chwilę się otworzy."},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateSignatureChecked() const
+QString DesktopUpdateTexts::signatureChecked() const
 {
-    return text({.en = u"Update signature checked", .pl = u"Podpis aktualizacji sprawdzony"});
+    return pick(m_l10n,
+                {.en = u"Update signature checked", .pl = u"Podpis aktualizacji sprawdzony"});
 }
 
-QString AppLocalizations::updateFailedTitle() const
+QString DesktopUpdateTexts::failedTitle() const
 {
-    return text(
-        {.en = u"The update could not be downloaded", .pl = u"Nie udało się pobrać aktualizacji"});
+    return pick(m_l10n, {.en = u"The update could not be downloaded",
+                         .pl = u"Nie udało się pobrać aktualizacji"});
 }
 
-QString AppLocalizations::updateFailedNetworkBody(const QString &appVersion) const
+QString DesktopUpdateTexts::failedNetworkBody(const QString &appVersion) const
 {
-    return text({.en = u"The update server could not be reached. Check the internet and try again. "
+    return pick(m_l10n,
+                {.en = u"The update server could not be reached. Check the internet and try again. "
                        u"Halvestra keeps running version {appVersion}.",
                  .pl = u"Brak połączenia z serwerem aktualizacji. Sprawdź internet i spróbuj "
                        u"ponownie. Halvestra działa dalej na wersji {appVersion}."},
                 {{u"appVersion", appVersion}});
 }
 
-QString AppLocalizations::updateRejectedTitle() const
+QString DesktopUpdateTexts::rejectedTitle() const
 {
-    return text({.en = u"Update rejected", .pl = u"Aktualizacja odrzucona"});
+    return pick(m_l10n, {.en = u"Update rejected", .pl = u"Aktualizacja odrzucona"});
 }
 
-QString AppLocalizations::updateRejectedBody() const
+QString DesktopUpdateTexts::rejectedBody() const
 {
-    return text(
+    return pick(
+        m_l10n,
         {.en = u"The downloaded file has no valid Halvestra signature, so it was removed and "
                u"nothing was installed. Try later. If it happens again, tell your administrator.",
          .pl = u"Pobrany plik nie ma prawidłowego podpisu Halvestra, więc został usunięty i nic "
                u"nie zainstalowano. Spróbuj później. Jeśli błąd wróci, powiedz administratorowi."});
 }
 
-QString AppLocalizations::updateFailedOtherBody(const QString &appVersion) const
+QString DesktopUpdateTexts::failedOtherBody(const QString &appVersion) const
 {
-    return text({.en = u"Something stopped the update. Try again. Halvestra keeps running version "
+    return pick(m_l10n,
+                {.en = u"Something stopped the update. Try again. Halvestra keeps running version "
                        u"{appVersion}.",
                  .pl = u"Coś przerwało aktualizację. Spróbuj ponownie. Halvestra działa dalej na "
                        u"wersji {appVersion}."},
                 {{u"appVersion", appVersion}});
 }
 
-QString AppLocalizations::updateGeneralTitle() const
+QString DesktopUpdateTexts::generalTitle() const
 {
-    return text({.en = u"App updates", .pl = u"Aktualizacje aplikacji"});
+    return pick(m_l10n, {.en = u"App updates", .pl = u"Aktualizacje aplikacji"});
 }
 
-QString AppLocalizations::updateGeneralBody() const
+QString DesktopUpdateTexts::generalBody() const
 {
-    return text({.en = u"Halvestra checks for new versions itself and asks before downloading "
+    return pick(m_l10n,
+                {.en = u"Halvestra checks for new versions itself and asks before downloading "
                        u"anything. It restarts after the download, never during a call.",
                  .pl = u"Halvestra sam sprawdza nowe wersje i pyta, zanim cokolwiek pobierze. Po "
                        u"pobraniu uruchamia się ponownie, nigdy w trakcie rozmowy."});
 }
 
-QString AppLocalizations::updateWhatsNew() const
+QString DesktopUpdateTexts::whatsNew() const
 {
-    return text({.en = u"What's new", .pl = u"Co nowego"});
+    return pick(m_l10n, {.en = u"What's new", .pl = u"Co nowego"});
 }
 
-QString AppLocalizations::updateFixesAndImprovements() const
+QString DesktopUpdateTexts::fixesAndImprovements() const
 {
-    return text({.en = u"Fixes and improvements.", .pl = u"Poprawki i ulepszenia."});
+    return pick(m_l10n, {.en = u"Fixes and improvements.", .pl = u"Poprawki i ulepszenia."});
 }
 
-QString AppLocalizations::updateProgressOf(const QString &received, const QString &total) const
+QString DesktopUpdateTexts::progressOf(const QString &received, const QString &total) const
 {
-    return text({.en = u"{received} of {total}", .pl = u"{received} z {total}"},
+    return pick(m_l10n, {.en = u"{received} of {total}", .pl = u"{received} z {total}"},
                 {{u"received", received}, {u"total", total}});
 }
 
-QString AppLocalizations::updateAppVersion(const QString &version) const
+QString DesktopUpdateTexts::appVersion(const QString &version) const
 {
-    return text({.en = u"Version {version}", .pl = u"Wersja {version}"}, {{u"version", version}});
+    return pick(m_l10n, {.en = u"Version {version}", .pl = u"Wersja {version}"},
+                {{u"version", version}});
 }
 
-QString AppLocalizations::updateChecking() const
+QString DesktopUpdateTexts::checking() const
 {
-    return text({.en = u"Checking...", .pl = u"Sprawdzanie..."});
+    return pick(m_l10n, {.en = u"Checking...", .pl = u"Sprawdzanie..."});
 }
 
-QString AppLocalizations::updateLatestCheckedAt(const QString &time) const
+QString DesktopUpdateTexts::latestCheckedAt(const QString &time) const
 {
-    return text({.en = u"You have the latest version. Checked at {time}.",
+    return pick(m_l10n,
+                {.en = u"You have the latest version. Checked at {time}.",
                  .pl = u"Masz najnowszą wersję. Sprawdzono o {time}."},
                 {{u"time", time}});
 }
 
-QString AppLocalizations::updateCheckFailed() const
+QString DesktopUpdateTexts::checkFailed() const
 {
-    return text({.en = u"Could not check. Try again later.",
-                 .pl = u"Nie udało się sprawdzić. Spróbuj ponownie później."});
+    return pick(m_l10n, {.en = u"Could not check. Try again later.",
+                         .pl = u"Nie udało się sprawdzić. Spróbuj ponownie później."});
 }
 
-QString AppLocalizations::updateVersionAvailableLine(const QString &version) const
+QString DesktopUpdateTexts::versionAvailableLine(const QString &version) const
 {
-    return text({.en = u"Version {version} is available.", .pl = u"Dostępna wersja {version}."},
+    return pick(m_l10n,
+                {.en = u"Version {version} is available.", .pl = u"Dostępna wersja {version}."},
                 {{u"version", version}});
 }
 
-QString AppLocalizations::updateButton() const
+QString DesktopUpdateTexts::update() const
 {
-    return text({.en = u"Update", .pl = u"Zaktualizuj"});
+    return pick(m_l10n, {.en = u"Update", .pl = u"Zaktualizuj"});
 }
 
-QString AppLocalizations::updateCheckButton() const
+QString DesktopUpdateTexts::checkForUpdates() const
 {
-    return text({.en = u"Check for updates", .pl = u"Sprawdź aktualizacje"});
+    return pick(m_l10n, {.en = u"Check for updates", .pl = u"Sprawdź aktualizacje"});
 }
 
 } // namespace halvestra

@@ -47,9 +47,6 @@ private:
     int m_count = 0;
 };
 
-// How long quitting (or restarting into an update) waits for store writes still in flight.
-inline constexpr std::chrono::milliseconds quitWriteGrace{2000};
-
 // The run's one tracker; every store that writes asynchronously registers its writes here.
 extern const Provider<std::shared_ptr<PendingWrites>> pendingWritesProvider;
 
