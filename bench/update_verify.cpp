@@ -57,8 +57,9 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(package);
     }
-    const PackageClaim claim{QStringLiteral("linux"), 20, QStringLiteral("2.0.0"), size,
-                             item.signature, item.manifestSignature};
+    const PackageClaim claim{QStringLiteral("linux"), 20,
+                             QStringLiteral("2.0.0"), size,
+                             item.signature,          item.manifestSignature};
     QElapsedTimer timer;
     timer.start();
     const bool valid = verifyPackageNow(path, claim, key.publicKey());
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
             server->route("GET", feedPath, [feed](const HttpRequest &) {
                 return HttpResponse::bytes(feed, "application/rss+xml");
             });
-            server->route("GET", QStringLiteral("/desktop/linux/2.0.0/Halvestra-2.0.0-linux-x64.run"),
+            server->route("GET",
+                          QStringLiteral("/desktop/linux/2.0.0/Halvestra-2.0.0-linux-x64.run"),
                           [&package](const HttpRequest &) {
                               return HttpResponse::bytes(package, "application/octet-stream");
                           });
@@ -102,9 +104,7 @@ int main(int argc, char **argv)
     QElapsedTimer gap;
     QTimer probe;
     probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QObject::connect(&updater, &AppcastUpdater::found, [&] {
         gap.start();
         probe.start();
@@ -122,7 +122,8 @@ int main(int argc, char **argv)
     });
     updater.start(origin + QStringLiteral("/desktop/linux/appcast.xml"));
     const int status = app.exec();
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return status;
