@@ -64,7 +64,7 @@ void UpdateFetch::takeHead()
 void UpdateFetch::takeBody()
 {
     takeHead();
-    if (!m_reply)
+    if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray piece = m_reply->readAll();
     // Anything but a 200 is drained and thrown away.

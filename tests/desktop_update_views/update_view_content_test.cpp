@@ -77,42 +77,42 @@ const PanelCase panelCases[] = {
     {"AvailableEnglish", false, in(P::available), false, QStringLiteral("2.3.1"),
      QStringLiteral("Halvestra 2.4.0 update"),
      QStringLiteral("You have version 2.3.1. Download: 1.5 KB."),
-     buttons({{QStringLiteral("Not now"), false, A::close},
-              {QStringLiteral("Update and restart"), true, A::update}})},
+     buttons({{QStringLiteral("Not now"), false, A::close, true},
+              {QStringLiteral("Update and restart"), true, A::update, true}})},
     {"AvailablePolishDuringCall", true, in(P::available), true, QStringLiteral("2.3.1"),
      QStringLiteral("Aktualizacja Halvestra 2.4.0"),
      QStringLiteral("Masz wersję 2.3.1. Pobranie: 1,5 KB."),
-     buttons({{QStringLiteral("Nie teraz"), false, A::close},
-              {QStringLiteral("Zaktualizuj po rozmowie"), true, A::update}})},
+     buttons({{QStringLiteral("Nie teraz"), false, A::close, true},
+              {QStringLiteral("Zaktualizuj po rozmowie"), true, A::update, true}})},
     {"AvailableSizeZero", false, in(P::available, 0), false, QStringLiteral("2.3.1"),
      QStringLiteral("Halvestra 2.4.0 update"),
      QStringLiteral("You have version 2.3.1. Download: 0 B."),
-     buttons({{QStringLiteral("Not now"), false, A::close},
-              {QStringLiteral("Update and restart"), true, A::update}})},
+     buttons({{QStringLiteral("Not now"), false, A::close, true},
+              {QStringLiteral("Update and restart"), true, A::update, true}})},
     {"AvailableVersionUnknown", false, in(P::available), false, QString(),
      QStringLiteral("Halvestra 2.4.0 update"), QString(),
-     buttons({{QStringLiteral("Not now"), false, A::close},
-              {QStringLiteral("Update and restart"), true, A::update}})},
+     buttons({{QStringLiteral("Not now"), false, A::close, true},
+              {QStringLiteral("Update and restart"), true, A::update, true}})},
     {"Downloading", false, in(P::downloading), false, QStringLiteral("2.3.1"),
      QStringLiteral("Downloading Halvestra 2.4.0"),
      QStringLiteral("You can keep working. The restart happens on its own."),
-     buttons({{QStringLiteral("Cancel"), false, A::cancelDownload}})},
+     buttons({{QStringLiteral("Cancel"), false, A::cancelDownload, true}})},
     {"WaitingForCall", true, in(P::waitingForCall), true, QStringLiteral("2.3.1"),
      QStringLiteral("Aktualizacja po zakończeniu rozmowy"),
      QStringLiteral("Wersja 2.4.0 jest pobrana. Halvestra uruchomi się ponownie, gdy się "
                     "rozłączysz."),
-     buttons({{QStringLiteral("Zamknij"), false, A::close}})},
+     buttons({{QStringLiteral("Zamknij"), false, A::close, true}})},
     {"Countdown", false, counting(5), false, QStringLiteral("2.3.1"),
      QStringLiteral("Halvestra restarts in 5 s"),
      QStringLiteral("Version 2.4.0 is downloaded and checked. If someone calls, the countdown "
                     "stops."),
-     buttons({{QStringLiteral("Cancel"), false, A::stopCountdown},
-              {QStringLiteral("Restart now"), true, A::restartNow}})},
+     buttons({{QStringLiteral("Cancel"), false, A::stopCountdown, true},
+              {QStringLiteral("Restart now"), true, A::restartNow, true}})},
     {"ReadyDuringCallDisablesRestart", false, in(P::ready), true, QStringLiteral("2.3.1"),
      QStringLiteral("Version 2.4.0 is waiting for a restart"),
      QStringLiteral("Version 2.4.0 is downloaded and checked. If someone calls, the countdown "
                     "stops."),
-     buttons({{QStringLiteral("Close"), false, A::close},
+     buttons({{QStringLiteral("Close"), false, A::close, true},
               {QStringLiteral("Restart now"), true, A::restartNow, false}})},
     {"Installing",
      true,
@@ -126,25 +126,25 @@ const PanelCase panelCases[] = {
      QStringLiteral("The update could not be downloaded"),
      QStringLiteral("The update server could not be reached. Check the internet and try again. "
                     "Halvestra keeps running version 2.3.1."),
-     buttons({{QStringLiteral("Close"), false, A::dismissAndClose},
-              {QStringLiteral("Try again"), true, A::retry}})},
+     buttons({{QStringLiteral("Close"), false, A::dismissAndClose, true},
+              {QStringLiteral("Try again"), true, A::retry, true}})},
     {"FailedSignaturePolish", true, failed(DesktopUpdateFailure::signature), false,
      QStringLiteral("2.3.1"), QStringLiteral("Aktualizacja odrzucona"),
      QStringLiteral("Pobrany plik nie ma prawidłowego podpisu Halvestra, więc został usunięty i "
                     "nic nie zainstalowano. Spróbuj później. Jeśli błąd wróci, powiedz "
                     "administratorowi."),
-     buttons({{QStringLiteral("Zamknij"), false, A::dismissAndClose},
-              {QStringLiteral("Spróbuj ponownie"), true, A::retry}})},
+     buttons({{QStringLiteral("Zamknij"), false, A::dismissAndClose, true},
+              {QStringLiteral("Spróbuj ponownie"), true, A::retry, true}})},
     {"FailedOtherVersionUnknown", false, failed(DesktopUpdateFailure::other), false, QString(),
      QStringLiteral("The update could not be downloaded"),
      QStringLiteral("Something stopped the update. Try again. Halvestra keeps running version ."),
-     buttons({{QStringLiteral("Close"), false, A::dismissAndClose},
-              {QStringLiteral("Try again"), true, A::retry}})},
+     buttons({{QStringLiteral("Close"), false, A::dismissAndClose, true},
+              {QStringLiteral("Try again"), true, A::retry, true}})},
     {"CheckingShowsTheGeneralLayout", false, in(P::checking), false, QStringLiteral("2.3.1"),
      QStringLiteral("App updates"),
      QStringLiteral("Halvestra checks for new versions itself and asks before downloading "
                     "anything. It restarts after the download, never during a call."),
-     buttons({{QStringLiteral("Close"), false, A::close}})},
+     buttons({{QStringLiteral("Close"), false, A::close, true}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(UpdatePanel, PanelTable, ::testing::ValuesIn(panelCases),
@@ -192,8 +192,8 @@ TEST(UpdateNudge, OfferOnceThenCountdown)
     EXPECT_EQ(offer->title, QStringLiteral("Version 2.4.0 is available"));
     EXPECT_FALSE(offer->live);
     EXPECT_EQ(offer->buttons,
-              buttons({{QStringLiteral("Later"), false, A::dismiss},
-                       {QStringLiteral("What's new and update"), true, A::dismissAndOpen}}));
+              buttons({{QStringLiteral("Later"), false, A::dismiss, true},
+                       {QStringLiteral("What's new and update"), true, A::dismissAndOpen, true}}));
     state.nudged = true;
     EXPECT_FALSE(updateNudgeContent(en(), state));
     const auto countdown = updateNudgeContent(pl(), counting(3));
@@ -215,7 +215,8 @@ TEST(UpdateSettings, RowsByState)
     DesktopUpdateState state;
     auto row = updateSettingsContent(en(), state, true, QStringLiteral("2.3.1"));
     EXPECT_EQ(row.title, QStringLiteral("Halvestra 2.3.1"));
-    EXPECT_EQ(row.control, (UpdateButton{QStringLiteral("Check for updates"), false, A::checkNow}));
+    EXPECT_EQ(row.control,
+              (UpdateButton{QStringLiteral("Check for updates"), false, A::checkNow, true}));
     state.phase = P::checking;
     row = updateSettingsContent(en(), state, true, {});
     EXPECT_EQ(row.body, QStringLiteral("Checking..."));
@@ -229,7 +230,8 @@ TEST(UpdateSettings, RowsByState)
               QStringLiteral("Masz najnowszą wersję. Sprawdzono o 14:30."));
     row = updateSettingsContent(pl(), in(P::failed), true, {});
     EXPECT_EQ(row.body, QStringLiteral("Dostępna wersja 2.4.0."));
-    EXPECT_EQ(row.control, (UpdateButton{QStringLiteral("Zaktualizuj"), true, A::openDialog}));
+    EXPECT_EQ(row.control,
+              (UpdateButton{QStringLiteral("Zaktualizuj"), true, A::openDialog, true}));
 }
 
 } // namespace

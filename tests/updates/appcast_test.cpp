@@ -41,6 +41,14 @@ struct Item
     }
 };
 
+Item itemAt(const char *build, const char *version)
+{
+    Item item;
+    item.build = QString::fromLatin1(build);
+    item.version = QString::fromLatin1(version);
+    return item;
+}
+
 QString document(const QList<Item> &items, const QString &prefix = QStringLiteral("sparkle"))
 {
     QString body;
@@ -70,8 +78,8 @@ QString errorOf(const QString &text)
 
 TEST(Appcast, TakesTheNewestItemAndTheFirstOfATie)
 {
-    Item older{QStringLiteral("15"), QStringLiteral("1.5.0")};
-    Item first{QStringLiteral("30"), QStringLiteral("3.0.0")};
+    Item older = itemAt("15", "1.5.0");
+    Item first = itemAt("30", "3.0.0");
     Item tie = first;
     tie.extra = QStringLiteral("<description>tie</description>");
     const auto package = parse(document({older, first, tie}));
@@ -87,8 +95,8 @@ TEST(Appcast, TakesTheNewestItemAndTheFirstOfATie)
 
 TEST(Appcast, NothingNewerIsNoneWhateverTheVersionSays)
 {
-    Item same{QStringLiteral("10"), QStringLiteral("9.9.9")};
-    Item broken{QStringLiteral("9"), QStringLiteral("not a version")};
+    Item same = itemAt("10", "9.9.9");
+    Item broken = itemAt("9", "not a version");
     EXPECT_EQ(parse(document({same, broken})), std::nullopt) << "older items are not checked";
     EXPECT_EQ(parse(document({})), std::nullopt);
 }
@@ -129,7 +137,7 @@ class BadItems : public ::testing::TestWithParam<BadCase>
 
 TEST_P(BadItems, FailTheWholeCheck)
 {
-    Item older{QStringLiteral("12"), QStringLiteral("1.2.0")};
+    Item older = itemAt("12", "1.2.0");
     EXPECT_EQ(errorOf(document({older, GetParam().item})), QString::fromLatin1(GetParam().error));
 }
 

@@ -193,17 +193,19 @@ TEST_F(WindowsUpdaterTest, BackgroundCheckWithdrawsAKnownOfferOnly)
 {
     serveFeed({});
     runSync(updater->start(feedUrl()));
-    ASSERT_TRUE(waitUntil([this] { return !server.requests().isEmpty(); }));
+    runSync(updater->check(true));
+    ASSERT_TRUE(waitFor<DesktopUpdateNotFound>());
+    events.clear();
     runSync(updater->check(false));
     ASSERT_TRUE(waitUntil([this] { return server.requests().size() == 2; }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(waitUntil([this] { return !events.isEmpty(); }, 500ms))
+        << "a background check that finds nothing says nothing";
     serveFeed({item});
     runSync(updater->check(false));
     ASSERT_TRUE(waitFor<DesktopUpdateFound>());
     serveFeed({});
     runSync(updater->check(false));
-    ASSERT_TRUE(waitFor<DesktopUpdateNotFound>());
+    ASSERT_TRUE(waitFor<DesktopUpdateNotFound>()) << "the known offer is withdrawn";
 }
 
 TEST_F(WindowsUpdaterTest, UserCheckDuringBackgroundCheckReportsItsOutcome)
