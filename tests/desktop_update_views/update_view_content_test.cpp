@@ -165,11 +165,11 @@ TEST(UpdatePanel, NotesWithoutEntriesAndProgressLines)
     EXPECT_FALSE(content.progress);
     EXPECT_TRUE(content.progressLine.isEmpty());
     state.expected = 25'600;
-    state.received = 12'800;
+    state.received = 5'632;
     content = updatePanelContent(pl(), state, false, {}, QStringLiteral("pl"));
-    EXPECT_EQ(content.progressLine, QStringLiteral("12,5 KB z 25 KB"));
-    EXPECT_DOUBLE_EQ(*content.progress, 0.5);
-    EXPECT_EQ(updateRailLabel(pl(), state), QStringLiteral("50%"));
+    EXPECT_EQ(content.progressLine, QStringLiteral("5,5 KB z 25 KB"));
+    EXPECT_DOUBLE_EQ(*content.progress, 0.22);
+    EXPECT_EQ(updateRailLabel(pl(), state), QStringLiteral("22%"));
 }
 
 TEST(UpdateRail, LabelAndName)

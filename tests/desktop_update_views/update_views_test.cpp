@@ -165,7 +165,12 @@ TEST_F(UpdateViews, CountdownNudgeAfterACall)
     settle();
     EXPECT_EQ(nudge()->content()->title, QStringLiteral("Halvestra uruchomi się ponownie za 5 s"));
     photo(QStringLiteral("countdown-wide-pl-light"));
-    click(buttonNamed(QStringLiteral("Anuluj")));
+    PbxButton *cancel = nullptr;
+    for (PbxButton *button : nudge()->findChildren<PbxButton *>()) {
+        if (button->text() == QStringLiteral("Anuluj"))
+            cancel = button;
+    }
+    click(cancel);
     EXPECT_EQ(controller()->state().phase, DesktopUpdatePhase::ready);
     EXPECT_EQ(nudge(), nullptr);
 }
