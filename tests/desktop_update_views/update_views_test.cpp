@@ -155,7 +155,6 @@ TEST_F(UpdateViews, CountdownNudgeAfterACall)
     start(wide, "pl");
     report(DesktopUpdateFound{offer});
     controller()->update();
-    setPhone(PhoneState::withoutCall(PhoneStatus::ready));
     controller()->callActiveChanged(true);
     controller()->callActiveChanged(false);
     report(DesktopUpdateReady{});
