@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Compiles and links the Qt-free Win32 units with mingw-w64, so a Windows-only fault shows on
-# this machine. Nothing here needs Qt: Debian has no Qt for mingw.
+# this machine. Nothing here needs Qt: Debian has no Qt for mingw. A check to run by hand after
+# changing those units; it needs the g++-mingw-w64-x86-64-posix package, which the build and the
+# tests do not.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d)

@@ -5,8 +5,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 "$here/scripts/check-format.sh"
-# The Win32 calls only build on Windows; here they are compile-checked with mingw-w64.
-"$here/scripts/check-win32.sh"
 "$here/scripts/build.sh" -DHALVESTRA_TESTS=ON -DHALVESTRA_WERROR="${HALVESTRA_WERROR:-OFF}"
 # The parsers of outside input under libFuzzer with ASan and UBSan, for a bounded time each.
 "$here/scripts/fuzz.sh" "${HALVESTRA_FUZZ_SECONDS:-20}"

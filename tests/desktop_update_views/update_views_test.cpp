@@ -7,6 +7,7 @@
 #include "app/desktop_updates/desktop_update_nudge.h"
 #include "app/desktop_updates/desktop_update_panel.h"
 #include "app/desktop_updates/desktop_update_rail_item.h"
+#include "design/pbx_theme_controller.h"
 #include "features/desktop/desktop_app_version.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "features/desktop/desktop_update_controller.h"
@@ -52,6 +53,9 @@ protected:
         }));
         open(size, language);
         ASSERT_TRUE(waitUntil([&] { return pbxThemeOf(root).isDark() == dark; }));
+        // A dialog takes the window's colours as they are when it opens: not half-way through
+        // the cross-fade to the chosen theme.
+        ASSERT_TRUE(waitUntil([&] { return !root->themeController()->animating(); }));
         settle();
     }
     DesktopUpdateController *controller()
@@ -164,12 +168,9 @@ TEST_F(UpdateViews, CountdownNudgeAfterACall)
     settle();
     EXPECT_EQ(nudge()->content()->title, QStringLiteral("Halvestra uruchomi się ponownie za 5 s"));
     photo(QStringLiteral("countdown-wide-pl-light"));
-    PbxButton *cancel = nullptr;
-    for (PbxButton *button : nudge()->findChildren<PbxButton *>()) {
-        if (button->text() == QStringLiteral("Anuluj"))
-            cancel = button;
-    }
-    click(cancel);
+    // The card keeps its height through the ticks: it shows, and its own Cancel is pressable.
+    EXPECT_GT(nudge()->height(), 100);
+    click(buttonNamed(QStringLiteral("Anuluj")));
     EXPECT_EQ(controller()->state().phase, DesktopUpdatePhase::ready);
     EXPECT_EQ(nudge(), nullptr);
 }

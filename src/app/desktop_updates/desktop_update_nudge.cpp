@@ -73,6 +73,9 @@ void DesktopUpdateNudge::render()
     addUpdateButtons(row, m_content->buttons, this, m_container);
     column->addLayout(row);
     m_outer->addWidget(m_page);
+    // Shown at once, not on the layout's later turn: a hidden page counts for no height, and
+    // while the card is on screen (a countdown rebuilds it every second) it would shrink to none.
+    m_page->show();
     setFixedWidth(cardWidth + 2 * shadowRoom);
     place();
     show();
