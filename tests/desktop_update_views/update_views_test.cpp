@@ -120,7 +120,7 @@ TEST_F(UpdateViews, LaterHidesTheNudgeUntilANewerVersion)
     EXPECT_EQ(railItem()->text(), QStringLiteral("Update"));
     EXPECT_EQ(railItem()->accessibleName(), QStringLiteral("Version 2.4.0 is available"));
     // 96 px from the left and the bottom of the window.
-    const QRect card = nudge()->geometry().adjusted(12, 12, -12, -12);
+    const QRect card = nudge()->geometry() - DesktopUpdateNudge::shadowRoom;
     EXPECT_EQ(card.left(), 96);
     EXPECT_EQ(window->height() - card.bottom() - 1, 96);
     click(buttonNamed(QStringLiteral("Later")));

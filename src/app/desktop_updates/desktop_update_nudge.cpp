@@ -19,7 +19,6 @@ namespace halvestra {
 namespace {
 
 constexpr qreal radius = 16;
-constexpr int shadowRoom = 12;
 
 } // namespace
 
@@ -29,7 +28,7 @@ DesktopUpdateNudge::DesktopUpdateNudge(ProviderContainer &container, QWidget *pa
     , m_outer(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("desktop-update-nudge"));
-    m_outer->setContentsMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom);
+    m_outer->setContentsMargins(shadowRoom);
     parent->installEventFilter(this);
     container.watch(this, desktopUpdateControllerProvider,
                     [this](const DesktopUpdateState &) { render(); });
@@ -76,7 +75,7 @@ void DesktopUpdateNudge::render()
     // Shown at once, not on the layout's later turn: a hidden page counts for no height, and
     // while the card is on screen (a countdown rebuilds it every second) it would shrink to none.
     m_page->show();
-    setFixedWidth(cardWidth + 2 * shadowRoom);
+    setFixedWidth(cardWidth + shadowRoom.left() + shadowRoom.right());
     place();
     show();
     raise();
@@ -88,7 +87,8 @@ void DesktopUpdateNudge::place()
 {
     const int height = m_outer->totalHeightForWidth(width());
     resize(width(), height);
-    move(inset - shadowRoom, parentWidget()->height() - inset - height + shadowRoom);
+    move(inset - shadowRoom.left(),
+         parentWidget()->height() - inset - height + shadowRoom.bottom());
 }
 
 bool DesktopUpdateNudge::eventFilter(QObject *watched, QEvent *event)
@@ -103,7 +103,7 @@ void DesktopUpdateNudge::paintEvent(QPaintEvent *)
     const PbxTheme &theme = pbxThemeOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
+    const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom));
     paintPbxShadows(painter, card, radius, theme.shadows.raised);
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);

@@ -2,6 +2,7 @@
 
 #include "app/desktop_updates/update_view_content.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,9 @@ class DesktopUpdateNudge : public QWidget
 public:
     static constexpr int cardWidth = 340;
     static constexpr int inset = 96;
+    // Room around the card for its raised shadow, which falls 16 px lower than the card and
+    // blurs 20 px out; a smaller room would cut the shadow off at a hard edge.
+    static constexpr QMargins shadowRoom{20, 4, 20, 36};
 
     explicit DesktopUpdateNudge(ProviderContainer &container, QWidget *parent);
     const std::optional<UpdateNudgeContent> &content() const { return m_content; }
