@@ -84,7 +84,7 @@ protected:
     }
     void openDialog()
     {
-        unawaited(showDesktopUpdateDialog(window.get(), container()), ignoreTaskError);
+        unawaited(showDesktopUpdateDialog(root, container()), ignoreTaskError);
         ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
         settle();
     }
@@ -198,6 +198,7 @@ TEST_P(UpdatePhotos, OfferDownloadAndRejection)
     }
     photo(QStringLiteral("offer-") + suffix);
     openDialog();
+    EXPECT_EQ(pbxThemeOf(panel()).isDark(), look.dark) << "the dialog takes the app's theme";
     photo(QStringLiteral("dialog-available-") + suffix);
     controller()->update();
     report(DesktopUpdateProgress{31'000'000, 84'200'000});

@@ -47,7 +47,8 @@ private:
     QList<PbxButton *> m_buttons;
 };
 
-// Opens the update dialog over the context's window; completes when it closes.
+// Opens the update dialog over the context's window, in the context's theme (so the view that
+// asks for it is the context, not the window around the root view); completes when it closes.
 QCoro::Task<void> showDesktopUpdateDialog(QWidget *context, ProviderContainer &container);
 
 } // namespace halvestra

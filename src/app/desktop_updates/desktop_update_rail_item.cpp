@@ -30,7 +30,7 @@ DesktopUpdateRailItem::DesktopUpdateRailItem(ProviderContainer &container, QWidg
     setCursor(Qt::PointingHandCursor);
     m_ring->move((tileSize.width() - 20) / 2, 10);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { unawaited(showDesktopUpdateDialog(window(), m_container), ignoreTaskError); });
+            [this] { unawaited(showDesktopUpdateDialog(this, m_container), ignoreTaskError); });
     container.watch(this, desktopUpdateControllerProvider,
                     [this](const DesktopUpdateState &) { render(); });
     render();

@@ -15,7 +15,7 @@ void runUpdateAction(UpdateAction action, QWidget *view, ProviderContainer &cont
 {
     DesktopUpdateController &controller = *container.read(desktopUpdateControllerProvider);
     const auto openDialog = [view, &container] {
-        unawaited(showDesktopUpdateDialog(view->window(), container), ignoreTaskError);
+        unawaited(showDesktopUpdateDialog(view, container), ignoreTaskError);
     };
     switch (action) {
     case UpdateAction::close:
