@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/date_skeletons.h"
 #include "l10n/desktop_update_texts.h"
-#include "l10n/format_bytes.h"
+#include "l10n/byte_sizes.h"
 
 #include <cmath>
 
