@@ -12,7 +12,6 @@
 #include "features/desktop/desktop_app_version.h"
 #include "features/desktop/desktop_update_controller.h"
 #include "l10n/app_localizations.h"
-#include "l10n/desktop_update_texts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -170,8 +169,7 @@ void DesktopUpdatePanel::addBody(QVBoxLayout *column, QWidget *parent)
         row->setSpacing(8);
         row->addWidget(new PbxIcon(
             lucide::lock, 14, [](const PbxTheme &t) { return t.colors.primary; }, parent));
-        row->addWidget(paragraph(DesktopUpdateTexts(AppLocalizations::of(this)).signatureChecked(),
-                                 true, parent),
+        row->addWidget(paragraph(AppLocalizations::of(this).updateSignatureChecked(), true, parent),
                        1);
         column->addLayout(row);
     }
@@ -183,7 +181,7 @@ QWidget *DesktopUpdatePanel::notes(QWidget *parent)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *heading = new PbxText(DesktopUpdateTexts(AppLocalizations::of(this)).whatsNew(), block);
+    auto *heading = new PbxText(AppLocalizations::of(this).updateWhatsNew(), block);
     heading->setStyleFn([](const PbxTheme &t) { return t.text.titleSmall; });
     heading->setHeading(true);
     column->addWidget(heading);

@@ -1,9 +1,8 @@
 #include "app/desktop_updates/update_view_content.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/date_skeletons.h"
-#include "l10n/desktop_update_texts.h"
 #include "l10n/byte_sizes.h"
+#include "l10n/date_skeletons.h"
 
 #include <cmath>
 
@@ -37,25 +36,27 @@ void fillAvailable(UpdatePanelContent &content, const AppLocalizations &l10n,
                    const DesktopUpdateState &state, bool callActive, const QString &appVersion,
                    const QString &localeTag)
 {
-    const DesktopUpdateTexts texts(l10n);
     const QString version = offeredVersion(state);
-    content.title = texts.offerTitle(version);
+    content.title = l10n.updateOfferTitle(version);
     if (!appVersion.isEmpty()) {
-        content.subtitle = texts.youHave(appVersion);
+        content.subtitle = l10n.updateYouHave(appVersion);
         if (state.offer && state.offer->sizeBytes) {
-            content.subtitle += QLatin1Char(' ') +
-                                texts.downloadSize(formatBytes(*state.offer->sizeBytes, localeTag));
+            content.subtitle +=
+                QLatin1Char(' ') +
+                l10n.updateDownloadSize(formatBytes(*state.offer->sizeBytes, localeTag));
         }
     }
     content.body = UpdatePanelContent::Body::notes;
     content.changes = state.offer ? state.offer->changes() : QStringList();
     if (content.changes.isEmpty())
-        content.changes = {texts.fixesAndImprovements()};
+        content.changes = {l10n.updateFixesAndImprovements()};
     content.callNotice = callActive;
-    content.noticeTitle = callActive ? texts.afterCallTitle() : texts.restartsAfterDownloadTitle();
-    content.noticeText = callActive ? texts.afterCallText() : texts.restartsAfterDownloadText();
-    content.buttons = {outlined(texts.notNow(), UpdateAction::close),
-                       filled(callActive ? texts.afterCallButton() : texts.updateAndRestart(),
+    content.noticeTitle =
+        callActive ? l10n.updateAfterCallTitle() : l10n.updateRestartsAfterDownloadTitle();
+    content.noticeText =
+        callActive ? l10n.updateAfterCallText() : l10n.updateRestartsAfterDownloadText();
+    content.buttons = {outlined(l10n.updateNotNow(), UpdateAction::close),
+                       filled(callActive ? l10n.updateAfterCallButton() : l10n.updateAndRestart(),
                               UpdateAction::update)};
 }
 
@@ -65,11 +66,10 @@ UpdatePanelContent updatePanelContent(const AppLocalizations &l10n, const Deskto
                                       bool callActive, const QString &appVersion,
                                       const QString &localeTag)
 {
-    const DesktopUpdateTexts texts(l10n);
     UpdatePanelContent content;
     const QString version = offeredVersion(state);
     const auto failedButtons = [&] {
-        return QList<UpdateButton>{outlined(texts.close(), UpdateAction::dismissAndClose),
+        return QList<UpdateButton>{outlined(l10n.updateClose(), UpdateAction::dismissAndClose),
                                    filled(l10n.tryAgain(), UpdateAction::retry)};
     };
     switch (state.phase) {
@@ -77,62 +77,62 @@ UpdatePanelContent updatePanelContent(const AppLocalizations &l10n, const Deskto
         fillAvailable(content, l10n, state, callActive, appVersion, localeTag);
         break;
     case P::downloading: {
-        content.title = texts.downloadingTitle(version);
+        content.title = l10n.updateDownloadingTitle(version);
         content.body = UpdatePanelContent::Body::downloading;
-        content.text = texts.keepWorking();
+        content.text = l10n.updateKeepWorking();
         content.progress = state.progress();
-        content.progressName = texts.downloadingTitle(version);
+        content.progressName = l10n.updateDownloadingTitle(version);
         if (const auto total = downloadTotal(state)) {
-            content.progressLine = texts.progressOf(formatBytes(state.received, localeTag),
-                                                    formatBytes(*total, localeTag));
+            content.progressLine = l10n.updateProgressOf(formatBytes(state.received, localeTag),
+                                                         formatBytes(*total, localeTag));
         }
         content.buttons = {outlined(l10n.cancel(), UpdateAction::cancelDownload)};
         break;
     }
     case P::waitingForCall:
-        content.title = texts.afterCallTitle();
+        content.title = l10n.updateAfterCallTitle();
         content.body = UpdatePanelContent::Body::text;
-        content.text = texts.waitingBody(version);
-        content.buttons = {outlined(texts.close(), UpdateAction::close)};
+        content.text = l10n.updateWaitingBody(version);
+        content.buttons = {outlined(l10n.updateClose(), UpdateAction::close)};
         break;
     case P::countdown:
-        content.title = texts.restartsIn(state.secondsLeft);
+        content.title = l10n.updateRestartsIn(state.secondsLeft);
         content.body = UpdatePanelContent::Body::text;
-        content.text = texts.checkedBody(version);
+        content.text = l10n.updateCheckedBody(version);
         content.buttons = {outlined(l10n.cancel(), UpdateAction::stopCountdown),
-                           filled(texts.restartNow(), UpdateAction::restartNow)};
+                           filled(l10n.updateRestartNow(), UpdateAction::restartNow)};
         break;
     case P::ready:
-        content.title = texts.readyTitle(version);
+        content.title = l10n.updateReadyTitle(version);
         content.body = UpdatePanelContent::Body::text;
-        content.text = texts.checkedBody(version);
-        content.buttons = {outlined(texts.close(), UpdateAction::close),
-                           filled(texts.restartNow(), UpdateAction::restartNow, !callActive)};
+        content.text = l10n.updateCheckedBody(version);
+        content.buttons = {outlined(l10n.updateClose(), UpdateAction::close),
+                           filled(l10n.updateRestartNow(), UpdateAction::restartNow, !callActive)};
         break;
     case P::installing:
-        content.title = texts.restarting();
+        content.title = l10n.updateRestarting();
         content.body = UpdatePanelContent::Body::installing;
-        content.text = texts.installingBody(version);
+        content.text = l10n.updateInstallingBody(version);
         break;
     case P::failed:
         content.failure = true;
         content.body = UpdatePanelContent::Body::text;
         if (state.failure == DesktopUpdateFailure::signature) {
-            content.title = texts.rejectedTitle();
-            content.text = texts.rejectedBody();
+            content.title = l10n.updateRejectedTitle();
+            content.text = l10n.updateRejectedBody();
         } else {
-            content.title = texts.failedTitle();
+            content.title = l10n.updateFailedTitle();
             content.text = state.failure == DesktopUpdateFailure::network
-                               ? texts.failedNetworkBody(appVersion)
-                               : texts.failedOtherBody(appVersion);
+                               ? l10n.updateFailedNetworkBody(appVersion)
+                               : l10n.updateFailedOtherBody(appVersion);
         }
         content.buttons = failedButtons();
         break;
     default:
-        content.title = texts.generalTitle();
+        content.title = l10n.updateGeneralTitle();
         content.body = UpdatePanelContent::Body::general;
-        content.text = texts.generalBody();
-        content.buttons = {outlined(texts.close(), UpdateAction::close)};
+        content.text = l10n.updateGeneralBody();
+        content.buttons = {outlined(l10n.updateClose(), UpdateAction::close)};
         break;
     }
     return content;
@@ -141,68 +141,66 @@ UpdatePanelContent updatePanelContent(const AppLocalizations &l10n, const Deskto
 std::optional<UpdateNudgeContent> updateNudgeContent(const AppLocalizations &l10n,
                                                      const DesktopUpdateState &state)
 {
-    const DesktopUpdateTexts texts(l10n);
     if (state.phase == P::available && state.offer && !state.nudged) {
         return UpdateNudgeContent{
-            texts.versionAvailableTitle(state.offer->version),
-            texts.nudgeOfferBody(),
+            l10n.updateVersionAvailableTitle(state.offer->version),
+            l10n.updateNudgeOfferBody(),
             false,
-            {outlined(texts.later(), UpdateAction::dismiss),
-             filled(texts.whatsNewAndUpdate(), UpdateAction::dismissAndOpen)}};
+            {outlined(l10n.updateLater(), UpdateAction::dismiss),
+             filled(l10n.updateWhatsNewAndUpdate(), UpdateAction::dismissAndOpen)}};
     }
     if (state.phase == P::countdown) {
-        return UpdateNudgeContent{texts.restartsIn(state.secondsLeft),
-                                  texts.checkedBody(offeredVersion(state)),
+        return UpdateNudgeContent{l10n.updateRestartsIn(state.secondsLeft),
+                                  l10n.updateCheckedBody(offeredVersion(state)),
                                   true,
                                   {outlined(l10n.cancel(), UpdateAction::stopCountdown),
-                                   filled(texts.restartNow(), UpdateAction::restartNow)}};
+                                   filled(l10n.updateRestartNow(), UpdateAction::restartNow)}};
     }
     return std::nullopt;
 }
 
 QString updateRailLabel(const AppLocalizations &l10n, const DesktopUpdateState &state)
 {
-    const DesktopUpdateTexts texts(l10n);
     if (state.phase == P::downloading) {
         if (const auto progress = state.progress())
             return QString::number(std::lround(*progress * 100)) + QLatin1Char('%');
     }
-    return texts.railLabel();
+    return l10n.updateRailLabel();
 }
 
 QString updateRailName(const AppLocalizations &l10n, const DesktopUpdateState &state)
 {
-    const DesktopUpdateTexts texts(l10n);
-    return state.offer ? texts.versionAvailableTitle(state.offer->version) : texts.railLabel();
+    return state.offer ? l10n.updateVersionAvailableTitle(state.offer->version)
+                       : l10n.updateRailLabel();
 }
 
 UpdateSettingsContent updateSettingsContent(const AppLocalizations &l10n,
                                             const DesktopUpdateState &state, bool supported,
                                             const QString &appVersion)
 {
-    const DesktopUpdateTexts texts(l10n);
     const QString name = QStringLiteral("Halvestra");
     if (!supported) {
         return {name,
-                appVersion.isEmpty() ? std::nullopt : std::optional(texts.appVersion(appVersion)),
+                appVersion.isEmpty() ? std::nullopt
+                                     : std::optional(l10n.updateAppVersion(appVersion)),
                 std::nullopt};
     }
     UpdateSettingsContent content;
     content.title = appVersion.isEmpty() ? name : name + QLatin1Char(' ') + appVersion;
     if (state.phase == P::checking) {
-        content.body = texts.checking();
+        content.body = l10n.updateChecking();
     } else if (state.phase == P::upToDate && state.checkedAt) {
-        content.body = texts.latestCheckedAt(
+        content.body = l10n.updateLatestCheckedAt(
             formatSkeleton(l10n, state.checkedAt->toLocalTime(), DateSkeleton::Hm));
     } else if (state.phase == P::checkFailed) {
-        content.body = texts.checkFailed();
+        content.body = l10n.updateCheckFailed();
     } else if (state.pending() && state.offer) {
-        content.body = texts.versionAvailableLine(state.offer->version);
+        content.body = l10n.updateVersionAvailableLine(state.offer->version);
     } else {
-        content.body = texts.generalBody();
+        content.body = l10n.updateGeneralBody();
     }
-    content.control = state.pending() ? filled(texts.update(), UpdateAction::openDialog)
-                                      : outlined(texts.checkForUpdates(), UpdateAction::checkNow,
+    content.control = state.pending() ? filled(l10n.updateButton(), UpdateAction::openDialog)
+                                      : outlined(l10n.updateCheckButton(), UpdateAction::checkNow,
                                                  state.phase != P::checking);
     return content;
 }

@@ -1,66 +1,44 @@
-#include "l10n/desktop_update_texts.h"
-
 #include "l10n/app_localizations.h"
-#include "l10n/placeholders.h"
 
 namespace halvestra {
 
-namespace {
-
-QString pick(const AppLocalizations &l10n, const BilingualText &forms)
+QString AppLocalizations::updateRailLabel() const
 {
-    return (l10n.language() == Language::pl ? forms.pl : forms.en).toString();
+    return text({.en = u"Update", .pl = u"Aktualizuj"});
 }
 
-QString pick(const AppLocalizations &l10n, const BilingualText &forms,
-             std::initializer_list<std::pair<QStringView, QStringView>> values)
+QString AppLocalizations::updateVersionAvailableTitle(const QString &version) const
 {
-    return fillPlaceholders(l10n.language() == Language::pl ? forms.pl : forms.en, values);
-}
-
-} // namespace
-
-QString DesktopUpdateTexts::railLabel() const
-{
-    return pick(m_l10n, {.en = u"Update", .pl = u"Aktualizuj"});
-}
-
-QString DesktopUpdateTexts::versionAvailableTitle(const QString &version) const
-{
-    return pick(m_l10n,
-                {.en = u"Version {version} is available", .pl = u"Dostępna wersja {version}"},
+    return text({.en = u"Version {version} is available", .pl = u"Dostępna wersja {version}"},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::nudgeOfferBody() const
+QString AppLocalizations::updateNudgeOfferBody() const
 {
-    return pick(m_l10n,
-                {.en = u"Halvestra restarts once it is downloaded. It takes about a minute.",
+    return text({.en = u"Halvestra restarts once it is downloaded. It takes about a minute.",
                  .pl = u"Po pobraniu Halvestra uruchomi się ponownie. Zajmie to około minuty."});
 }
 
-QString DesktopUpdateTexts::later() const
+QString AppLocalizations::updateLater() const
 {
-    return pick(m_l10n, {.en = u"Later", .pl = u"Później"});
+    return text({.en = u"Later", .pl = u"Później"});
 }
 
-QString DesktopUpdateTexts::whatsNewAndUpdate() const
+QString AppLocalizations::updateWhatsNewAndUpdate() const
 {
-    return pick(m_l10n, {.en = u"What's new and update", .pl = u"Co nowego i aktualizuj"});
+    return text({.en = u"What's new and update", .pl = u"Co nowego i aktualizuj"});
 }
 
-QString DesktopUpdateTexts::restartsIn(int seconds) const
+QString AppLocalizations::updateRestartsIn(int seconds) const
 {
-    return pick(m_l10n,
-                {.en = u"Halvestra restarts in {seconds} s",
+    return text({.en = u"Halvestra restarts in {seconds} s",
                  .pl = u"Halvestra uruchomi się ponownie za {seconds} s"},
                 {{u"seconds", QString::number(seconds)}});
 }
 
-QString DesktopUpdateTexts::checkedBody(const QString &version) const
+QString AppLocalizations::updateCheckedBody(const QString &version) const
 {
-    return pick(
-        m_l10n,
+    return text(
         {.en =
              u"Version {version} is downloaded and checked. If someone calls, the countdown stops.",
          .pl = u"Wersja {version} jest pobrana i sprawdzona. Jeśli ktoś zadzwoni, odliczanie się "
@@ -68,240 +46,223 @@ QString DesktopUpdateTexts::checkedBody(const QString &version) const
         {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::restartNow() const
+QString AppLocalizations::updateRestartNow() const
 {
-    return pick(m_l10n, {.en = u"Restart now", .pl = u"Uruchom ponownie teraz"});
+    return text({.en = u"Restart now", .pl = u"Uruchom ponownie teraz"});
 }
 
-QString DesktopUpdateTexts::youHave(const QString &version) const
+QString AppLocalizations::updateYouHave(const QString &version) const
 {
-    return pick(m_l10n, {.en = u"You have version {version}.", .pl = u"Masz wersję {version}."},
+    return text({.en = u"You have version {version}.", .pl = u"Masz wersję {version}."},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::downloadSize(const QString &size) const
+QString AppLocalizations::updateDownloadSize(const QString &size) const
 {
-    return pick(m_l10n, {.en = u"Download: {size}.", .pl = u"Pobranie: {size}."},
-                {{u"size", size}});
+    return text({.en = u"Download: {size}.", .pl = u"Pobranie: {size}."}, {{u"size", size}});
 }
 
-QString DesktopUpdateTexts::offerTitle(const QString &version) const
+QString AppLocalizations::updateOfferTitle(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Halvestra {version} update", .pl = u"Aktualizacja Halvestra {version}"},
+    return text({.en = u"Halvestra {version} update", .pl = u"Aktualizacja Halvestra {version}"},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::restartsAfterDownloadTitle() const
+QString AppLocalizations::updateRestartsAfterDownloadTitle() const
 {
-    return pick(m_l10n, {.en = u"Halvestra restarts as soon as the download finishes.",
-                         .pl = u"Halvestra uruchomi się ponownie zaraz po pobraniu."});
+    return text({.en = u"Halvestra restarts as soon as the download finishes.",
+                 .pl = u"Halvestra uruchomi się ponownie zaraz po pobraniu."});
 }
 
-QString DesktopUpdateTexts::restartsAfterDownloadText() const
+QString AppLocalizations::updateRestartsAfterDownloadText() const
 {
-    return pick(m_l10n,
-                {.en = u"For about a minute this computer will not ring. Chats, files and settings "
+    return text({.en = u"For about a minute this computer will not ring. Chats, files and settings "
                        u"stay as they are.",
                  .pl = u"Przez około minutę ten komputer nie będzie dzwonił. Rozmowy, pliki i "
                        u"ustawienia zostają bez zmian."});
 }
 
-QString DesktopUpdateTexts::notNow() const
+QString AppLocalizations::updateNotNow() const
 {
-    return pick(m_l10n, {.en = u"Not now", .pl = u"Nie teraz"});
+    return text({.en = u"Not now", .pl = u"Nie teraz"});
 }
 
-QString DesktopUpdateTexts::updateAndRestart() const
+QString AppLocalizations::updateAndRestart() const
 {
-    return pick(m_l10n, {.en = u"Update and restart", .pl = u"Zaktualizuj i uruchom ponownie"});
+    return text({.en = u"Update and restart", .pl = u"Zaktualizuj i uruchom ponownie"});
 }
 
-QString DesktopUpdateTexts::afterCallTitle() const
+QString AppLocalizations::updateAfterCallTitle() const
 {
-    return pick(m_l10n,
-                {.en = u"Update after the call", .pl = u"Aktualizacja po zakończeniu rozmowy"});
+    return text({.en = u"Update after the call", .pl = u"Aktualizacja po zakończeniu rozmowy"});
 }
 
-QString DesktopUpdateTexts::afterCallText() const
+QString AppLocalizations::updateAfterCallText() const
 {
-    return pick(m_l10n,
-                {.en = u"You are on a call. The version downloads now, and Halvestra restarts only "
+    return text({.en = u"You are on a call. The version downloads now, and Halvestra restarts only "
                        u"after you hang up.",
                  .pl = u"Trwa rozmowa. Wersja pobierze się teraz, a Halvestra uruchomi się "
                        u"ponownie dopiero, gdy się rozłączysz."});
 }
 
-QString DesktopUpdateTexts::afterCallButton() const
+QString AppLocalizations::updateAfterCallButton() const
 {
-    return pick(m_l10n, {.en = u"Update after the call", .pl = u"Zaktualizuj po rozmowie"});
+    return text({.en = u"Update after the call", .pl = u"Zaktualizuj po rozmowie"});
 }
 
-QString DesktopUpdateTexts::downloadingTitle(const QString &version) const
+QString AppLocalizations::updateDownloadingTitle(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Downloading Halvestra {version}", .pl = u"Pobieranie Halvestra {version}"},
+    return text({.en = u"Downloading Halvestra {version}", .pl = u"Pobieranie Halvestra {version}"},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::keepWorking() const
+QString AppLocalizations::updateKeepWorking() const
 {
-    return pick(m_l10n, {.en = u"You can keep working. The restart happens on its own.",
-                         .pl = u"Możesz dalej pracować. Restart nastąpi sam."});
+    return text({.en = u"You can keep working. The restart happens on its own.",
+                 .pl = u"Możesz dalej pracować. Restart nastąpi sam."});
 }
 
-QString DesktopUpdateTexts::waitingBody(const QString &version) const
+QString AppLocalizations::updateWaitingBody(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Version {version} is downloaded. Halvestra restarts once you hang up.",
+    return text({.en = u"Version {version} is downloaded. Halvestra restarts once you hang up.",
                  .pl = u"Wersja {version} jest pobrana. Halvestra uruchomi się ponownie, gdy się "
                        u"rozłączysz."},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::close() const
+QString AppLocalizations::updateClose() const
 {
-    return pick(m_l10n, {.en = u"Close", .pl = u"Zamknij"});
+    return text({.en = u"Close", .pl = u"Zamknij"});
 }
 
-QString DesktopUpdateTexts::readyTitle(const QString &version) const
+QString AppLocalizations::updateReadyTitle(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Version {version} is waiting for a restart",
+    return text({.en = u"Version {version} is waiting for a restart",
                  .pl = u"Wersja {version} czeka na ponowne uruchomienie"},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::restarting() const
+QString AppLocalizations::updateRestarting() const
 {
-    return pick(m_l10n, {.en = u"Restarting", .pl = u"Uruchamianie ponownie"});
+    return text({.en = u"Restarting", .pl = u"Uruchamianie ponownie"});
 }
 
-QString DesktopUpdateTexts::installingBody(const QString &version) const
+QString AppLocalizations::updateInstallingBody(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Installing version {version}. Halvestra opens again in a moment.",
+    return text({.en = u"Installing version {version}. Halvestra opens again in a moment.",
                  .pl = u"Instaluję wersję {version}. Halvestra za chwilę się otworzy."},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::signatureChecked() const
+QString AppLocalizations::updateSignatureChecked() const
 {
-    return pick(m_l10n,
-                {.en = u"Update signature checked", .pl = u"Podpis aktualizacji sprawdzony"});
+    return text({.en = u"Update signature checked", .pl = u"Podpis aktualizacji sprawdzony"});
 }
 
-QString DesktopUpdateTexts::failedTitle() const
+QString AppLocalizations::updateFailedTitle() const
 {
-    return pick(m_l10n, {.en = u"The update could not be downloaded",
-                         .pl = u"Nie udało się pobrać aktualizacji"});
+    return text(
+        {.en = u"The update could not be downloaded", .pl = u"Nie udało się pobrać aktualizacji"});
 }
 
-QString DesktopUpdateTexts::failedNetworkBody(const QString &appVersion) const
+QString AppLocalizations::updateFailedNetworkBody(const QString &appVersion) const
 {
-    return pick(m_l10n,
-                {.en = u"The update server could not be reached. Check the internet and try again. "
+    return text({.en = u"The update server could not be reached. Check the internet and try again. "
                        u"Halvestra keeps running version {appVersion}.",
                  .pl = u"Brak połączenia z serwerem aktualizacji. Sprawdź internet i spróbuj "
                        u"ponownie. Halvestra działa dalej na wersji {appVersion}."},
                 {{u"appVersion", appVersion}});
 }
 
-QString DesktopUpdateTexts::rejectedTitle() const
+QString AppLocalizations::updateRejectedTitle() const
 {
-    return pick(m_l10n, {.en = u"Update rejected", .pl = u"Aktualizacja odrzucona"});
+    return text({.en = u"Update rejected", .pl = u"Aktualizacja odrzucona"});
 }
 
-QString DesktopUpdateTexts::rejectedBody() const
+QString AppLocalizations::updateRejectedBody() const
 {
-    return pick(
-        m_l10n,
+    return text(
         {.en = u"The downloaded file has no valid Halvestra signature, so it was removed and "
                u"nothing was installed. Try later. If it happens again, tell your administrator.",
          .pl = u"Pobrany plik nie ma prawidłowego podpisu Halvestra, więc został usunięty i nic "
                u"nie zainstalowano. Spróbuj później. Jeśli błąd wróci, powiedz administratorowi."});
 }
 
-QString DesktopUpdateTexts::failedOtherBody(const QString &appVersion) const
+QString AppLocalizations::updateFailedOtherBody(const QString &appVersion) const
 {
-    return pick(m_l10n,
-                {.en = u"Something stopped the update. Try again. Halvestra keeps running version "
+    return text({.en = u"Something stopped the update. Try again. Halvestra keeps running version "
                        u"{appVersion}.",
                  .pl = u"Coś przerwało aktualizację. Spróbuj ponownie. Halvestra działa dalej na "
                        u"wersji {appVersion}."},
                 {{u"appVersion", appVersion}});
 }
 
-QString DesktopUpdateTexts::generalTitle() const
+QString AppLocalizations::updateGeneralTitle() const
 {
-    return pick(m_l10n, {.en = u"App updates", .pl = u"Aktualizacje aplikacji"});
+    return text({.en = u"App updates", .pl = u"Aktualizacje aplikacji"});
 }
 
-QString DesktopUpdateTexts::generalBody() const
+QString AppLocalizations::updateGeneralBody() const
 {
-    return pick(m_l10n,
-                {.en = u"Halvestra checks for new versions itself and asks before downloading "
+    return text({.en = u"Halvestra checks for new versions itself and asks before downloading "
                        u"anything. It restarts after the download, never during a call.",
                  .pl = u"Halvestra sam sprawdza nowe wersje i pyta, zanim cokolwiek pobierze. Po "
                        u"pobraniu uruchamia się ponownie, nigdy w trakcie rozmowy."});
 }
 
-QString DesktopUpdateTexts::whatsNew() const
+QString AppLocalizations::updateWhatsNew() const
 {
-    return pick(m_l10n, {.en = u"What's new", .pl = u"Co nowego"});
+    return text({.en = u"What's new", .pl = u"Co nowego"});
 }
 
-QString DesktopUpdateTexts::fixesAndImprovements() const
+QString AppLocalizations::updateFixesAndImprovements() const
 {
-    return pick(m_l10n, {.en = u"Fixes and improvements.", .pl = u"Poprawki i ulepszenia."});
+    return text({.en = u"Fixes and improvements.", .pl = u"Poprawki i ulepszenia."});
 }
 
-QString DesktopUpdateTexts::progressOf(const QString &received, const QString &total) const
+QString AppLocalizations::updateProgressOf(const QString &received, const QString &total) const
 {
-    return pick(m_l10n, {.en = u"{received} of {total}", .pl = u"{received} z {total}"},
+    return text({.en = u"{received} of {total}", .pl = u"{received} z {total}"},
                 {{u"received", received}, {u"total", total}});
 }
 
-QString DesktopUpdateTexts::appVersion(const QString &version) const
+QString AppLocalizations::updateAppVersion(const QString &version) const
 {
-    return pick(m_l10n, {.en = u"Version {version}", .pl = u"Wersja {version}"},
-                {{u"version", version}});
+    return text({.en = u"Version {version}", .pl = u"Wersja {version}"}, {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::checking() const
+QString AppLocalizations::updateChecking() const
 {
-    return pick(m_l10n, {.en = u"Checking...", .pl = u"Sprawdzanie..."});
+    return text({.en = u"Checking...", .pl = u"Sprawdzanie..."});
 }
 
-QString DesktopUpdateTexts::latestCheckedAt(const QString &time) const
+QString AppLocalizations::updateLatestCheckedAt(const QString &time) const
 {
-    return pick(m_l10n,
-                {.en = u"You have the latest version. Checked at {time}.",
+    return text({.en = u"You have the latest version. Checked at {time}.",
                  .pl = u"Masz najnowszą wersję. Sprawdzono o {time}."},
                 {{u"time", time}});
 }
 
-QString DesktopUpdateTexts::checkFailed() const
+QString AppLocalizations::updateCheckFailed() const
 {
-    return pick(m_l10n, {.en = u"Could not check. Try again later.",
-                         .pl = u"Nie udało się sprawdzić. Spróbuj ponownie później."});
+    return text({.en = u"Could not check. Try again later.",
+                 .pl = u"Nie udało się sprawdzić. Spróbuj ponownie później."});
 }
 
-QString DesktopUpdateTexts::versionAvailableLine(const QString &version) const
+QString AppLocalizations::updateVersionAvailableLine(const QString &version) const
 {
-    return pick(m_l10n,
-                {.en = u"Version {version} is available.", .pl = u"Dostępna wersja {version}."},
+    return text({.en = u"Version {version} is available.", .pl = u"Dostępna wersja {version}."},
                 {{u"version", version}});
 }
 
-QString DesktopUpdateTexts::update() const
+QString AppLocalizations::updateButton() const
 {
-    return pick(m_l10n, {.en = u"Update", .pl = u"Zaktualizuj"});
+    return text({.en = u"Update", .pl = u"Zaktualizuj"});
 }
 
-QString DesktopUpdateTexts::checkForUpdates() const
+QString AppLocalizations::updateCheckButton() const
 {
-    return pick(m_l10n, {.en = u"Check for updates", .pl = u"Sprawdź aktualizacje"});
+    return text({.en = u"Check for updates", .pl = u"Sprawdź aktualizacje"});
 }
 
 } // namespace halvestra
