@@ -4,25 +4,15 @@
 #include "updates/update_error.h"
 
 #include <QCoreApplication>
-#include <QLocale>
-#include <QStandardPaths>
 
 namespace halvestra {
 
 AppcastUpdaterSetup AppcastFramework::linuxSetup()
 {
-    const UpdateSettings settings = UpdateSettings::ofThisBuild();
-    AppcastUpdaterSetup setup;
-    setup.packageName = {QStringLiteral("Halvestra-%1-linux-x64.run"), QStringLiteral("Linux")};
-    setup.platform = QStringLiteral("linux");
-    setup.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                           QStringLiteral("/updates");
-    setup.packageFile = QStringLiteral("Halvestra-update.run");
-    setup.startArguments = {QStringLiteral("--halvestra-update")};
-    setup.ownBuild = [build = settings.build] { return std::optional<qint64>(build); };
-    setup.language = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
-    setup.settings = settings;
-    return setup;
+    return appcastSetupOfThisBuild(
+        QStringLiteral("linux"),
+        {QStringLiteral("Halvestra-%1-linux-x64.run"), QStringLiteral("Linux")},
+        QStringLiteral("Halvestra-update.run"), {QStringLiteral("--halvestra-update")});
 }
 
 AppcastFramework::AppcastFramework()

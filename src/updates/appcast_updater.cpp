@@ -5,10 +5,30 @@
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace halvestra {
+
+AppcastUpdaterSetup appcastSetupOfThisBuild(QString platform, AppcastPackageName packageName,
+                                            QString packageFile, QStringList startArguments)
+{
+    AppcastUpdaterSetup setup;
+    setup.packageName = std::move(packageName);
+    setup.platform = std::move(platform);
+    setup.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/updates");
+    setup.packageFile = std::move(packageFile);
+    setup.startArguments = std::move(startArguments);
+    setup.settings = UpdateSettings::ofThisBuild();
+    setup.ownBuild = [build = setup.settings.build] { return std::optional<qint64>(build); };
+    // "pl_PL" and "pl-PL" both give "pl".
+    setup.language =
+        QLocale::system().name().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    return setup;
+}
 
 AppcastUpdater::AppcastUpdater(AppcastUpdaterSetup setup, std::unique_ptr<InstallerSystem> system,
                                QObject *parent)

@@ -38,6 +38,12 @@ struct AppcastUpdaterSetup
     qint64 feedLimit = 1'048'576;
 };
 
+// This build's setup on one system: the build's settings and number, an "updates" folder in the
+// app's data, release notes in the system's language; what the system's packages are called and
+// how they start, as given.
+AppcastUpdaterSetup appcastSetupOfThisBuild(QString platform, AppcastPackageName packageName,
+                                            QString packageFile, QStringList startArguments);
+
 // Reads the feed, downloads the newest acceptable package piece by piece into a private
 // folder, locks it and checks both of its signatures off the UI thread, and on request starts
 // it and ends this process. Nothing downloaded is started, or left on disk, unless it verified.

@@ -29,13 +29,6 @@ const DesktopUpdateOffer offer{QStringLiteral("2.4.0"),
                                               "- Faster history search\n* Fewer reconnects"),
                                84'200'000};
 
-QString artefact(const QString &name)
-{
-    const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop-updates");
-    QDir().mkpath(dir);
-    return dir + u'/' + name;
-}
-
 class UpdateViews : public DesktopShellTest
 {
 protected:
@@ -88,11 +81,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
         settle();
     }
-    void photo(const QString &name)
-    {
-        settle();
-        ASSERT_TRUE(window->grab().save(artefact(name + QStringLiteral(".png"))));
-    }
+    void photo(const QString &name) { shoot(name, u"desktop-updates"); }
     void click(QAbstractButton *button)
     {
         ASSERT_NE(button, nullptr);

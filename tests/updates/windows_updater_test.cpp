@@ -2,6 +2,9 @@
 
 #include "updates/update_error.h"
 
+#include <QPointer>
+#include <QTcpSocket>
+
 using namespace halvestra;
 using namespace std::chrono_literals;
 
@@ -9,11 +12,25 @@ namespace {
 
 TEST_F(WindowsUpdaterTest, FindsDownloadsVerifiesAndStartsWithTheFourSwitches)
 {
+    // The package's rest is sent only once its first piece is written: a transfer that arrives
+    // whole in one read on a busy machine would say nothing of writing piece by piece.
+    QPointer<QTcpSocket> connection;
+    HttpResponse firstPiece;
+    firstPiece.mode = HttpResponse::Mode::chunked;
+    firstPiece.chunks = {package.left(5000)};
+    firstPiece.keepOpen = true;
+    firstPiece.opened = [&connection](QTcpSocket *socket) { connection = socket; };
+    servePackage(firstPiece);
+
     findOffer();
     EXPECT_EQ(std::get<DesktopUpdateFound>(events.last()).offer,
               (DesktopUpdateOffer{QStringLiteral("2.0.0"), QString(), package.size()}));
-    downloadOffer();
-    ASSERT_TRUE(std::holds_alternative<DesktopUpdateReady>(events.last()));
+    runSync(updater->download());
+    ASSERT_TRUE(waitFor<DesktopUpdateProgress>());
+    ASSERT_NE(connection, nullptr);
+    const QByteArray rest = package.mid(5000);
+    connection->write(QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\n\r\n");
+    ASSERT_TRUE(waitFor<DesktopUpdateReady>());
     const auto last = std::get<DesktopUpdateProgress>(events.at(events.size() - 2));
     EXPECT_EQ(last, (DesktopUpdateProgress{package.size(), package.size()}));
     EXPECT_GT(count<DesktopUpdateProgress>(), 1) << "written piece by piece";

@@ -2,9 +2,6 @@
 
 #include "updates/appcast_updater.h"
 
-#include <QLocale>
-#include <QStandardPaths>
-
 namespace halvestra {
 
 const QStringList WindowsDesktopUpdater::installerSwitches = {
@@ -13,20 +10,10 @@ const QStringList WindowsDesktopUpdater::installerSwitches = {
 
 AppcastUpdaterSetup WindowsDesktopUpdater::windowsSetup()
 {
-    const UpdateSettings settings = UpdateSettings::ofThisBuild();
-    AppcastUpdaterSetup setup;
-    setup.packageName = {QStringLiteral("Halvestra-%1-x64.exe"), QStringLiteral("Windows")};
-    setup.platform = QStringLiteral("windows");
-    setup.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                           QStringLiteral("/updates");
-    setup.packageFile = QStringLiteral("Halvestra-setup.exe");
-    setup.startArguments = installerSwitches;
-    setup.ownBuild = [build = settings.build] { return std::optional<qint64>(build); };
-    // "pl_PL" and "pl-PL" both give "pl".
-    setup.language =
-        QLocale::system().name().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
-    setup.settings = settings;
-    return setup;
+    return appcastSetupOfThisBuild(
+        QStringLiteral("windows"),
+        {QStringLiteral("Halvestra-%1-x64.exe"), QStringLiteral("Windows")},
+        QStringLiteral("Halvestra-setup.exe"), installerSwitches);
 }
 
 WindowsDesktopUpdater::WindowsDesktopUpdater(std::unique_ptr<InstallerSystem> system,
