@@ -767,6 +767,49 @@ public:
     // Desktop feature views (texts/desktop_views_texts.cpp).
 
     // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).
+    QString updateRailLabel() const;
+    QString updateVersionAvailableTitle(const QString &version) const;
+    QString updateNudgeOfferBody() const;
+    QString updateLater() const;
+    QString updateWhatsNewAndUpdate() const;
+    QString updateRestartsIn(int seconds) const;
+    QString updateCheckedBody(const QString &version) const;
+    QString updateRestartNow() const;
+    QString updateYouHave(const QString &version) const;
+    QString updateDownloadSize(const QString &size) const;
+    QString updateOfferTitle(const QString &version) const;
+    QString updateRestartsAfterDownloadTitle() const;
+    QString updateRestartsAfterDownloadText() const;
+    QString updateNotNow() const;
+    QString updateAndRestart() const;
+    QString updateAfterCallTitle() const;
+    QString updateAfterCallText() const;
+    QString updateAfterCallButton() const;
+    QString updateDownloadingTitle(const QString &version) const;
+    QString updateKeepWorking() const;
+    QString updateWaitingBody(const QString &version) const;
+    QString updateClose() const;
+    QString updateReadyTitle(const QString &version) const;
+    QString updateRestarting() const;
+    QString updateInstallingBody(const QString &version) const;
+    QString updateSignatureChecked() const;
+    QString updateFailedTitle() const;
+    QString updateFailedNetworkBody(const QString &appVersion) const;
+    QString updateRejectedTitle() const;
+    QString updateRejectedBody() const;
+    QString updateFailedOtherBody(const QString &appVersion) const;
+    QString updateGeneralTitle() const;
+    QString updateGeneralBody() const;
+    QString updateWhatsNew() const;
+    QString updateFixesAndImprovements() const;
+    QString updateProgressOf(const QString &received, const QString &total) const;
+    QString updateAppVersion(const QString &version) const;
+    QString updateChecking() const;
+    QString updateLatestCheckedAt(const QString &time) const;
+    QString updateCheckFailed() const;
+    QString updateVersionAvailableLine(const QString &version) const;
+    QString updateButton() const;
+    QString updateCheckButton() const;
 
     // Desktop incoming call card and mini call window (texts/desktop_call_windows_texts.cpp).
     QString desktopCardIncomingTo(const QString &number) const;

@@ -166,10 +166,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
     }
 
-    // Keeps the window's picture under build/test-artifacts/desktop_shell/.
-    void shoot(const QString &name)
+    // Keeps the window's picture under build/test-artifacts/<folder>/.
+    void shoot(const QString &name, QStringView folder = u"desktop_shell")
     {
-        const QString dir = QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/desktop_shell");
+        const QString dir =
+            QStringLiteral(HALVESTRA_BINARY_DIR "/test-artifacts/") + folder.toString();
         QDir().mkpath(dir);
         settle();
         EXPECT_TRUE(window->grab().toImage().save(dir + u'/' + name + QStringLiteral(".png")));

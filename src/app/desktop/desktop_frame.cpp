@@ -5,6 +5,7 @@
 #include "app/desktop/desktop_compact_call.h"
 #include "app/desktop/desktop_tray.h"
 #include "app/desktop/desktop_windows_title_bar.h"
+#include "features/desktop/desktop_update_controller.h"
 #include "features/desktop/sound_selection.h"
 #include "features/phone/sound_devices.h"
 #include "runtime/platform_capabilities.h"
@@ -40,6 +41,9 @@ DesktopFrame::DesktopFrame(ProviderContainer &container, QWidget *child, QWidget
                     [this](DesktopWindowMode mode) { showMode(mode); });
     showMode(container.read(desktopCallPresenterProvider)->state());
     bindDesktopShortcuts(this, container);
+    // The update flow runs for the whole life of the frame: made, and its updater started,
+    // when the frame is first shown.
+    container.watch(this, desktopUpdateControllerProvider, [](const DesktopUpdateState &) {});
     // The tray lives as long as the frame. Qt asks the session bus whether a tray host runs when
     // the icon is made, so that waits until the first frame is on screen.
     QTimer::singleShot(0, this, [this, &container] {

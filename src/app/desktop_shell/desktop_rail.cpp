@@ -2,6 +2,7 @@
 
 #include "app/desktop_shell/desktop_rail_item.h"
 #include "app/desktop_shell/desktop_rail_person.h"
+#include "app/desktop_updates/desktop_update_rail_item.h"
 #include "design/desktop_chrome.h"
 #include "design/desktop_drag_area.h"
 #include "design/pbx_icon.h"
@@ -30,6 +31,7 @@ DesktopRail::DesktopRail(ProviderContainer &container, DesktopSection section, Q
     , m_section(section)
     , m_itemsColumn(new QVBoxLayout)
     , m_person(new DesktopRailPerson(container, this))
+    , m_update(new DesktopUpdateRailItem(container, this))
 {
     setObjectName(QStringLiteral("desktop-rail"));
     setFixedWidth(railWidth);
@@ -114,7 +116,8 @@ void DesktopRail::render()
              {},
              false});
     m_itemsColumn->addStretch(1);
-    // The update item takes its place above settings once the update flow arrives.
+    // Hidden, and taking no space, while no update is pending.
+    m_itemsColumn->addWidget(m_update, 0, Qt::AlignHCenter);
     add({settingsIcon,
          l10n.desktopSettings(),
          m_section == DesktopSection::settings,

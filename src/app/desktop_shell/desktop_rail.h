@@ -11,6 +11,7 @@ namespace halvestra {
 
 class DesktopRailItem;
 class DesktopRailPerson;
+class DesktopUpdateRailItem;
 class ProviderContainer;
 
 // The navigation bar at the left of the wide window: the sections, settings and the signed-in
@@ -27,6 +28,7 @@ public:
     QList<DesktopRailItem *> items() const { return m_items; }
     DesktopRailItem *item(const QString &label) const;
     DesktopRailPerson *person() const { return m_person; }
+    DesktopUpdateRailItem *updateItem() const { return m_update; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,6 +41,8 @@ private:
     QVBoxLayout *m_itemsColumn;
     QList<DesktopRailItem *> m_items;
     DesktopRailPerson *m_person;
+    // Kept across renders: it follows the update flow on its own.
+    DesktopUpdateRailItem *m_update;
 };
 
 } // namespace halvestra

@@ -6,6 +6,7 @@
 #include "app/desktop_shell/desktop_section_area.h"
 #include "app/desktop_shell/desktop_section_screen.h"
 #include "app/desktop_shell/desktop_transfer_pane.h"
+#include "app/desktop_updates/desktop_update_nudge.h"
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
 #include "design/pbx_theme.h"
@@ -64,6 +65,7 @@ DesktopWideLayout::DesktopWideLayout(ProviderContainer &container, const Desktop
     m_area->setObjectName(m_area->objectName().isEmpty() ? QStringLiteral("desktop-area")
                                                          : m_area->objectName());
     row->addWidget(m_area, 1);
+    new DesktopUpdateNudge(container, this);
 }
 
 void DesktopWideLayout::paintEvent(QPaintEvent *)
