@@ -1,6 +1,5 @@
 // The chat's JSON readers over arbitrary input: a reader either fails with FormatException or
 // gives a record whose written form reads back as the same record.
-#include "features/chat/chat_json.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/conversation.h"
 #include "features/chat/message.h"
@@ -8,6 +7,7 @@
 #include "features/chat/sync/chat_event.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
+#include "runtime/json/record_json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const QJsonValue json =
         document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    using chatjson::objectOf;
+    using recordjson::objectOf;
     roundTrip<Message>(json, [](const QJsonValue &v) { return Message::fromJson(objectOf(v)); });
     roundTrip<Conversation>(
         json, [](const QJsonValue &v) { return Conversation::fromJson(objectOf(v)); });

@@ -510,10 +510,9 @@ TEST_F(ChatApiWire, IdsTravelAsOneEncodedSegment)
 
     const qsizetype sent = pbx.server().requests().size();
     for (const char *id : {"", ".", ".."}) {
-        EXPECT_THROW(runSync(api.conversation(QString::fromLatin1(id))), std::invalid_argument)
-            << id;
+        EXPECT_THROW(runSync(api.conversation(QString::fromLatin1(id))), ApiException) << id;
         EXPECT_THROW(runSync(api.react(direct, QString::fromLatin1(id), ReactionKind::done, true)),
-                     std::invalid_argument)
+                     ApiException)
             << id;
     }
     EXPECT_EQ(pbx.server().requests().size(), sent);

@@ -5,7 +5,7 @@
 #include "features/chat/outbox/outbox_not_saved_exception.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/voice/recorded_voice.h"
-#include "features/files/file_node.h"
+#include "features/files/file_records.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -166,8 +166,10 @@ TEST_F(ComposerControllerTest, AnUnstoredMessageComesBackMergedWithWhatWasTypedM
     ComposerController *writing = composer(x);
     writing->setText(QStringLiteral("a @Anna"));
     writing->addMention(annaMention());
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
-                                   QStringLiteral("application/pdf")}});
+    writing->attachNodes({FileNode{.id = QStringLiteral("n1"),
+                                   .name = QStringLiteral("one.pdf"),
+                                   .sizeBytes = 3,
+                                   .mime = QStringLiteral("application/pdf")}});
     writing->setAlsoInConversation(true);
     // The user types while the outbox is being asked, as soon as the composer is emptied.
     bool typed = false;
@@ -176,7 +178,8 @@ TEST_F(ComposerControllerTest, AnUnstoredMessageComesBackMergedWithWhatWasTypedM
             return;
         typed = true;
         writing->setText(QStringLiteral("b"));
-        writing->attachNodes({FileNode{QStringLiteral("n2"), QStringLiteral("two.pdf")}});
+        writing->attachNodes(
+            {FileNode{.id = QStringLiteral("n2"), .name = QStringLiteral("two.pdf")}});
     });
 
     EXPECT_THROW(runSync(writing->send()), OutboxNotSavedException);
@@ -216,8 +219,10 @@ TEST_F(ComposerControllerTest, ADraftSurvivesARestart)
     ComposerController *writing = composer(x);
     writing->setText(QStringLiteral("hello @Anna"));
     writing->addMention(annaMention());
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
-                                   QStringLiteral("application/pdf")}});
+    writing->attachNodes({FileNode{.id = QStringLiteral("n1"),
+                                   .name = QStringLiteral("one.pdf"),
+                                   .sizeBytes = 3,
+                                   .mime = QStringLiteral("application/pdf")}});
     const ComposerState written = writing->state();
 
     app.restart();
@@ -331,7 +336,7 @@ TEST_F(ComposerControllerTest, AnEditLeavesTheStoredDraftAlone)
     ComposerController *writing = composer(x);
     settle();
     writing->setText(QStringLiteral("my draft"));
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf")}});
+    writing->attachNodes({FileNode{.id = QStringLiteral("n1"), .name = QStringLiteral("one.pdf")}});
     const ComposerState drafted = writing->state();
     const std::optional<QString> stored = draft(x);
     ASSERT_TRUE(stored);
@@ -443,10 +448,12 @@ TEST_F(ComposerControllerTest, AttachmentsAreAddedOnceAndRemovedWithTheirUploads
          QStringLiteral("application/pdf")},
         {QStringLiteral("/tmp/b.png"), QStringLiteral("b.png"), 4, QStringLiteral("image/png")}};
     EXPECT_TRUE(runSync(writing->attachFiles(files, conversationX())));
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one")}});
-    writing->attachNodes(
-        {FileNode{QStringLiteral("n1"), QStringLiteral("one again")},
-         FileNode{QStringLiteral("n2"), QStringLiteral("two"), 7, QStringLiteral("text/plain")}});
+    writing->attachNodes({FileNode{.id = QStringLiteral("n1"), .name = QStringLiteral("one")}});
+    writing->attachNodes({FileNode{.id = QStringLiteral("n1"), .name = QStringLiteral("one again")},
+                          FileNode{.id = QStringLiteral("n2"),
+                                   .name = QStringLiteral("two"),
+                                   .sizeBytes = 7,
+                                   .mime = QStringLiteral("text/plain")}});
 
     const QList<ComposerAttachment> &attached = writing->state().attachments;
     ASSERT_EQ(attached.size(), 4);

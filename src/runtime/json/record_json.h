@@ -12,11 +12,11 @@
 #include <optional>
 #include <type_traits>
 
-// The reading rules every chat record shares. A required key that is absent, null or of the wrong
-// JSON type fails the record, and so does an optional key holding the wrong type; absent and null
-// optional keys take their defaults. Every failure is a FormatException, which the API client
+// The reading rules the PBX's JSON records share. A required key that is absent, null or of the
+// wrong JSON type fails the record, and so does an optional key holding the wrong type; absent and
+// null optional keys take their defaults. Every failure is a FormatException, which the API client
 // reports as "API_RESPONSE_INVALID".
-namespace halvestra::chatjson {
+namespace halvestra::recordjson {
 
 QJsonObject objectOf(const QJsonValue &json);
 QJsonArray arrayOf(const QJsonValue &json);
@@ -86,4 +86,4 @@ QList<OrderedJsonObject> writtenList(const QList<T> &items)
     return written;
 }
 
-} // namespace halvestra::chatjson
+} // namespace halvestra::recordjson

@@ -1,4 +1,4 @@
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 #include "runtime/format_exception.h"
 
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace halvestra::chatjson {
+namespace halvestra::recordjson {
 
 namespace {
 
@@ -182,4 +182,4 @@ void insertIfPresent(OrderedJsonObject &object, const QString &key,
         object.insert(key, value->toWire());
 }
 
-} // namespace halvestra::chatjson
+} // namespace halvestra::recordjson
