@@ -3,7 +3,7 @@
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/store/sqlite_collab_store.h"
-#include "features/desktop/desktop_file_gateway.h"
+
 #include "features/file_spaces/file_spaces_controller.h"
 #include "features/file_spaces/files_revision.h"
 #include "features/file_spaces/files_view.h"
@@ -51,7 +51,7 @@ class FileSpacesTest : public ::testing::Test
 {
 protected:
     explicit FileSpacesTest(bool countWipes = true)
-        : app({attachmentSpaceFromFileSpaces(), fileGatewayOfThisSystem()}, countWipes)
+                : app({attachmentSpaceFromFileSpaces()}, countWipes)
     {
         chat.chat.status->insert("filesEnabled", true);
     }

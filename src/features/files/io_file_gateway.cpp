@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUnhandledException>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -31,12 +32,19 @@ void requireInside(const QString &path)
         throw FileAccessError("the path is outside the app's file folders");
 }
 
-// Blocking file work on Qt's worker pool, awaited without blocking the UI thread. Exceptions
-// travel back through the future.
+// Blocking file work on Qt's worker pool, awaited without blocking the UI thread. An exception
+// of the work comes back wrapped by the future and is thrown again as it was.
 template<typename Work>
 auto onWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
-    co_return co_await QtConcurrent::run(std::move(work));
+    QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(std::move(work));
+    try {
+        co_return co_await future;
+    } catch (const QUnhandledException &wrapped) {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
 }
 
 void copyOrMove(const QString &from, const QString &to, bool copy)
