@@ -51,7 +51,7 @@ class FileSpacesTest : public ::testing::Test
 {
 protected:
     explicit FileSpacesTest(bool countWipes = true)
-                : app({attachmentSpaceFromFileSpaces()}, countWipes)
+        : app({attachmentSpaceFromFileSpaces()}, countWipes)
     {
         chat.chat.status->insert("filesEnabled", true);
     }

@@ -120,7 +120,7 @@ TEST_F(FileGatewayTest, DownloadTargetsStayInTheirFolder)
         SCOPED_TRACE(c.id.toStdString() + " / " + c.name.toStdString());
         const QString target = runSync(gateway.downloadTarget(c.id, 7, c.name));
         const QFileInfo info(target);
-        
+
         EXPECT_EQ(QFileInfo(info.path()).path(), downloadsFolder());
         EXPECT_TRUE(info.dir().exists());
         if (!c.expectedName.isEmpty())
@@ -138,7 +138,7 @@ TEST_F(FileGatewayTest, DownloadTargetsStayInTheirFolder)
 
 TEST_F(FileGatewayTest, TamperedPathsAreRefused)
 {
-        const QString target = runSync(gateway.downloadTarget("n1", 1, "f"));
+    const QString target = runSync(gateway.downloadTarget("n1", 1, "f"));
     runSync(gateway.write(target, chunksOf({"f"}), false, [](qint64) {}));
     const QString climbing = downloadsFolder() + "/n1-1/../" +
                              QDir(downloadsFolder()).relativeFilePath(outside + "/keep.txt");
@@ -154,7 +154,7 @@ TEST_F(FileGatewayTest, TamperedPathsAreRefused)
             EXPECT_THROW(runSync(gateway.remove(path)), FileAccessError);
         EXPECT_THROW(runSync(gateway.write(path, chunksOf({"x"}), false, [](qint64) {})),
                      FileAccessError);
-                EXPECT_THROW(runSync(gateway.rename(target, path)), FileAccessError);
+        EXPECT_THROW(runSync(gateway.rename(target, path)), FileAccessError);
     }
     EXPECT_EQ(readFile(target), "f");
     runSync(gateway.remove(target));
@@ -182,7 +182,7 @@ TEST_F(FileGatewayTest, AdoptCopiesOnTheDesktopAndMovesOnAPhone)
     EXPECT_EQ(QFileInfo(copy).path(), uploadsFolder());
     EXPECT_EQ(readFile(copy), "pdf");
     EXPECT_TRUE(QFileInfo::exists(source));
-        EXPECT_EQ(QFile::permissions(copy).toInt() & 0x7777, 0x6600) << "0600, not executable";
+    EXPECT_EQ(QFile::permissions(copy).toInt() & 0x7777, 0x6600) << "0600, not executable";
     EXPECT_EQ(QFile::permissions(uploadsFolder()).toInt() & 0x0077, 0) << "0700";
 
     IoFileGateway phone(false);
@@ -192,7 +192,7 @@ TEST_F(FileGatewayTest, AdoptCopiesOnTheDesktopAndMovesOnAPhone)
     EXPECT_EQ(readFile(moved), "pdf");
     EXPECT_NE(moved, copy);
 
-        // A folder the user may not change: the move is refused, so the file is copied. Root may
+    // A folder the user may not change: the move is refused, so the file is copied. Root may
     // change any folder, so only another user sees the refusal.
     if (geteuid() == 0)
         return;
@@ -206,8 +206,7 @@ TEST_F(FileGatewayTest, AdoptCopiesOnTheDesktopAndMovesOnAPhone)
     EXPECT_TRUE(QFileInfo::exists(source));
     EXPECT_EQ(readFile(copied), "again");
     EXPECT_FALSE(QFileInfo(copied).isExecutable());
-
-    }
+}
 
 TEST_F(FileGatewayTest, AdoptingAMissingFileFails)
 {
@@ -224,7 +223,7 @@ TEST_F(FileGatewayTest, WritingAndReading)
     EXPECT_EQ(reported, (QList<qint64>{3, 2}));
     runSync(gateway.write(target, chunksOf({"fg"}), true, [](qint64) {}));
     EXPECT_EQ(readFile(target), "abcdefg");
-        EXPECT_EQ(QFile::permissions(target).toInt() & 0x1177, 0) << "0600, never executable";
+    EXPECT_EQ(QFile::permissions(target).toInt() & 0x1177, 0) << "0600, never executable";
     EXPECT_EQ(QFile::permissions(QFileInfo(target).path()).toInt() & 0x0077, 0);
 
     EXPECT_EQ(runSync(gateway.readChunk(target, 2, 3)), "cde");

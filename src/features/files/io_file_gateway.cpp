@@ -56,6 +56,28 @@ void copyOrMove(const QString &from, const QString &to, bool copy)
         throw FileAccessError("cannot copy the picked file");
 }
 
+// The steps that run on a worker are plain functions: GCC 12 miscompiles string literals in
+// lambdas inside coroutines.
+void removeFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QDir dir(folder);
+        if (dir.exists() && !dir.removeRecursively())
+            throw FileAccessError("cannot delete the app's file folder");
+    }
+}
+
+QByteArray readPart(const QString &path, qint64 offset, qint64 length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        throw FileAccessError("cannot read the file");
+    const QByteArray bytes = file.read(length);
+    if (bytes.isNull() && file.error() != QFileDevice::NoError)
+        throw FileAccessError("cannot read the file");
+    return bytes;
+}
+
 void writeAll(QFile &file, const QByteArray &chunk)
 {
     if (file.write(chunk) != chunk.size())
@@ -105,13 +127,8 @@ QCoro::Task<bool> IoFileGateway::open(QString, QString)
 
 QCoro::Task<void> IoFileGateway::wipe()
 {
-    co_await onWorker([folders = QStringList{uploadsFolder(), downloadsFolder()}] {
-        for (const QString &folder : folders) {
-            QDir dir(folder);
-            if (dir.exists() && !dir.removeRecursively())
-                throw FileAccessError("cannot delete the app's file folder");
-        }
-    });
+    const QStringList folders{uploadsFolder(), downloadsFolder()};
+    co_await onWorker([folders] { removeFolders(folders); });
 }
 
 QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool append,
@@ -150,15 +167,7 @@ QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool app
 
 QCoro::Task<QByteArray> IoFileGateway::readChunk(QString path, qint64 offset, qint64 length)
 {
-    co_return co_await onWorker([path, offset, length] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-            throw FileAccessError("cannot read the file");
-        const QByteArray bytes = file.read(length);
-        if (bytes.isNull() && file.error() != QFileDevice::NoError)
-            throw FileAccessError("cannot read the file");
-        return bytes;
-    });
+    co_return co_await onWorker([path, offset, length] { return readPart(path, offset, length); });
 }
 
 QCoro::Task<QString> IoFileGateway::sha256Of(QString path)
