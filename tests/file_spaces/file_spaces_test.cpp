@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace halvestra;
 using namespace std::chrono_literals;
 

@@ -5,11 +5,14 @@
 #include "platform/private_folder/private_folder.h"
 
 #include <QCoroSignal>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QUuid>
+
+#include <stdexcept>
 
 namespace halvestra {
 

@@ -1,12 +1,10 @@
 #include "features/files/file_records.h"
 
+#include "features/files/wire_names.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/record_json.h"
 
 #include <QJsonArray>
-
-#include <array>
-#include <utility>
 
 namespace halvestra {
 
@@ -14,39 +12,17 @@ using namespace recordjson;
 
 namespace {
 
-template<typename Enum, std::size_t N>
-QString wireOf(const std::array<std::pair<Enum, const char *>, N> &table, Enum value)
-{
-    for (const auto &[entry, wire] : table) {
-        if (entry == value)
-            return QString::fromLatin1(wire);
-    }
-    return QString::fromLatin1(table.front().second);
-}
-
-// The first value whose wire text matches, else the fallback.
-template<typename Enum, std::size_t N>
-Enum valueOf(const std::array<std::pair<Enum, const char *>, N> &table, const QString &text,
-             Enum fallback)
-{
-    for (const auto &[entry, wire] : table) {
-        if (text == QLatin1String(wire))
-            return entry;
-    }
-    return fallback;
-}
-
-constexpr std::array<std::pair<SpaceKind, const char *>, 3> spaceKinds{{
+constexpr WireNames<SpaceKind, 3> spaceKinds{{
     {SpaceKind::personal, "personal"},
     {SpaceKind::sharedNumber, "shared_number"},
     {SpaceKind::group, "group"},
 }};
-constexpr std::array<std::pair<SpaceState, const char *>, 3> spaceStates{{
+constexpr WireNames<SpaceState, 3> spaceStates{{
     {SpaceState::active, "active"},
     {SpaceState::awaitingHandover, "awaiting_handover"},
     {SpaceState::closed, "closed"},
 }};
-constexpr std::array<std::pair<NodeKind, const char *>, 2> nodeKinds{{
+constexpr WireNames<NodeKind, 2> nodeKinds{{
     {NodeKind::folder, "folder"},
     {NodeKind::file, "file"},
 }};
@@ -68,32 +44,32 @@ void checkParent(const QJsonObject &json)
 
 QString toWire(SpaceKind kind)
 {
-    return wireOf(spaceKinds, kind);
+    return wireNameOf(spaceKinds, kind);
 }
 
 QString toWire(SpaceState state)
 {
-    return wireOf(spaceStates, state);
+    return wireNameOf(spaceStates, state);
 }
 
 QString toWire(NodeKind kind)
 {
-    return wireOf(nodeKinds, kind);
+    return wireNameOf(nodeKinds, kind);
 }
 
 SpaceKind spaceKindFromWire(const QString &text)
 {
-    return valueOf(spaceKinds, text, SpaceKind::personal);
+    return valueNamed(spaceKinds, text).value_or(SpaceKind::personal);
 }
 
 SpaceState spaceStateFromWire(const QString &text)
 {
-    return valueOf(spaceStates, text, SpaceState::active);
+    return valueNamed(spaceStates, text).value_or(SpaceState::active);
 }
 
 NodeKind nodeKindFromWire(const QString &text)
 {
-    return valueOf(nodeKinds, text, NodeKind::file);
+    return valueNamed(nodeKinds, text).value_or(NodeKind::file);
 }
 
 FileSpace FileSpace::fromJson(const QJsonObject &json)

@@ -1,11 +1,10 @@
 #include "features/files/transfer.h"
 
+#include "features/files/wire_names.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/record_json.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace halvestra {
 
@@ -13,11 +12,11 @@ using namespace recordjson;
 
 namespace {
 
-constexpr std::array<std::pair<TransferKind, const char *>, 2> kindNames{{
+constexpr WireNames<TransferKind, 2> kindNames{{
     {TransferKind::upload, "upload"},
     {TransferKind::download, "download"},
 }};
-constexpr std::array<std::pair<FileTransferStatus, const char *>, 5> statusNames{{
+constexpr WireNames<FileTransferStatus, 5> statusNames{{
     {FileTransferStatus::queued, "queued"},
     {FileTransferStatus::running, "running"},
     {FileTransferStatus::waiting, "waiting"},
@@ -25,24 +24,13 @@ constexpr std::array<std::pair<FileTransferStatus, const char *>, 5> statusNames
     {FileTransferStatus::done, "done"},
 }};
 
-template<typename Enum, std::size_t N>
-QString nameOf(const std::array<std::pair<Enum, const char *>, N> &table, Enum value)
-{
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [&](const auto &entry) { return entry.first == value; });
-    return QString::fromLatin1(found->second);
-}
-
 // A stored row names its values exactly; anything else is a row this version cannot take.
 template<typename Enum, std::size_t N>
-Enum parseName(const std::array<std::pair<Enum, const char *>, N> &table, const QJsonObject &json,
-               const char *key)
+Enum parseName(const WireNames<Enum, N> &table, const QJsonObject &json, const char *key)
 {
     const QString text = requiredString(json, key);
-    for (const auto &[value, name] : table) {
-        if (text == QLatin1String(name))
-            return value;
-    }
+    if (const auto value = valueNamed(table, text))
+        return *value;
     throw FormatException(
         QStringLiteral("Unknown value \"%1\" at \"%2\".").arg(text, QLatin1String(key)));
 }
@@ -101,11 +89,11 @@ OrderedJsonObject Transfer::toJson() const
 {
     OrderedJsonObject json;
     json.insert(QStringLiteral("id"), id);
-    json.insert(QStringLiteral("kind"), nameOf(kindNames, kind));
+    json.insert(QStringLiteral("kind"), wireNameOf(kindNames, kind));
     json.insert(QStringLiteral("name"), name);
     json.insert(QStringLiteral("sizeBytes"), QJsonValue(sizeBytes));
     json.insert(QStringLiteral("mime"), mime);
-    json.insert(QStringLiteral("status"), nameOf(statusNames, status));
+    json.insert(QStringLiteral("status"), wireNameOf(statusNames, status));
     json.insert(QStringLiteral("doneBytes"), QJsonValue(doneBytes));
     if (failure)
         json.insert(QStringLiteral("failure"), failureJson(*failure));
