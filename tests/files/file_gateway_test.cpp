@@ -123,8 +123,9 @@ TEST_F(FileGatewayTest, DownloadTargetsStayInTheirFolder)
 
         EXPECT_EQ(QFileInfo(info.path()).path(), downloadsFolder());
         EXPECT_TRUE(info.dir().exists());
-        if (!c.expectedName.isEmpty())
+        if (!c.expectedName.isEmpty()) {
             EXPECT_EQ(info.fileName(), c.expectedName);
+        }
         EXPECT_LE(info.fileName().toUtf8().size() + 5, 255);
         runSync(gateway.write(target + ".part", chunksOf({"data"}), false, [](qint64) {}));
         runSync(gateway.rename(target + ".part", target));
@@ -150,8 +151,9 @@ TEST_F(FileGatewayTest, TamperedPathsAreRefused)
     };
     for (const QString &path : escapes) {
         SCOPED_TRACE(path.toStdString());
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
             EXPECT_THROW(runSync(gateway.remove(path)), FileAccessError);
+        }
         EXPECT_THROW(runSync(gateway.write(path, chunksOf({"x"}), false, [](qint64) {})),
                      FileAccessError);
         EXPECT_THROW(runSync(gateway.rename(target, path)), FileAccessError);

@@ -1,9 +1,13 @@
 #include "features/files/file_records.h"
 #include "runtime/format_exception.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace halvestra;
 
