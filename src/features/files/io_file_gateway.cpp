@@ -98,7 +98,8 @@ QCoro::Task<QString> IoFileGateway::adopt(PickedFile file)
     makePrivateFolder(folder);
     const QString target = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool copy = m_copyOnAdopt;
-    co_await onWorker([from = file.path, target, copy] {
+    const QString from = file.path;
+    co_await onWorker([from, target, copy] {
         copyOrMove(from, target, copy);
         QFile::setPermissions(target, ownerOnly);
     });
@@ -155,7 +156,8 @@ QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool app
             const std::optional<QByteArray> chunk = co_await std::move(reading);
             if (!chunk)
                 break;
-            co_await onWorker([file, bytes = *chunk] { writeAll(*file, bytes); });
+            const QByteArray bytes = *chunk;
+            co_await onWorker([file, bytes] { writeAll(*file, bytes); });
             onChunk(chunk->size());
         }
     } catch (...) {
