@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUnhandledException>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,18 +31,38 @@ void requireInside(const QString &path)
         throw FileAccessError("the path is outside the app's file folders");
 }
 
-// Blocking file work on Qt's worker pool, awaited without blocking the UI thread. An exception
-// of the work comes back wrapped by the future and is thrown again as it was.
+// The work with its exception kept aside: an exception never crosses the future.
+template<typename Work>
+auto guarded(Work work, std::shared_ptr<std::exception_ptr> error)
+{
+    return [work = std::move(work), error]() mutable -> std::invoke_result_t<Work> {
+        try {
+            return work();
+        } catch (...) {
+            *error = std::current_exception();
+            if constexpr (!std::is_void_v<std::invoke_result_t<Work>>)
+                return {};
+        }
+    };
+}
+
+// Blocking file work on Qt's worker pool, awaited without blocking the UI thread; its
+// exception is thrown again here as it was.
 template<typename Work>
 auto onWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
-    QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(std::move(work));
-    try {
-        co_return co_await future;
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
+    using Result = std::invoke_result_t<Work>;
+    const auto error = std::make_shared<std::exception_ptr>();
+    QFuture<Result> future = QtConcurrent::run(guarded(std::move(work), error));
+    if constexpr (std::is_void_v<Result>) {
+        co_await future;
+        if (*error)
+            std::rethrow_exception(*error);
+    } else {
+        Result result = co_await future;
+        if (*error)
+            std::rethrow_exception(*error);
+        co_return result;
     }
 }
 
