@@ -118,10 +118,11 @@ QCoro::Task<QString> IoFileGateway::adopt(PickedFile file)
     const QString target = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool copy = m_copyOnAdopt;
     const QString from = file.path;
-    co_await onWorker([from, target, copy] {
+    auto copying = onWorker([from, target, copy] {
         copyOrMove(from, target, copy);
         QFile::setPermissions(target, ownerOnly);
     });
+    co_await std::move(copying);
     co_return target;
 }
 
@@ -148,7 +149,8 @@ QCoro::Task<bool> IoFileGateway::open(QString, QString)
 QCoro::Task<void> IoFileGateway::wipe()
 {
     const QStringList folders{uploadsFolder(), downloadsFolder()};
-    co_await onWorker([folders] { removeFolders(folders); });
+    auto removing = onWorker([folders] { removeFolders(folders); });
+    co_await std::move(removing);
 }
 
 QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool append,
@@ -161,12 +163,13 @@ QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool app
     auto file = std::make_shared<QFile>(path);
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
                                      (append ? QIODevice::Append : QIODevice::Truncate);
-    const bool opened = co_await onWorker([file, mode] {
+    auto opening = onWorker([file, mode] {
         const bool ok = file->open(mode);
         if (ok)
             file->setPermissions(ownerOnly);
         return ok;
     });
+    const bool opened = co_await std::move(opening);
     if (!opened)
         throw FileAccessError("cannot open the file for writing");
     try {
@@ -176,7 +179,8 @@ QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool app
             if (!chunk)
                 break;
             const QByteArray bytes = *chunk;
-            co_await onWorker([file, bytes] { writeAll(*file, bytes); });
+            auto writing = onWorker([file, bytes] { writeAll(*file, bytes); });
+            co_await std::move(writing);
             onChunk(chunk->size());
         }
     } catch (...) {
@@ -188,12 +192,14 @@ QCoro::Task<void> IoFileGateway::write(QString path, ByteChunks chunks, bool app
 
 QCoro::Task<QByteArray> IoFileGateway::readChunk(QString path, qint64 offset, qint64 length)
 {
-    co_return co_await onWorker([path, offset, length] { return readPart(path, offset, length); });
+    auto reading = onWorker([path, offset, length] { return readPart(path, offset, length); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> IoFileGateway::sha256Of(QString path)
 {
-    co_return co_await onWorker([path] { return sha256OfFile(path); });
+    auto hashing = onWorker([path] { return sha256OfFile(path); });
+    co_return co_await std::move(hashing);
 }
 
 QCoro::Task<void> IoFileGateway::rename(QString from, QString to)
@@ -221,7 +227,8 @@ QCoro::Task<std::optional<QByteArray>> IoFileGateway::thumbnail(QString path, QS
 {
     if (!mime.startsWith(QStringLiteral("image/")))
         co_return std::nullopt;
-    co_return co_await onWorker([path] { return imageThumbnail(path); });
+    auto making = onWorker([path] { return imageThumbnail(path); });
+    co_return co_await std::move(making);
 }
 
 const Provider<std::shared_ptr<FileGateway>> fileGatewayProvider([](Ref &ref) {
