@@ -196,6 +196,8 @@ TEST_F(FileSpacesTest, FoldersPageAndReloadOnEveryBump)
         files.addFile(QStringLiteral("n%1").arg(i), "p", QStringLiteral("f%1").arg(i), "x", "d");
     files.pageSize = 2;
     start();
+    // The space list exists while something reads it, as the Files area does.
+    spaces();
     FolderController *folder = open(FolderKey{QStringLiteral("d"), "p", false});
     ASSERT_TRUE(waitUntil([&] { return folder->state().items.has_value(); }));
     EXPECT_EQ(namesOf(folder->state().items), (QStringList{"f0", "f1"}));
