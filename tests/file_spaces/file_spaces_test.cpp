@@ -171,6 +171,7 @@ TEST_F(FileSpacesTest, ALateAnswerAfterARebuildIsDropped)
     files.addSpace("p", "personal", "Old");
     files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::hold), 1);
     start();
+    spaces();
     ASSERT_TRUE(waitUntil([&] { return app.pbx.server().heldCount() == 1; }));
     FileSpacesController *before = spaces();
     // Files switched off and on again: the controller is made anew and loads again.
