@@ -32,6 +32,12 @@ QFileDialog *openDialog()
     return found;
 }
 
+// QFileDialog keeps its override protected; QDialog's public slot reaches it as a click on Open.
+void acceptChoice(QFileDialog *dialog)
+{
+    static_cast<QDialog *>(dialog)->accept();
+}
+
 // Runs the picking task while the test answers the dialog.
 template<typename Answer>
 QList<PickedFile> pick(QCoro::Task<QList<PickedFile>> task, Answer answer)
@@ -68,7 +74,7 @@ TEST_F(NativeFilePickersTest, TwoChosenFilesWithSizesAndTypes)
     QList<PickedFile> picked = pick(pickers.files(), [&](QFileDialog *dialog) {
         dialog->setDirectory(folder.path());
         dialog->selectFile(QStringLiteral("\"notes.txt\" \"Scan.PDF\""));
-        dialog->accept();
+        acceptChoice(dialog);
     });
     std::sort(picked.begin(), picked.end(),
               [](const PickedFile &a, const PickedFile &b) { return a.name < b.name; });
@@ -97,7 +103,7 @@ TEST_F(NativeFilePickersTest, PhotosForAMessageAreScaledByTheApp)
     const QList<PickedFile> asTheyAre = pick(pickers.photos(), [&](QFileDialog *dialog) {
         dialog->setDirectory(folder.path());
         dialog->selectFile(QStringLiteral("wide.png"));
-        dialog->accept();
+        acceptChoice(dialog);
     });
     ASSERT_EQ(asTheyAre.size(), 1);
     EXPECT_EQ(asTheyAre.first().path, folder.filePath("wide.png"));
@@ -106,7 +112,7 @@ TEST_F(NativeFilePickersTest, PhotosForAMessageAreScaledByTheApp)
     const QList<PickedFile> scaled = pick(pickers.photos(true), [&](QFileDialog *dialog) {
         dialog->setDirectory(folder.path());
         dialog->selectFile(QStringLiteral("\"wide.png\" \"small.png\""));
-        dialog->accept();
+        acceptChoice(dialog);
     });
     ASSERT_EQ(scaled.size(), 2);
     QList<int> widths;
