@@ -55,6 +55,9 @@ protected:
     explicit FileSpacesTest(bool countWipes = true)
         : app({attachmentSpaceFromFileSpaces()}, countWipes)
     {
+        // The cache lives at its usual place for the whole test program, and a notice accepted
+        // in an earlier test would be read back: every test starts without one.
+        runSync(SqliteCollabStore().wipe());
         chat.chat.status->insert("filesEnabled", true);
     }
 
@@ -99,11 +102,13 @@ TEST_F(FileSpacesTest, SpacesAreSortedByKindThenTitleCodeUnits)
 TEST_F(FileSpacesTest, FailuresShowOnlyWhileNoSpacesAreKnown)
 {
     files.addSpace("p", "personal", "Mine");
-    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close), 1);
+    // A connection cut without an answer may be tried again by the client: every request is cut.
+    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close));
     start();
     ASSERT_TRUE(waitUntil([&] { return view().kind == FilesViewKind::failed; }));
     EXPECT_TRUE(view().offline);
 
+    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close), 0);
     c().read(filesRevisionProvider)->bump();
     ASSERT_TRUE(waitUntil([&] { return view().kind == FilesViewKind::ready; }));
 
