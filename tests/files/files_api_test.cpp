@@ -3,6 +3,7 @@
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls.h"
 
+#include "support/api_error_of.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_files.h"
 #include "support/run_sync.h"
@@ -19,16 +20,6 @@ using namespace halvestra;
 namespace {
 
 const QString token = QStringLiteral("files-token");
-
-std::optional<ApiException> apiErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const ApiException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 QList<std::pair<QString, QString>> queryOf(const HttpRequest &request)
 {

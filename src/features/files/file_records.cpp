@@ -1,6 +1,5 @@
 #include "features/files/file_records.h"
 
-#include "features/files/wire_names.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/record_json.h"
 

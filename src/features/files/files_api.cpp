@@ -18,7 +18,14 @@ QString uploadPath(const QString &uploadId)
     return filesBase + QStringLiteral("/uploads/") + pathSegment(uploadId);
 }
 
-void ignoreBody(const QJsonValue &) {}
+// A call whose answer carries nothing; the task holds the client, as the FilesApi may be a
+// temporary of the caller.
+QCoro::Task<void> sendWithoutAnswer(std::shared_ptr<ApiClient> client, QByteArray method,
+                                    QString path)
+{
+    auto request = client->sendJson(std::move(method), std::move(path), {}, std::nullopt);
+    co_await std::move(request);
+}
 
 } // namespace
 
@@ -90,16 +97,12 @@ QCoro::Task<FileNode> FilesApi::move(FileNode node, std::optional<QString> paren
 
 QCoro::Task<void> FilesApi::trash(QString nodeId) const
 {
-    const std::shared_ptr<ApiClient> client = m_client;
-    auto request = client->del(nodePath(nodeId), &ignoreBody);
-    co_await std::move(request);
+    return sendWithoutAnswer(m_client, "DELETE", nodePath(nodeId));
 }
 
 QCoro::Task<void> FilesApi::restore(QString nodeId) const
 {
-    const std::shared_ptr<ApiClient> client = m_client;
-    auto request = client->post(nodePath(nodeId) + QStringLiteral("/restore"), &ignoreBody);
-    co_await std::move(request);
+    return sendWithoutAnswer(m_client, "POST", nodePath(nodeId) + QStringLiteral("/restore"));
 }
 
 QCoro::Task<ApiByteStream> FilesApi::content(QString nodeId, CancelToken cancel, qint64 from,
@@ -181,9 +184,7 @@ QCoro::Task<FileNode> FilesApi::completeUpload(QString uploadId, QString sha256)
 
 QCoro::Task<void> FilesApi::cancelUpload(QString uploadId) const
 {
-    const std::shared_ptr<ApiClient> client = m_client;
-    auto request = client->del(uploadPath(uploadId), &ignoreBody);
-    co_await std::move(request);
+    return sendWithoutAnswer(m_client, "DELETE", uploadPath(uploadId));
 }
 
 } // namespace halvestra

@@ -1,7 +1,5 @@
 #include "features/files/transfer.h"
 
-#include "features/files/wire_names.h"
-#include "runtime/format_exception.h"
 #include "runtime/json/record_json.h"
 
 #include <algorithm>
@@ -23,17 +21,6 @@ constexpr WireNames<FileTransferStatus, 5> statusNames{{
     {FileTransferStatus::failed, "failed"},
     {FileTransferStatus::done, "done"},
 }};
-
-// A stored row names its values exactly; anything else is a row this version cannot take.
-template<typename Enum, std::size_t N>
-Enum parseName(const WireNames<Enum, N> &table, const QJsonObject &json, const char *key)
-{
-    const QString text = requiredString(json, key);
-    if (const auto value = valueNamed(table, text))
-        return *value;
-    throw FormatException(
-        QStringLiteral("Unknown value \"%1\" at \"%2\".").arg(text, QLatin1String(key)));
-}
 
 OrderedJsonObject failureJson(const TransferFailure &failure)
 {
@@ -114,11 +101,11 @@ Transfer Transfer::fromJson(const QJsonObject &json)
 {
     Transfer transfer;
     transfer.id = requiredString(json, "id");
-    transfer.kind = parseName(kindNames, json, "kind");
+    transfer.kind = requiredName(kindNames, json, "kind");
     transfer.name = requiredString(json, "name");
     transfer.sizeBytes = requiredInt(json, "sizeBytes");
     transfer.mime = requiredString(json, "mime");
-    transfer.status = parseName(statusNames, json, "status");
+    transfer.status = requiredName(statusNames, json, "status");
     transfer.doneBytes = intOr(json, "doneBytes", 0);
     if (const auto failure = optionalObject(json, "failure"))
         transfer.failure = readFailure(*failure);

@@ -62,6 +62,12 @@ bool isAbsent(const QJsonObject &object, const char *key)
     return value.isUndefined() || value.isNull();
 }
 
+FormatException unknownName(const QString &text, const char *key)
+{
+    return FormatException(
+        QStringLiteral("Unknown value \"%1\" at \"%2\".").arg(text, QLatin1String(key)));
+}
+
 QString requiredString(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = present(object, key);

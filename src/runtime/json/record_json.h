@@ -1,7 +1,9 @@
 #pragma once
 
 #include "runtime/clock/chat_time.h"
+#include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
+#include "runtime/json/wire_names.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 
@@ -27,6 +30,9 @@ qint64 integerOf(const QJsonValue &value, const char *key);
 
 bool isAbsent(const QJsonObject &object, const char *key);
 
+// The failure of a text that names no value of the key's enum.
+FormatException unknownName(const QString &text, const char *key);
+
 QString requiredString(const QJsonObject &object, const char *key);
 std::optional<QString> optionalString(const QJsonObject &object, const char *key);
 QString stringOr(const QJsonObject &object, const char *key, const QString &fallback);
@@ -36,6 +42,16 @@ std::optional<qint64> optionalInt(const QJsonObject &object, const char *key);
 qint64 intOr(const QJsonObject &object, const char *key, qint64 fallback);
 
 bool boolOr(const QJsonObject &object, const char *key, bool fallback);
+
+// An enum written by name, read strictly: a text that names no value fails the record.
+template<typename Enum, std::size_t N>
+Enum requiredName(const WireNames<Enum, N> &names, const QJsonObject &object, const char *key)
+{
+    const QString text = requiredString(object, key);
+    if (const auto value = valueNamed(names, text))
+        return *value;
+    throw unknownName(text, key);
+}
 
 QJsonObject requiredObject(const QJsonObject &object, const char *key);
 std::optional<QJsonObject> optionalObject(const QJsonObject &object, const char *key);
