@@ -18,6 +18,18 @@ QString uploadPath(const QString &uploadId)
     return filesBase + QStringLiteral("/uploads/") + pathSegment(uploadId);
 }
 
+// Where a new folder or file goes and its name, the first keys of both bodies.
+OrderedJsonObject newNodeBody(const QString &spaceId, const std::optional<QString> &parentId,
+                              const QString &name)
+{
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("spaceId"), spaceId);
+    if (parentId)
+        body.insert(QStringLiteral("parentId"), *parentId);
+    body.insert(QStringLiteral("name"), name);
+    return body;
+}
+
 // A call whose answer carries nothing; the task holds the client, as the FilesApi may be a
 // temporary of the caller.
 QCoro::Task<void> sendWithoutAnswer(std::shared_ptr<ApiClient> client, QByteArray method,
@@ -61,11 +73,7 @@ QCoro::Task<FileNode> FilesApi::createFolder(QString name, std::optional<QString
                                              QString spaceId) const
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    OrderedJsonObject body;
-    body.insert(QStringLiteral("spaceId"), spaceId);
-    if (parentId)
-        body.insert(QStringLiteral("parentId"), *parentId);
-    body.insert(QStringLiteral("name"), name);
+    const OrderedJsonObject body = newNodeBody(spaceId, parentId, name);
     auto request = client->post(filesBase + QStringLiteral("/folders"), &readNode, body);
     co_return co_await std::move(request);
 }
@@ -140,11 +148,7 @@ QCoro::Task<UploadTicket> FilesApi::createUpload(bool attachment, QString mime, 
                                                  QString spaceId) const
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    OrderedJsonObject body;
-    body.insert(QStringLiteral("spaceId"), spaceId);
-    if (parentId)
-        body.insert(QStringLiteral("parentId"), *parentId);
-    body.insert(QStringLiteral("name"), name);
+    OrderedJsonObject body = newNodeBody(spaceId, parentId, name);
     body.insert(QStringLiteral("sizeBytes"), QJsonValue(sizeBytes));
     body.insert(QStringLiteral("mime"), mime);
     if (attachment)
