@@ -7,30 +7,18 @@
 #include "features/history/history_call.h"
 #include "features/queues/queue_work.h"
 #include "features/voicemail/voicemail_records.h"
+#include "json_records.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/json_fields.h"
 #include "runtime/json/ordered_json.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
 using namespace halvestra;
-
-template<typename Read>
-void refusedOrRead(Read read)
-{
-    try {
-        read();
-    } catch (const FormatException &) {
-    }
-}
+using namespace fuzzing;
 
 // The list answers of the directory: an array of records, each read on its own.
 template<typename Record>
@@ -50,21 +38,15 @@ void checkHistoryPage(const QJsonValue &json)
     } catch (const FormatException &) {
         return;
     }
-    for (const HistoryCall &call : page->items) {
-        const QJsonObject written = QJsonDocument::fromJson(call.toJson().toJson()).object();
-        if (!(HistoryCall::fromJson(written) == call))
-            std::abort();
-    }
+    for (const HistoryCall &call : page->items)
+        checkReadsBack(call, &HistoryCall::fromJson);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    const QJsonValue json =
-        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue json = jsonInput(data, size);
     checkHistoryPage(json);
     readList(json, &TeamMember::fromJson);
     readList(json, &ClientContact::fromJson);

@@ -7,6 +7,7 @@
 #include "platform/api/api_exception.h"
 #include "platform/api/pbx_tls.h"
 
+#include "support/api_error_of.h"
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_chat.h"
 #include "support/run_sync.h"
@@ -34,16 +35,6 @@ QJsonObject statusJson()
         "notice":{"version":2},"limits":{"maxMessageBytes":4000,"maxFileBytes":100,
         "remoteMaxFileBytes":20,"maxGroupMembers":50,"chunkBytes":8}})")
         .object();
-}
-
-std::optional<ApiException> apiErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const ApiException &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 QMap<QString, QString> queryOf(const HttpRequest &request)
@@ -510,10 +501,9 @@ TEST_F(ChatApiWire, IdsTravelAsOneEncodedSegment)
 
     const qsizetype sent = pbx.server().requests().size();
     for (const char *id : {"", ".", ".."}) {
-        EXPECT_THROW(runSync(api.conversation(QString::fromLatin1(id))), std::invalid_argument)
-            << id;
+        EXPECT_THROW(runSync(api.conversation(QString::fromLatin1(id))), ApiException) << id;
         EXPECT_THROW(runSync(api.react(direct, QString::fromLatin1(id), ReactionKind::done, true)),
-                     std::invalid_argument)
+                     ApiException)
             << id;
     }
     EXPECT_EQ(pbx.server().requests().size(), sent);

@@ -1,4 +1,3 @@
-#include "features/chat/chat_json.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/conversation.h"
@@ -8,6 +7,7 @@
 #include "features/chat/sync/chat_event.h"
 #include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
+#include "runtime/json/record_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -228,7 +228,8 @@ TEST_F(CollabStoreFile, WritersAndReaders)
              runSync(t.store.saveConversations({conversation("c1", "2024-05-01T12:00:00Z")}));
              runSync(t.store.saveMessages({message("c1", 1)}));
              runSync(t.store.saveOutbox(entry("k1", 1000)));
-             runSync(t.store.saveTransfer("t1", QJsonObject{{"id", "t1"}, {"status", "queued"}}));
+             runSync(t.store.saveTransfer(
+                 "t1", OrderedJsonObject::fromObject({{"id", "t1"}, {"status", "queued"}})));
              runSync(t.store.write("chat.lastSeq", QStringLiteral("9")));
              runSync(t.store.clearChatCache());
              EXPECT_TRUE(runSync(t.store.conversations()).isEmpty());
@@ -271,7 +272,7 @@ TEST_F(CollabStoreFile, UnreadableRowsAreSkippedAndTheRestRestores)
     runSync(store.saveMessages({message("c1", 1), message("c1", 2)}));
     runSync(store.saveOutbox(entry("k1", 1000)));
     runSync(store.saveOutbox(entry("k3", 3000)));
-    runSync(store.saveTransfer("t1", QJsonObject{{"id", "t1"}}));
+    runSync(store.saveTransfer("t1", OrderedJsonObject::fromObject({{"id", "t1"}})));
     sqlite3(QStringLiteral(
         "INSERT INTO conversations VALUES('broken', '{not json');"
         "INSERT INTO conversations VALUES('partial', '{\"id\":\"partial\"}');"

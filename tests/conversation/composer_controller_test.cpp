@@ -5,7 +5,7 @@
 #include "features/chat/outbox/outbox_not_saved_exception.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/voice/recorded_voice.h"
-#include "features/files/file_node.h"
+#include "features/files/file_records.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -18,6 +18,19 @@ using namespace halvestra;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A node of the shared store as the composer attaches it: only these fields are shown.
+FileNode fileNode(const QString &id, const QString &name,
+                  std::optional<qint64> sizeBytes = std::nullopt,
+                  std::optional<QString> mime = std::nullopt)
+{
+    FileNode node;
+    node.id = id;
+    node.name = name;
+    node.sizeBytes = sizeBytes;
+    node.mime = std::move(mime);
+    return node;
+}
 
 class ComposerControllerTest : public ConversationFixture
 {
@@ -166,8 +179,8 @@ TEST_F(ComposerControllerTest, AnUnstoredMessageComesBackMergedWithWhatWasTypedM
     ComposerController *writing = composer(x);
     writing->setText(QStringLiteral("a @Anna"));
     writing->addMention(annaMention());
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
-                                   QStringLiteral("application/pdf")}});
+    writing->attachNodes({fileNode(QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
+                                   QStringLiteral("application/pdf"))});
     writing->setAlsoInConversation(true);
     // The user types while the outbox is being asked, as soon as the composer is emptied.
     bool typed = false;
@@ -176,7 +189,7 @@ TEST_F(ComposerControllerTest, AnUnstoredMessageComesBackMergedWithWhatWasTypedM
             return;
         typed = true;
         writing->setText(QStringLiteral("b"));
-        writing->attachNodes({FileNode{QStringLiteral("n2"), QStringLiteral("two.pdf")}});
+        writing->attachNodes({fileNode(QStringLiteral("n2"), QStringLiteral("two.pdf"))});
     });
 
     EXPECT_THROW(runSync(writing->send()), OutboxNotSavedException);
@@ -216,8 +229,8 @@ TEST_F(ComposerControllerTest, ADraftSurvivesARestart)
     ComposerController *writing = composer(x);
     writing->setText(QStringLiteral("hello @Anna"));
     writing->addMention(annaMention());
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
-                                   QStringLiteral("application/pdf")}});
+    writing->attachNodes({fileNode(QStringLiteral("n1"), QStringLiteral("one.pdf"), 3,
+                                   QStringLiteral("application/pdf"))});
     const ComposerState written = writing->state();
 
     app.restart();
@@ -331,7 +344,7 @@ TEST_F(ComposerControllerTest, AnEditLeavesTheStoredDraftAlone)
     ComposerController *writing = composer(x);
     settle();
     writing->setText(QStringLiteral("my draft"));
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one.pdf")}});
+    writing->attachNodes({fileNode(QStringLiteral("n1"), QStringLiteral("one.pdf"))});
     const ComposerState drafted = writing->state();
     const std::optional<QString> stored = draft(x);
     ASSERT_TRUE(stored);
@@ -443,10 +456,10 @@ TEST_F(ComposerControllerTest, AttachmentsAreAddedOnceAndRemovedWithTheirUploads
          QStringLiteral("application/pdf")},
         {QStringLiteral("/tmp/b.png"), QStringLiteral("b.png"), 4, QStringLiteral("image/png")}};
     EXPECT_TRUE(runSync(writing->attachFiles(files, conversationX())));
-    writing->attachNodes({FileNode{QStringLiteral("n1"), QStringLiteral("one")}});
+    writing->attachNodes({fileNode(QStringLiteral("n1"), QStringLiteral("one"))});
     writing->attachNodes(
-        {FileNode{QStringLiteral("n1"), QStringLiteral("one again")},
-         FileNode{QStringLiteral("n2"), QStringLiteral("two"), 7, QStringLiteral("text/plain")}});
+        {fileNode(QStringLiteral("n1"), QStringLiteral("one again")),
+         fileNode(QStringLiteral("n2"), QStringLiteral("two"), 7, QStringLiteral("text/plain"))});
 
     const QList<ComposerAttachment> &attached = writing->state().attachments;
     ASSERT_EQ(attached.size(), 4);

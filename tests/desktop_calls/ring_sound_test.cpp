@@ -1,8 +1,8 @@
 #include "features/desktop/desktop_ringtone.h"
 #include "features/desktop/ringtone_wav.h"
-#include "platform/audio/private_folder.h"
 #include "platform/audio/ring_file.h"
 #include "platform/audio/sound_file_player.h"
+#include "platform/private_folder/private_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "host_channel_fixture.h"
 
+#include "features/desktop/desktop_file_gateway.h"
 #include "host/file_open_policy.h"
 
 #include "support/desktop_session/desktop_session_environment.h"
@@ -145,6 +146,34 @@ TEST_F(OpenFile, ProgramsScriptsLaunchersAndNonFilesAreRefused)
     EXPECT_TRUE(runSync(channel->library.openFile(document)));
     ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); }));
     EXPECT_EQ(opened(), QStringList{QFileInfo(document).canonicalFilePath()});
+}
+
+// The file gateway of the computer opens its downloads through the host, which still refuses
+// programs, whatever name the PBX gave them.
+TEST_F(OpenFile, TheFileGatewayOpensDownloadsThroughTheHost)
+{
+    DesktopFileGateway gateway(
+        std::shared_ptr<DesktopSystem>(std::shared_ptr<DesktopSystem>(), &channel->library));
+    EXPECT_TRUE(gateway.copiesOnAdopt());
+    const auto download = [&](const QString &node, const QString &name, const QByteArray &bytes) {
+        const QString path = runSync(gateway.downloadTarget(node, 1, name));
+        auto left = std::make_shared<QByteArray>(bytes);
+        runSync(gateway.write(
+            path,
+            [left]() -> QCoro::Task<std::optional<QByteArray>> {
+                if (left->isEmpty())
+                    co_return std::nullopt;
+                co_return std::exchange(*left, QByteArray());
+            },
+            false, [](qint64) {}));
+        return path;
+    };
+    EXPECT_FALSE(runSync(gateway.open(download("n1", "run.txt", "#!/bin/sh\nid\n"), "text/plain")));
+    const QString report = download("n2", "report.txt", "plain\n");
+    EXPECT_TRUE(runSync(gateway.open(report, "text/plain")));
+    ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); }));
+    EXPECT_EQ(opened(), QStringList{QFileInfo(report).canonicalFilePath()});
+    runSync(gateway.wipe());
 }
 
 TEST(FileOpenPolicy, GivesTheCanonicalPathOfADocument)

@@ -1,6 +1,7 @@
 #include "features/auth/account_api.h"
 
 #include "platform/api/api_client.h"
+#include "platform/api/path_segment.h"
 #include "platform/device/machine_info.h"
 #include "platform/link/pbx_link.h"
 #include "runtime/format_exception.h"
@@ -107,14 +108,14 @@ QCoro::Task<QList<PairedDevice>> AccountApi::devices()
 
 QCoro::Task<void> AccountApi::revokeDevice(QString id)
 {
-    co_await m_client->post(QStringLiteral("/v1/mobile/devices/") + encodeComponent(id) +
+    co_await m_client->post(QStringLiteral("/v1/mobile/devices/") + pathSegment(id) +
                                 QStringLiteral("/revoke"),
                             ignoreBody, OrderedJsonObject());
 }
 
 QCoro::Task<void> AccountApi::confirmDevice(QString id)
 {
-    co_await m_client->post(QStringLiteral("/v1/mobile/devices/") + encodeComponent(id) +
+    co_await m_client->post(QStringLiteral("/v1/mobile/devices/") + pathSegment(id) +
                                 QStringLiteral("/confirm"),
                             ignoreBody, OrderedJsonObject());
 }
@@ -126,11 +127,6 @@ AccountApi::setAvailability(EmployeeAvailability availability)
     body.insert(QStringLiteral("availability"), toWire(availability));
     co_return co_await m_client->patch(QStringLiteral("/v1/mobile/availability"), readIdentity,
                                        body);
-}
-
-QString encodeComponent(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id, "!*'()"));
 }
 
 QCoro::Task<DeviceIdentity> desktopDeviceIdentity(bool isMacos)

@@ -51,9 +51,6 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-// The path segment of a device id: everything but letters, digits and -_.!~*'() percent-encoded.
-QString encodeComponent(const QString &id);
-
 // The desktop identity of this computer: its descriptive name (PRETTY_HOSTNAME) or else its
 // host name, cleaned ("Mac" when empty), the platform and the application version.
 QCoro::Task<DeviceIdentity> desktopDeviceIdentity(bool isMacos);

@@ -1,10 +1,10 @@
 #include "features/chat/actor_ref.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 ActorRef ActorRef::fromJson(const QJsonObject &json)
 {

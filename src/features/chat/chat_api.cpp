@@ -1,19 +1,16 @@
 #include "features/chat/chat_api.h"
 
-#include "features/chat/chat_json.h"
 #include "features/chat/chat_pages.h"
 #include "features/chat/collaboration_status.h"
 #include "features/chat/search_records.h"
 #include "features/chat/sync/chat_event.h"
 #include "platform/api/api_client.h"
-
-#include <QUrl>
-
-#include <stdexcept>
+#include "platform/api/path_segment.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 namespace {
 
@@ -21,12 +18,12 @@ const QString chatBase = QStringLiteral("/v1/mobile/chat");
 
 QString conversationPath(const QString &id)
 {
-    return chatBase + QStringLiteral("/conversations/") + chatPathSegment(id);
+    return chatBase + QStringLiteral("/conversations/") + pathSegment(id);
 }
 
 QString messagePath(const QString &id, const QString &messageId)
 {
-    return conversationPath(id) + QStringLiteral("/messages/") + chatPathSegment(messageId);
+    return conversationPath(id) + QStringLiteral("/messages/") + pathSegment(messageId);
 }
 
 QJsonValue ignoreReply(const QJsonValue &)
@@ -50,14 +47,6 @@ QJsonArray idList(const QStringList &ids)
 }
 
 } // namespace
-
-QString chatPathSegment(const QString &id)
-{
-    // Dot segments survive any encoding (%2E is "." to every URL parser), so they are refused.
-    if (id.isEmpty() || id == u"." || id == u"..")
-        throw std::invalid_argument("not a chat id");
-    return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArray(), "."));
-}
 
 ChatApi::ChatApi(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -116,7 +105,7 @@ QCoro::Task<void> ChatApi::addMember(QString id, QString actorId) const
 {
     const std::shared_ptr<ApiClient> client = m_client;
     auto request = client->put(
-        conversationPath(id) + QStringLiteral("/members/") + chatPathSegment(actorId), ignoreReply);
+        conversationPath(id) + QStringLiteral("/members/") + pathSegment(actorId), ignoreReply);
     co_await std::move(request);
 }
 
@@ -124,7 +113,7 @@ QCoro::Task<void> ChatApi::removeMember(QString id, QString actorId) const
 {
     const std::shared_ptr<ApiClient> client = m_client;
     auto request = client->del(
-        conversationPath(id) + QStringLiteral("/members/") + chatPathSegment(actorId), ignoreReply);
+        conversationPath(id) + QStringLiteral("/members/") + pathSegment(actorId), ignoreReply);
     co_await std::move(request);
 }
 
@@ -184,7 +173,7 @@ QCoro::Task<Message> ChatApi::react(QString id, QString messageId, ReactionKind 
 {
     const std::shared_ptr<ApiClient> client = m_client;
     const QString path =
-        messagePath(id, messageId) + QStringLiteral("/reactions/") + chatPathSegment(toWire(kind));
+        messagePath(id, messageId) + QStringLiteral("/reactions/") + pathSegment(toWire(kind));
     auto request = add ? client->put(path, readMessage) : client->del(path, readMessage);
     co_return co_await std::move(request);
 }

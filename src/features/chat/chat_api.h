@@ -107,9 +107,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-// An id as one path segment: every byte but letters, digits, "-", "_" and "~" percent-encoded.
-// An id that is empty, "." or ".." could only name another path and throws
-// std::invalid_argument.
-QString chatPathSegment(const QString &id);
-
 } // namespace halvestra

@@ -1,10 +1,10 @@
 #include "features/chat/chat_pages.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 ConversationPage ConversationPage::fromJson(const QJsonValue &json)
 {

@@ -1,11 +1,11 @@
 #include "features/chat/chat_push_registration.h"
 
 #include "features/chat/chat_api.h"
-#include "features/chat/chat_json.h"
 #include "features/chat/chat_push_gateway.h"
 #include "platform/api/api_client.h"
 #include "platform/api/api_exception.h"
 #include "platform/push/push_relay.h"
+#include "runtime/json/record_json.h"
 #include "runtime/storage/secure_key_value_storage.h"
 
 namespace halvestra {
@@ -48,7 +48,7 @@ QCoro::Task<void> ChatPushRegistration::sync(std::shared_ptr<ApiClient> collabor
     OrderedJsonObject body;
     body.insert(QStringLiteral("apnsToken"), *token);
     const auto readHandle = [](const QJsonValue &json) {
-        return chatjson::requiredString(chatjson::objectOf(json), "handle");
+        return recordjson::requiredString(recordjson::objectOf(json), "handle");
     };
     QString handle;
     auto registering = m_relay->post(QStringLiteral("/v1/push/devices"), readHandle, body);

@@ -4,15 +4,20 @@
 #include "features/chat/chat_push_registration.h"
 #include "features/chat/store/collab_store.h"
 #include "features/chat/store/collab_store_providers.h"
+#include "features/files/file_gateway.h"
 
 namespace halvestra {
 
 namespace {
 
-QCoro::Task<void> wipeCollaboration(std::shared_ptr<CollabStore> store)
+// The cache file first, then the file gateway's folders of uploads and downloads.
+QCoro::Task<void> wipeCollaboration(std::shared_ptr<CollabStore> store,
+                                    std::shared_ptr<FileGateway> files)
 {
     auto wiping = store->wipe();
     co_await std::move(wiping);
+    auto wipingFiles = files->wipe();
+    co_await std::move(wipingFiles);
 }
 
 } // namespace
@@ -26,7 +31,8 @@ ProviderOverride chatSessionHooks()
             return container->read(chatPushRegistrationProvider)->forget();
         });
         const auto store = ref.watch(collabStoreProvider);
-        hooks.wipe.append([store] { return wipeCollaboration(store); });
+        const auto files = ref.watch(fileGatewayProvider);
+        hooks.wipe.append([store, files] { return wipeCollaboration(store, files); });
         return hooks;
     });
 }

@@ -2,13 +2,13 @@
 
 #include "features/auth/collab_session.h"
 #include "features/chat/chat_api.h"
-#include "features/chat/chat_json.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
+#include "runtime/json/record_json.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -18,7 +18,7 @@
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 namespace {
 

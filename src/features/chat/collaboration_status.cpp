@@ -1,12 +1,12 @@
 #include "features/chat/collaboration_status.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 #include <algorithm>
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 CollaborationLimits CollaborationLimits::fromJson(const QJsonObject &json)
 {

@@ -1,13 +1,13 @@
 #include "features/chat/message.h"
 
-#include "features/chat/chat_json.h"
 #include "features/chat/conversation/mention_tokens.h"
+#include "runtime/json/record_json.h"
 
 #include <algorithm>
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 namespace {
 

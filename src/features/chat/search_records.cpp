@@ -1,10 +1,10 @@
 #include "features/chat/search_records.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 HitRange HitRange::fromJson(const QJsonObject &json)
 {

@@ -16,7 +16,7 @@ namespace halvestra {
 using AttachmentSpaceFinder =
     std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> conversationSpaceId)>;
 
-// Until the file spaces are known here no space exists, so nothing can be attached.
+// No space by itself: the app's container answers it from the file spaces.
 extern const Provider<AttachmentSpaceFinder> attachmentSpaceProvider;
 
 } // namespace halvestra

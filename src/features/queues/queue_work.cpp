@@ -1,7 +1,7 @@
 #include "features/queues/queue_work.h"
 
-#include "features/chat/chat_json.h"
 #include "runtime/json/json_fields.h"
+#include "runtime/json/record_json.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,7 +13,7 @@ namespace halvestra {
 
 // The typed readers of the chat records serve here too: a required key that is absent, null or
 // mistyped fails the record, absent and null optional keys read as none.
-using namespace chatjson;
+using namespace recordjson;
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "features/voicemail/voicemail_api.h"
 
 #include "platform/api/api_client.h"
+#include "platform/api/path_segment.h"
 #include "runtime/json/json_fields.h"
-
-#include <QUrl>
 
 namespace halvestra {
 
@@ -29,12 +28,7 @@ VoicemailApi::VoicemailApi(std::shared_ptr<ApiClient> client)
 
 QString VoicemailApi::messagePath(const QString &messageId)
 {
-    // "." and ".." cannot travel as a name: URLs treat them as steps up the path whatever their
-    // encoding, so such an id would reach another resource.
-    if (messageId == u"." || messageId == u"..")
-        throw ApiException::responseInvalid(0);
-    return QStringLiteral("/v1/mobile/voicemail/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(messageId));
+    return QStringLiteral("/v1/mobile/voicemail/") + pathSegment(messageId);
 }
 
 QCoro::Task<VoicemailList> VoicemailApi::list() const

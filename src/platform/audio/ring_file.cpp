@@ -1,6 +1,6 @@
 #include "platform/audio/ring_file.h"
 
-#include "platform/audio/private_folder.h"
+#include "platform/private_folder/private_folder.h"
 
 #include <QFile>
 

@@ -41,6 +41,8 @@ public:
     template<typename P, typename F>
     void listen(const P &provider, F onChange);
     void onDispose(std::function<void()> disposer) { m_node->addDisposer(std::move(disposer)); }
+    // Keeps this auto-dispose value alive unwatched until the link is closed.
+    KeepAliveLink keepAlive() { return m_node->keepAlive(); }
     // Calls `end` (a member of `made`, such as stop) when this value is disposed of, if `made`
     // still exists then.
     template<typename C, typename End>

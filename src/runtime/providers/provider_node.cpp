@@ -46,8 +46,33 @@ void ProviderNode::unsubscribe(quint64 id)
     (*it)->active = false;
     m_listeners.erase(it);
     --m_subscribers;
-    if (m_subscribers == 0 && m_options.autoDispose && !m_disposed)
+    if (m_subscribers == 0 && m_keepAlives == 0 && m_options.autoDispose && !m_disposed)
         dispose();
+}
+
+KeepAliveLink ProviderNode::keepAlive()
+{
+    ++m_keepAlives;
+    KeepAliveLink link;
+    link.m_node = weak_from_this();
+    link.m_closed = std::make_shared<bool>(false);
+    return link;
+}
+
+void ProviderNode::releaseKeepAlive()
+{
+    --m_keepAlives;
+    // Not at once: a link is often closed while this value is being made again.
+    scheduleDisposeCheck();
+}
+
+void KeepAliveLink::close() const
+{
+    if (!m_closed || *m_closed)
+        return;
+    *m_closed = true;
+    if (auto node = m_node.lock())
+        node->releaseKeepAlive();
 }
 
 std::vector<ProviderSubscription> ProviderNode::takeDependencies()
@@ -150,11 +175,11 @@ void ProviderNode::dispose()
 
 void ProviderNode::scheduleDisposeCheck()
 {
-    if (!m_options.autoDispose || m_subscribers > 0 || m_disposed)
+    if (!m_options.autoDispose || m_subscribers > 0 || m_keepAlives > 0 || m_disposed)
         return;
     std::weak_ptr<ProviderNode> weak = weak_from_this();
     QTimer::singleShot(0, m_container, [weak] {
-        if (auto node = weak.lock(); node && node->m_subscribers == 0)
+        if (auto node = weak.lock(); node && node->m_subscribers == 0 && node->m_keepAlives == 0)
             node->dispose();
     });
 }

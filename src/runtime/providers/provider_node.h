@@ -10,7 +10,23 @@
 namespace halvestra {
 
 class ProviderContainer;
+class ProviderNode;
 class ProviderSubscription;
+
+// Keeps an auto-dispose value alive with nobody watching it, until closed. Closing it more than
+// once, or after the value went, does nothing; closing the last link of an unwatched value frees
+// it on the next turn of the event loop.
+class KeepAliveLink
+{
+public:
+    KeepAliveLink() = default;
+    void close() const;
+
+private:
+    friend class ProviderNode;
+    std::weak_ptr<ProviderNode> m_node;
+    std::shared_ptr<bool> m_closed;
+};
 
 struct ProviderOptions
 {
@@ -58,6 +74,7 @@ public:
     ProviderSubscription subscribe(std::function<void()> notify);
     void addDisposer(std::function<void()> disposer) { m_disposers.push_back(std::move(disposer)); }
     void addDependency(ProviderSubscription subscription);
+    KeepAliveLink keepAlive();
 
     // Re-creates the value now (dependencies changed or someone invalidated it).
     void rebuild();
@@ -77,6 +94,8 @@ protected:
 
 private:
     friend class ProviderSubscription;
+    friend class KeepAliveLink;
+    void releaseKeepAlive();
     void unsubscribe(quint64 id);
     void runDisposers();
     std::vector<ProviderSubscription> takeDependencies();
@@ -88,6 +107,7 @@ private:
     bool m_built = false;
     bool m_rebuildPending = false;
     int m_subscribers = 0;
+    int m_keepAlives = 0;
     quint64 m_nextListenerId = 1;
     quint64 m_creationOrder = 0;
     std::vector<std::shared_ptr<detail::ProviderListener>> m_listeners;

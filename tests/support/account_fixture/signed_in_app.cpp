@@ -18,7 +18,7 @@
 using namespace halvestra;
 using namespace std::chrono_literals;
 
-SignedInApp::SignedInApp(std::vector<ProviderOverride> extra)
+SignedInApp::SignedInApp(std::vector<ProviderOverride> extra, bool countWipes)
 {
     AuthorityDownloadLimits limits;
     limits.timeout = 3s;
@@ -35,11 +35,14 @@ SignedInApp::SignedInApp(std::vector<ProviderOverride> extra)
                                      QStringLiteral("0.1.0")};
         }),
         chatSessionHooks(),
-        collaborationWipeProvider.overrideWithValue([wipes = wipes]() -> QCoro::Task<void> {
-            ++*wipes;
-            co_return;
-        }),
     };
+    if (countWipes) {
+        overrides.push_back(
+            collaborationWipeProvider.overrideWithValue([wipes = wipes]() -> QCoro::Task<void> {
+                ++*wipes;
+                co_return;
+            }));
+    }
     for (ProviderOverride &o : extra)
         overrides.push_back(std::move(o));
     container = std::make_unique<ProviderContainer>(std::move(overrides));

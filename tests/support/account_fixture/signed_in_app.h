@@ -23,7 +23,9 @@ class AuthController;
 class SignedInApp
 {
 public:
-    explicit SignedInApp(std::vector<halvestra::ProviderOverride> extra = {});
+    // countWipes false keeps the app's own collaboration wipe.
+    explicit SignedInApp(std::vector<halvestra::ProviderOverride> extra = {},
+                         bool countWipes = true);
     ~SignedInApp();
 
     // Pairs this device with a fresh code and waits until the state is signed in; its device

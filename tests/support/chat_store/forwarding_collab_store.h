@@ -44,7 +44,7 @@ public:
     {
         return m_inner->removeOutbox(std::move(clientMessageId));
     }
-    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override
+    QCoro::Task<void> saveTransfer(QString id, halvestra::OrderedJsonObject transfer) override
     {
         return m_inner->saveTransfer(std::move(id), std::move(transfer));
     }

@@ -50,7 +50,10 @@ void ScriptedTransfers::take(const QString &id)
 Transfer transfer(const QString &id, FileTransferStatus status, std::optional<QString> failureCode,
                   std::optional<QString> nodeId)
 {
-    Transfer made{id, status, std::nullopt, std::move(nodeId)};
+    Transfer made;
+    made.id = id;
+    made.status = status;
+    made.nodeId = std::move(nodeId);
     if (failureCode)
         made.failure = TransferFailure{*failureCode};
     return made;

@@ -2,7 +2,6 @@
 
 #include "features/auth/collab_session.h"
 #include "features/chat/chat_controller.h"
-#include "features/chat/chat_json.h"
 #include "features/chat/chat_sources.h"
 #include "features/chat/chat_typing_controller.h"
 #include "features/chat/conversation.h"
@@ -11,11 +10,12 @@
 #include "features/chat/store/collab_store.h"
 #include "features/chat/voice/recorded_voice.h"
 #include "features/files/attachment_space.h"
-#include "features/files/file_node.h"
+#include "features/files/file_records.h"
 #include "features/files/transfer_controller.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/json/ordered_json.h"
+#include "runtime/json/record_json.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -28,7 +28,7 @@ namespace halvestra {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace chatjson;
+using namespace recordjson;
 
 const QString everyoneToken = QStringLiteral("<@all>");
 const QString voiceMime = QStringLiteral("audio/mp4");

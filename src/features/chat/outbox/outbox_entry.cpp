@@ -1,10 +1,10 @@
 #include "features/chat/outbox/outbox_entry.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 OutboxAttachment OutboxAttachment::fromJson(const QJsonObject &json)
 {

@@ -3,6 +3,7 @@
 #include "features/chat/conversation.h"
 #include "features/chat/message.h"
 #include "features/chat/outbox/outbox_entry.h"
+#include "runtime/json/ordered_json.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -60,7 +61,8 @@ public:
                                             QSet<QString> keepIds, qint64 lastSeq) = 0;
     virtual QCoro::Task<void> saveOutbox(OutboxEntry entry) = 0;
     virtual QCoro::Task<void> removeOutbox(QString clientMessageId) = 0;
-    virtual QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) = 0;
+    // The row keeps the members in the order written.
+    virtual QCoro::Task<void> saveTransfer(QString id, OrderedJsonObject transfer) = 0;
     virtual QCoro::Task<void> removeTransfer(QString id) = 0;
     // Without a value the key is removed.
     virtual QCoro::Task<void> write(QString key, std::optional<QString> value) = 0;

@@ -344,11 +344,11 @@ QCoro::Task<void> SqliteCollabStore::removeOutbox(QString clientMessageId)
     co_return;
 }
 
-QCoro::Task<void> SqliteCollabStore::saveTransfer(QString id, QJsonObject transfer)
+QCoro::Task<void> SqliteCollabStore::saveTransfer(QString id, OrderedJsonObject transfer)
 {
     QSqlDatabase db = database();
     run(db, QStringLiteral("INSERT OR REPLACE INTO transfers(id, json) VALUES(?, ?)"),
-        {id, QString::fromUtf8(QJsonDocument(transfer).toJson(QJsonDocument::Compact))});
+        {id, QString::fromUtf8(transfer.toJson())});
     co_return;
 }
 

@@ -35,7 +35,7 @@ public:
                                     qint64 lastSeq) override;
     QCoro::Task<void> saveOutbox(OutboxEntry entry) override;
     QCoro::Task<void> removeOutbox(QString clientMessageId) override;
-    QCoro::Task<void> saveTransfer(QString id, QJsonObject transfer) override;
+    QCoro::Task<void> saveTransfer(QString id, OrderedJsonObject transfer) override;
     QCoro::Task<void> removeTransfer(QString id) override;
     QCoro::Task<void> write(QString key, std::optional<QString> value) override;
     QCoro::Task<void> saveChanges(ChatCacheWrite changes) override;

@@ -1,10 +1,10 @@
 #include "features/chat/sync/chat_event.h"
 
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 namespace halvestra {
 
-using namespace chatjson;
+using namespace recordjson;
 
 ChatEvent ChatEvent::fromJson(const QJsonObject &json)
 {

@@ -2,7 +2,6 @@
 
 #include "features/chat/chat_api.h"
 #include "features/chat/chat_controller.h"
-#include "features/chat/chat_json.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/outbox/chat_outbox.h"
@@ -21,6 +20,7 @@
 #include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/format_exception.h"
+#include "runtime/json/record_json.h"
 
 #include <QJsonValue>
 
@@ -53,7 +53,7 @@ QCoro::Task<void> nothing()
 std::optional<ChatEvent> eventOf(const QString &data)
 {
     try {
-        return ChatEvent::fromJson(chatjson::objectOf(decodeJsonBody(data.toUtf8())));
+        return ChatEvent::fromJson(recordjson::objectOf(decodeJsonBody(data.toUtf8())));
     } catch (const FormatException &) {
         return std::nullopt;
     }

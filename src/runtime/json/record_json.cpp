@@ -1,4 +1,4 @@
-#include "features/chat/chat_json.h"
+#include "runtime/json/record_json.h"
 
 #include "runtime/format_exception.h"
 
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace halvestra::chatjson {
+namespace halvestra::recordjson {
 
 namespace {
 
@@ -60,6 +60,12 @@ bool isAbsent(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isUndefined() || value.isNull();
+}
+
+FormatException unknownName(const QString &text, const char *key)
+{
+    return FormatException(
+        QStringLiteral("Unknown value \"%1\" at \"%2\".").arg(text, QLatin1String(key)));
 }
 
 QString requiredString(const QJsonObject &object, const char *key)
@@ -182,4 +188,4 @@ void insertIfPresent(OrderedJsonObject &object, const QString &key,
         object.insert(key, value->toWire());
 }
 
-} // namespace halvestra::chatjson
+} // namespace halvestra::recordjson

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "runtime/clock/chat_time.h"
+#include "runtime/format_exception.h"
 #include "runtime/json/ordered_json.h"
+#include "runtime/json/wire_names.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,14 +11,15 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 
-// The reading rules every chat record shares. A required key that is absent, null or of the wrong
-// JSON type fails the record, and so does an optional key holding the wrong type; absent and null
-// optional keys take their defaults. Every failure is a FormatException, which the API client
+// The reading rules the PBX's JSON records share. A required key that is absent, null or of the
+// wrong JSON type fails the record, and so does an optional key holding the wrong type; absent and
+// null optional keys take their defaults. Every failure is a FormatException, which the API client
 // reports as "API_RESPONSE_INVALID".
-namespace halvestra::chatjson {
+namespace halvestra::recordjson {
 
 QJsonObject objectOf(const QJsonValue &json);
 QJsonArray arrayOf(const QJsonValue &json);
@@ -27,6 +30,9 @@ qint64 integerOf(const QJsonValue &value, const char *key);
 
 bool isAbsent(const QJsonObject &object, const char *key);
 
+// The failure of a text that names no value of the key's enum.
+FormatException unknownName(const QString &text, const char *key);
+
 QString requiredString(const QJsonObject &object, const char *key);
 std::optional<QString> optionalString(const QJsonObject &object, const char *key);
 QString stringOr(const QJsonObject &object, const char *key, const QString &fallback);
@@ -36,6 +42,16 @@ std::optional<qint64> optionalInt(const QJsonObject &object, const char *key);
 qint64 intOr(const QJsonObject &object, const char *key, qint64 fallback);
 
 bool boolOr(const QJsonObject &object, const char *key, bool fallback);
+
+// An enum written by name, read strictly: a text that names no value fails the record.
+template<typename Enum, std::size_t N>
+Enum requiredName(const WireNames<Enum, N> &names, const QJsonObject &object, const char *key)
+{
+    const QString text = requiredString(object, key);
+    if (const auto value = valueNamed(names, text))
+        return *value;
+    throw unknownName(text, key);
+}
 
 QJsonObject requiredObject(const QJsonObject &object, const char *key);
 std::optional<QJsonObject> optionalObject(const QJsonObject &object, const char *key);
@@ -86,4 +102,4 @@ QList<OrderedJsonObject> writtenList(const QList<T> &items)
     return written;
 }
 
-} // namespace halvestra::chatjson
+} // namespace halvestra::recordjson

@@ -1,4 +1,4 @@
-#include "platform/audio/private_folder.h"
+#include "platform/private_folder/private_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,7 @@
+#include "features/files/file_pickers.h"
+
+namespace halvestra {
+
+FilePickers::~FilePickers() = default;
+
+} // namespace halvestra

@@ -1,0 +1,390 @@
+#include "support/fake_pbx/fake_pbx_files.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const QString base = QStringLiteral("/api/v1/mobile/files");
+
+// The decoded id in the path segment that many places before the end.
+QString idOf(const HttpRequest &request, int fromEnd)
+{
+    const QStringList segments = request.path.split(u'/');
+    return QUrl::fromPercentEncoding(segments.at(segments.size() - 1 - fromEnd).toUtf8());
+}
+
+QString queryValue(const HttpRequest &request, const QString &key)
+{
+    return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+HttpResponse noContent()
+{
+    HttpResponse done;
+    done.status = 204;
+    return done;
+}
+
+HttpResponse notFound()
+{
+    return HttpResponse::error(404, QStringLiteral("COLLABORATION_NOT_FOUND"),
+                               QStringLiteral("No such node."));
+}
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+bool trashed(const QJsonObject &node)
+{
+    return node.contains(QStringLiteral("trashedAt"));
+}
+
+} // namespace
+
+FakePbxFiles::FakePbxFiles(FakePbx &pbx)
+    : m_pbx(pbx)
+{
+    route("GET", base + QStringLiteral("/spaces"), Route::spaces, [this](const HttpRequest &) {
+        return HttpResponse::json(wrapSpaces ? QJsonValue(QJsonObject{{"items", spaces}})
+                                             : QJsonValue(spaces));
+    });
+    route("GET", base + QStringLiteral("/nodes"), Route::nodes,
+          [this](const HttpRequest &request) { return listing(request); });
+    route("POST", base + QStringLiteral("/folders"), Route::createFolder,
+          [this](const HttpRequest &request) {
+              const QJsonObject body = request.json().toObject();
+              const QJsonValue parent = body.value(QStringLiteral("parentId"));
+              if (auto taken = nameTaken(body.value("spaceId").toString(), parent,
+                                         body.value("name").toString()))
+                  return *taken;
+              return HttpResponse::json(
+                  addFolder(QStringLiteral("f%1").arg(m_nextId++), body.value("spaceId").toString(),
+                            body.value("name").toString(),
+                            parent.isString() ? std::optional(parent.toString()) : std::nullopt));
+          });
+    route("PATCH", base + QStringLiteral("/nodes/*"), Route::edit,
+          [this](const HttpRequest &request) { return edit(request); });
+    route("DELETE", base + QStringLiteral("/nodes/*"), Route::trash,
+          [this](const HttpRequest &request) {
+              const qsizetype at = indexOf(idOf(request, 0));
+              if (at < 0)
+                  return notFound();
+              nodes[at].insert(QStringLiteral("trashedAt"), now());
+              return noContent();
+          });
+    route("POST", base + QStringLiteral("/nodes/*/restore"), Route::restore,
+          [this](const HttpRequest &request) {
+              const qsizetype at = indexOf(idOf(request, 1));
+              if (at < 0)
+                  return notFound();
+              nodes[at].remove(QStringLiteral("trashedAt"));
+              return noContent();
+          });
+    route("GET", base + QStringLiteral("/nodes/*/content"), Route::content,
+          [this](const HttpRequest &request) { return content(request); });
+    route("GET", base + QStringLiteral("/nodes/*/thumbnail"), Route::thumbnail,
+          [this](const HttpRequest &request) {
+              const QString id = idOf(request, 1);
+              if (!thumbnails.contains(id))
+                  return notFound();
+              return HttpResponse::bytes(thumbnails.value(id), "image/jpeg");
+          });
+    route("PUT", base + QStringLiteral("/nodes/*/thumbnail"), Route::putThumbnail,
+          [this](const HttpRequest &request) {
+              const QString id = idOf(request, 1);
+              if (indexOf(id) < 0)
+                  return notFound();
+              thumbnails.insert(id, request.body);
+              return noContent();
+          });
+    route("POST", base + QStringLiteral("/uploads"), Route::createUpload,
+          [this](const HttpRequest &request) {
+              const QJsonObject body = request.json().toObject();
+              if (auto taken = nameTaken(body.value("spaceId").toString(), body.value("parentId"),
+                                         body.value("name").toString()))
+                  return *taken;
+              const qint64 size = body.value("sizeBytes").toInteger();
+              Upload upload{body, std::max<qint64>(1, (size + chunkBytes - 1) / chunkBytes), {}};
+              const QString id = QStringLiteral("u%1").arg(m_nextId++);
+              uploads.insert(id, upload);
+              return HttpResponse::json(QJsonObject{
+                  {"uploadId", id}, {"chunkBytes", chunkBytes}, {"chunkCount", upload.chunkCount}});
+          });
+    route("GET", base + QStringLiteral("/uploads/*"), Route::uploadStatus,
+          [this](const HttpRequest &request) {
+              const auto upload = uploads.constFind(idOf(request, 0));
+              if (upload == uploads.cend())
+                  return HttpResponse::error(404, QStringLiteral("FILES_UPLOAD_EXPIRED"),
+                                             QStringLiteral("No such upload."));
+              QJsonArray received;
+              for (qint64 index : upload->chunks.keys())
+                  received.append(index);
+              return HttpResponse::json(QJsonObject{{"receivedChunks", received}});
+          });
+    route("PUT", base + QStringLiteral("/uploads/*/chunks/*"), Route::chunk,
+          [this](const HttpRequest &request) {
+              const auto upload = uploads.find(idOf(request, 2));
+              if (upload == uploads.end())
+                  return HttpResponse::error(410, QStringLiteral("FILES_UPLOAD_EXPIRED"),
+                                             QStringLiteral("No such upload."));
+              upload->chunks.insert(idOf(request, 0).toLongLong(), request.body);
+              return noContent();
+          });
+    route("POST", base + QStringLiteral("/uploads/*/complete"), Route::complete,
+          [this](const HttpRequest &request) { return complete(request); });
+    route("DELETE", base + QStringLiteral("/uploads/*"), Route::cancelUpload,
+          [this](const HttpRequest &request) {
+              uploads.remove(idOf(request, 0));
+              return noContent();
+          });
+}
+
+void FakePbxFiles::route(const QByteArray &method, const QString &pattern, Route which,
+                         HttpHandler handler)
+{
+    m_pbx.server().route(
+        method, pattern, m_pbx.signedIn([this, which, handler](const HttpRequest &request) {
+            const auto fault = m_faults.find(which);
+            if (fault != m_faults.end() && fault->times != 0) {
+                if (fault->times > 0)
+                    --fault->times;
+                return fault->response;
+            }
+            if (disabled)
+                return HttpResponse::error(403, QStringLiteral("COLLABORATION_DISABLED"),
+                                           QStringLiteral("Files are off."));
+            return handler(request);
+        }));
+}
+
+void FakePbxFiles::failWith(Route route, HttpResponse response, int times)
+{
+    m_faults.insert(route, Fault{std::move(response), times});
+}
+
+HttpResponse FakePbxFiles::listing(const HttpRequest &request) const
+{
+    const QString spaceId = queryValue(request, QStringLiteral("spaceId"));
+    const QUrlQuery query(request.query);
+    const QJsonValue parent = query.hasQueryItem(QStringLiteral("parentId"))
+                                  ? QJsonValue(queryValue(request, QStringLiteral("parentId")))
+                                  : QJsonValue();
+    const bool inTrash = queryValue(request, QStringLiteral("trashed")) == u"true";
+    QJsonArray matching;
+    for (const QJsonObject &node : nodes) {
+        if (node.value("spaceId").toString() != spaceId || trashed(node) != inTrash)
+            continue;
+        // The trash lists every trashed node of the space, wherever it was.
+        if (!inTrash && node.value("parentId") != parent)
+            continue;
+        matching.append(node);
+    }
+    const qsizetype from = queryValue(request, QStringLiteral("cursor")).toLongLong();
+    QJsonObject page{{"items", QJsonArray()}};
+    QJsonArray items;
+    for (qsizetype i = from; i < matching.size() && i < from + pageSize; ++i)
+        items.append(matching.at(i));
+    page.insert(QStringLiteral("items"), items);
+    if (from + pageSize < matching.size())
+        page.insert(QStringLiteral("nextCursor"), QString::number(from + pageSize));
+    if (!parent.isNull())
+        page.insert(QStringLiteral("breadcrumbs"), breadcrumbsTo(parent));
+    return HttpResponse::json(page);
+}
+
+QJsonArray FakePbxFiles::breadcrumbsTo(const QJsonValue &parentId) const
+{
+    QJsonArray trail;
+    QJsonValue at = parentId;
+    while (at.isString()) {
+        const auto folder = node(at.toString());
+        if (!folder)
+            break;
+        trail.prepend(QJsonObject{{"id", folder->value("id")}, {"name", folder->value("name")}});
+        at = folder->value("parentId");
+    }
+    return trail;
+}
+
+HttpResponse FakePbxFiles::edit(const HttpRequest &request)
+{
+    const qsizetype at = indexOf(idOf(request, 0));
+    if (at < 0)
+        return notFound();
+    QJsonObject current = nodes.at(at);
+    const QJsonObject body = request.json().toObject();
+    if (body.value("expectedVersion").toInteger(-1) != current.value("version").toInteger())
+        return HttpResponse::error(409, QStringLiteral("COLLABORATION_CONFLICT"),
+                                   QStringLiteral("The node changed."));
+    const QJsonValue target =
+        body.contains("parentId") ? body.value("parentId") : current.value("parentId");
+    if (olderContentFolders.contains(current.value("parentId").toString()) ||
+        olderContentFolders.contains(target.toString()))
+        return HttpResponse::error(403, QStringLiteral("COLLABORATION_FORBIDDEN"),
+                                   QStringLiteral("The folder holds older content."));
+    const QString space = body.value("spaceId").toString(current.value("spaceId").toString());
+    const QString name = body.value("name").toString(current.value("name").toString());
+    if (auto taken = nameTaken(space, target, name, current.value("id").toString()))
+        return *taken;
+    current.insert(QStringLiteral("name"), name);
+    current.insert(QStringLiteral("spaceId"), space);
+    current.insert(QStringLiteral("parentId"), target);
+    current.insert(QStringLiteral("version"), current.value("version").toInteger() + 1);
+    current.insert(QStringLiteral("updatedAt"), now());
+    nodes[at] = current;
+    return HttpResponse::json(current);
+}
+
+HttpResponse FakePbxFiles::content(const HttpRequest &request) const
+{
+    const QString id = idOf(request, 1);
+    const auto found = node(id);
+    if (!found || !contents.contains(id))
+        return notFound();
+    const QByteArray whole = contents.value(id);
+    const QByteArray etag = etagOf(*found);
+    const QByteArray range = request.header("range");
+    const QByteArray ifRange = request.header("if-range");
+    if (range.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
+        const qint64 from = range.mid(6, range.size() - 7).toLongLong();
+        if (from >= whole.size())
+            return HttpResponse::error(416, QStringLiteral("FILES_RANGE_INVALID"),
+                                       QStringLiteral("Nothing there."));
+        HttpResponse part = HttpResponse::bytes(whole.mid(from), "application/octet-stream");
+        part.status = 206;
+        return part.withHeader("etag", etag)
+            .withHeader("content-range", "bytes " + QByteArray::number(from) + '-' +
+                                             QByteArray::number(whole.size() - 1) + '/' +
+                                             QByteArray::number(whole.size()));
+    }
+    return HttpResponse::bytes(whole, "application/octet-stream").withHeader("etag", etag);
+}
+
+HttpResponse FakePbxFiles::complete(const HttpRequest &request)
+{
+    const QString id = idOf(request, 1);
+    const auto upload = uploads.constFind(id);
+    if (upload == uploads.cend())
+        return HttpResponse::error(404, QStringLiteral("FILES_UPLOAD_EXPIRED"),
+                                   QStringLiteral("No such upload."));
+    QByteArray whole;
+    for (const QByteArray &chunk : upload->chunks)
+        whole += chunk;
+    const QByteArray digest = QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex();
+    if (upload->chunks.size() != upload->chunkCount ||
+        request.json().toObject().value("sha256").toString().toLatin1() != digest)
+        return HttpResponse::error(422, QStringLiteral("FILES_CHECKSUM_MISMATCH"),
+                                   QStringLiteral("The content differs."));
+    const QJsonObject asked = upload->request;
+    QJsonObject file = addFile(
+        QStringLiteral("n%1").arg(m_nextId++), asked.value("spaceId").toString(),
+        asked.value("name").toString(), whole,
+        asked.value("parentId").isString() ? std::optional(asked.value("parentId").toString())
+                                           : std::nullopt);
+    file.insert(QStringLiteral("mime"), asked.value("mime"));
+    nodes.last() = file;
+    uploads.remove(id);
+    return HttpResponse::json(file);
+}
+
+std::optional<HttpResponse> FakePbxFiles::nameTaken(const QString &spaceId,
+                                                    const QJsonValue &parentId, const QString &name,
+                                                    const QString &except) const
+{
+    const QJsonValue parent = parentId.isString() ? parentId : QJsonValue();
+    for (const QJsonObject &node : nodes) {
+        if (node.value("spaceId").toString() == spaceId && node.value("parentId") == parent &&
+            node.value("name").toString() == name && !trashed(node) &&
+            node.value("id").toString() != except)
+            return HttpResponse::error(409, QStringLiteral("FILES_NAME_CONFLICT"),
+                                       QStringLiteral("The name is taken."));
+    }
+    return std::nullopt;
+}
+
+QJsonObject FakePbxFiles::addSpace(const QString &id, const QString &kind, const QString &title,
+                                   const std::optional<QString> &numberLabel)
+{
+    QJsonObject space{{"id", id},       {"kind", kind},          {"title", title},
+                      {"usedBytes", 0}, {"quotaBytes", 1 << 20}, {"state", "active"}};
+    if (numberLabel)
+        space.insert(QStringLiteral("numberLabel"), *numberLabel);
+    spaces.append(space);
+    return space;
+}
+
+QJsonObject FakePbxFiles::made(QJsonObject node)
+{
+    node.insert(QStringLiteral("version"), 1);
+    node.insert(QStringLiteral("createdByName"), QStringLiteral("Anna Nowak"));
+    node.insert(QStringLiteral("updatedAt"), now());
+    nodes.append(node);
+    return node;
+}
+
+QJsonObject FakePbxFiles::addFolder(const QString &id, const QString &spaceId, const QString &name,
+                                    const std::optional<QString> &parentId)
+{
+    return made(QJsonObject{{"id", id},
+                            {"spaceId", spaceId},
+                            {"kind", "folder"},
+                            {"name", name},
+                            {"parentId", parentId ? QJsonValue(*parentId) : QJsonValue()}});
+}
+
+QJsonObject FakePbxFiles::addFile(const QString &id, const QString &spaceId, const QString &name,
+                                  const QByteArray &content, const std::optional<QString> &parentId)
+{
+    contents.insert(id, content);
+    return made(QJsonObject{{"id", id},
+                            {"spaceId", spaceId},
+                            {"kind", "file"},
+                            {"name", name},
+                            {"sizeBytes", content.size()},
+                            {"mime", "application/octet-stream"},
+                            {"parentId", parentId ? QJsonValue(*parentId) : QJsonValue()}});
+}
+
+std::optional<QJsonObject> FakePbxFiles::node(const QString &id) const
+{
+    const qsizetype at = indexOf(id);
+    return at < 0 ? std::nullopt : std::optional(nodes.at(at));
+}
+
+QByteArray FakePbxFiles::etagOf(const QJsonObject &node)
+{
+    return '"' + node.value("id").toString().toUtf8() + '-' +
+           QByteArray::number(node.value("version").toInteger()) + '"';
+}
+
+qsizetype FakePbxFiles::indexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (nodes.at(i).value("id").toString() == id)
+            return i;
+    }
+    return -1;
+}
+
+QList<HttpRequest> FakePbxFiles::requests() const
+{
+    QList<HttpRequest> matching;
+    for (const HttpRequest &request : m_pbx.server().requests()) {
+        if (request.path.startsWith(base))
+            matching << request;
+    }
+    return matching;
+}
+
+QStringList FakePbxFiles::requestLog() const
+{
+    QStringList log;
+    for (const HttpRequest &request : requests())
+        log << QString::fromLatin1(request.method) + u' ' + request.path;
+    return log;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "support/fake_pbx/fake_pbx.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The shared file store of a FakePbx, served from the state below to signed-in requests: spaces,
+// a node tree with versions, parents and trash, cursor pages, uploads in chunks and contents
+// with ranges, all in memory. Ids arrive percent-encoded and are decoded before they are looked
+// up.
+class FakePbxFiles
+{
+public:
+    enum class Route {
+        spaces,
+        nodes,
+        createFolder,
+        edit,
+        trash,
+        restore,
+        content,
+        thumbnail,
+        putThumbnail,
+        createUpload,
+        uploadStatus,
+        chunk,
+        complete,
+        cancelUpload,
+    };
+
+    explicit FakePbxFiles(FakePbx &pbx);
+
+    // Space objects; answered as {"items": [...]} when wrapSpaces is set.
+    QJsonArray spaces;
+    bool wrapSpaces = false;
+    // Node objects in listing order, trashed ones carrying "trashedAt".
+    QList<QJsonObject> nodes;
+    // Items per listing page; a page that is not the last carries a cursor.
+    int pageSize = 50;
+    // Folders marked as holding older content: nothing is renamed or moved into or out of them.
+    QSet<QString> olderContentFolders;
+    // Every route answers 403 "COLLABORATION_DISABLED".
+    bool disabled = false;
+    // The contents and thumbnails per node id.
+    QMap<QString, QByteArray> contents;
+    QMap<QString, QByteArray> thumbnails;
+    // What a new upload is cut into.
+    qint64 chunkBytes = 4;
+
+    struct Upload
+    {
+        QJsonObject request;
+        qint64 chunkCount = 0;
+        QMap<qint64, QByteArray> chunks;
+    };
+    QMap<QString, Upload> uploads;
+
+    // A route answers this instead of its own answer: an error body, another status, silence
+    // or a cut connection; `times` requests (every one with -1).
+    void failWith(Route route, HttpResponse response, int times = -1);
+
+    // Builders of the wire objects; they are also added to the state.
+    QJsonObject addSpace(const QString &id, const QString &kind, const QString &title,
+                         const std::optional<QString> &numberLabel = std::nullopt);
+    QJsonObject addFolder(const QString &id, const QString &spaceId, const QString &name,
+                          const std::optional<QString> &parentId = std::nullopt);
+    QJsonObject addFile(const QString &id, const QString &spaceId, const QString &name,
+                        const QByteArray &content,
+                        const std::optional<QString> &parentId = std::nullopt);
+
+    std::optional<QJsonObject> node(const QString &id) const;
+    // The content's strong ETag: it changes with the node's version.
+    static QByteArray etagOf(const QJsonObject &node);
+
+    // The requests that reached the file store.
+    QList<HttpRequest> requests() const;
+    // The same as "METHOD path" (path still encoded).
+    QStringList requestLog() const;
+
+private:
+    void route(const QByteArray &method, const QString &pattern, Route which, HttpHandler handler);
+    HttpResponse listing(const HttpRequest &request) const;
+    HttpResponse edit(const HttpRequest &request);
+    HttpResponse content(const HttpRequest &request) const;
+    HttpResponse complete(const HttpRequest &request);
+    std::optional<HttpResponse> nameTaken(const QString &spaceId, const QJsonValue &parentId,
+                                          const QString &name, const QString &except = {}) const;
+    qsizetype indexOf(const QString &id) const;
+    QJsonArray breadcrumbsTo(const QJsonValue &parentId) const;
+    QJsonObject made(QJsonObject node);
+
+    FakePbx &m_pbx;
+    struct Fault
+    {
+        HttpResponse response;
+        int times = -1;
+    };
+    QMap<Route, Fault> m_faults;
+    int m_nextId = 1;
+};
