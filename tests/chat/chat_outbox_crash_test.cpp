@@ -6,9 +6,11 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,55 @@ TEST_F(ChatOutboxCrashTest, KilledAfterTheAnswerBeforeTheRowLeaves)
 
     resume();
     expectDeliveredOnce();
+}
+
+TEST_F(ChatOutboxCrashTest, CatchUpKilledAtAnyMomentLosesNoMessageAndDoublesNone)
+{
+    chat.addMessage(x, chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103")),
+                    QStringLiteral("before"));
+    // A first start stores the list and the newest number, replaying nothing.
+    start({QStringLiteral("--until"), QString::number(chat.headSeq())});
+    ASSERT_TRUE(printed(QStringLiteral("caught up")));
+    ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
+    const QString author =
+        chat.messagesOf(x).first()[QStringLiteral("author")][QStringLiteral("id")].toString();
+    const qint64 first = chat.headSeq();
+    for (int i = 0; i < 3000; ++i)
+        chat.addMessage(x, author, QStringLiteral("%1 ").arg(i) + QString(300, u'x'));
+    const QString until = QString::number(chat.headSeq());
+
+    // Killed while the catch-up runs, most likely while its writer holds a transaction; each
+    // time the number stored covers only messages stored with it.
+    QRandomGenerator random(57);
+    for (int run = 0; run < 6; ++run) {
+        start({QStringLiteral("--until"), until});
+        ASSERT_TRUE(printed(QStringLiteral("ready")));
+        const qint64 stored =
+            ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toLongLong();
+        QTest::qWait(int(random.bounded(20, 300)));
+        kill();
+        EXPECT_EQ(ask(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok");
+        const qint64 seq =
+            ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toLongLong();
+        EXPECT_GE(seq, stored);
+        const qint64 rows =
+            ask(QStringLiteral("SELECT count(*) FROM messages WHERE conversation_id = '%1'").arg(x))
+                .toLongLong();
+        // The first message, and every one up to the stored number; maybe some beyond it.
+        EXPECT_GE(rows, 1 + std::max<qint64>(0, seq - first)) << "run " << run;
+    }
+    start({QStringLiteral("--until"), until});
+    ASSERT_TRUE(printed(QStringLiteral("caught up")));
+    ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM messages")).toLongLong(), 3001);
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(DISTINCT id) FROM messages")).toLongLong(), 3001);
+    EXPECT_EQ(ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toString(),
+              until);
+    EXPECT_EQ(ask(QStringLiteral("SELECT json_extract(json, '$.unread') FROM conversations WHERE "
+                                 "id = '%1'")
+                      .arg(x))
+                  .toLongLong(),
+              3001);
 }
 
 } // namespace

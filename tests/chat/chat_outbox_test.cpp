@@ -388,9 +388,7 @@ TEST_F(ChatOutboxTest, SendWhileTheCacheIsFullThrowsAndChangesNothing)
     ASSERT_TRUE(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
     const qint64 count = pages.value(0).toLongLong();
     pages.finish();
-    QSqlQuery limit(db);
-    ASSERT_TRUE(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(count)));
-    limit.finish();
+    app.cachePageLimit->store(count);
     const ChatState before = state();
 
     OutgoingContent content;

@@ -3,10 +3,11 @@
 // test can kill it at a chosen moment and start it again on the same cache file.
 //
 //   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
-//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing]
+//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing] [--until SEQ]
 //
 // Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
-// "outbox empty" (then it exits 0); "failed: ..." (exit 1).
+// "outbox empty" (then it exits 0); "failed: ..." (exit 1). With --until it only follows the
+// chat's sync and prints "caught up" (then exits 0) once the applied number reaches SEQ.
 
 #include "support/outbox_probe/step_printing_store.h"
 
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at"})
+    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at", "until"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("v")));
     parser.process(app);
     const ProbeOptions options{
@@ -131,6 +132,14 @@ int main(int argc, char **argv)
             printStep(QStringLiteral("ready"));
         }
         ChatController *chat = container.read(chatControllerProvider);
+        if (parser.isSet(QStringLiteral("until"))) {
+            const qint64 until = parser.value(QStringLiteral("until")).toLongLong();
+            if (chat->appliedSeq().value_or(-1) >= until) {
+                printStep(QStringLiteral("caught up"));
+                QCoreApplication::exit(0);
+            }
+            return;
+        }
         if (!options.conversationId.isEmpty() && !sending) {
             sending = true;
             unawaited(sendOne(chat, options),
