@@ -52,7 +52,7 @@ void step(sqlite3 *db, sqlite3_stmt *statement)
 PlainReference::PlainReference(const QString &path, const QList<QJsonObject> &conversations)
     : m_rows(new Rows)
 {
-    for (const QString &suffix : {"", "-wal", "-shm"})
+    for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QString::fromLatin1(suffix));
     if (sqlite3_open(path.toUtf8().constData(), &m_rows->db) != SQLITE_OK)
         throw std::runtime_error("cannot open the reference file");

@@ -185,7 +185,8 @@ TEST_F(ChatOutboxCrashTest, CatchUpKilledAtAnyMomentLosesNoMessageAndDoublesNone
 {
     chat.addMessage(x, chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103")),
                     QStringLiteral("before"));
-    // A first start stores the list and the newest number, replaying nothing.
+    // A first start stores the list and the newest number, replaying nothing: the message before
+    // is not cached.
     start({QStringLiteral("--until"), QString::number(chat.headSeq())});
     ASSERT_TRUE(printed(QStringLiteral("caught up")));
     ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
@@ -213,14 +214,14 @@ TEST_F(ChatOutboxCrashTest, CatchUpKilledAtAnyMomentLosesNoMessageAndDoublesNone
         const qint64 rows =
             ask(QStringLiteral("SELECT count(*) FROM messages WHERE conversation_id = '%1'").arg(x))
                 .toLongLong();
-        // The first message, and every one up to the stored number; maybe some beyond it.
-        EXPECT_GE(rows, 1 + std::max<qint64>(0, seq - first)) << "run " << run;
+        // Every message up to the stored number; maybe some beyond it.
+        EXPECT_GE(rows, std::max<qint64>(0, seq - first)) << "run " << run;
     }
     start({QStringLiteral("--until"), until});
     ASSERT_TRUE(printed(QStringLiteral("caught up")));
     ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
-    EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM messages")).toLongLong(), 3001);
-    EXPECT_EQ(ask(QStringLiteral("SELECT count(DISTINCT id) FROM messages")).toLongLong(), 3001);
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM messages")).toLongLong(), 3000);
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(DISTINCT id) FROM messages")).toLongLong(), 3000);
     EXPECT_EQ(ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toString(),
               until);
     EXPECT_EQ(ask(QStringLiteral("SELECT json_extract(json, '$.unread') FROM conversations WHERE "

@@ -46,9 +46,10 @@ protected:
         queued.createdAt = ChatTime::fromMicros(++m_seeded * 1000);
         runSync(store()->saveOutbox(queued));
     }
-    // The cache's own connection, for what only that connection can change.
+    // The cache's own reading connection, opened by a read.
     QSqlDatabase cacheConnection()
     {
+        runSync(store()->read(QStringLiteral("open")));
         for (const QString &name : QSqlDatabase::connectionNames()) {
             if (name.startsWith(u"collab-cache-"))
                 return QSqlDatabase::database(name, false);

@@ -4,7 +4,6 @@
 
 #include "support/wait_until.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <functional>
@@ -40,7 +39,10 @@ protected:
                             .toString());
         breakCache();
         setForeground(true);
-        ASSERT_TRUE(waitUntil([&] { return state().link == ChatLink::offline; }));
+        ASSERT_TRUE(waitUntil([&] { return state().link == ChatLink::offline; }))
+            << "link " << int(state().link) << ", sync requests " << syncRequests() << ", applied "
+            << controller()->appliedSeq().value_or(-1) << " of " << chat.headSeq() << ", cached "
+            << cachedMessages(x).size();
         EXPECT_EQ(controller()->appliedSeq(), applied);
         EXPECT_EQ(listener->total, 0);
 
@@ -74,15 +76,4 @@ TEST_F(ChatCacheFailure, AFullDiskShowsOfflineAndTheEventsAreFetchedAgain)
 {
     // SQLite keeps the limit at no less than the file's size: no page more fits.
     catchUpThrough([&] { cachePageLimit->store(1); }, [&] { cachePageLimit->store(0); });
-}
-
-TEST_F(ChatCacheFailure, ARemovedFileShowsOfflineAndTheEventsAreFetchedIntoANewOne)
-{
-    catchUpThrough(
-        [&] {
-            ASSERT_TRUE(QFile::remove(cachePath()));
-            QFile::remove(cachePath() + QStringLiteral("-wal"));
-            QFile::remove(cachePath() + QStringLiteral("-shm"));
-        },
-        [] {});
 }

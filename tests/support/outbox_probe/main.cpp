@@ -7,7 +7,7 @@
 //
 // Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
 // "outbox empty" (then it exits 0); "failed: ..." (exit 1). With --until it only follows the
-// chat's sync and prints "caught up" (then exits 0) once the applied number reaches SEQ.
+// chat's sync and prints "caught up" (then exits 0) once the stored number reaches SEQ.
 
 #include "support/outbox_probe/step_printing_store.h"
 
@@ -81,6 +81,17 @@ QCoro::Task<void> reportIfEmpty(std::shared_ptr<CollabStore> store)
     QCoreApplication::exit(0);
 }
 
+// Exits once the cache holds the applied number: what the chat shows at once is written after.
+QCoro::Task<void> reportIfStored(std::shared_ptr<CollabStore> store, qint64 until)
+{
+    auto reading = store->read(QStringLiteral("chat.lastSeq"));
+    const std::optional<QString> stored = co_await std::move(reading);
+    if (!stored || stored->toLongLong() < until)
+        co_return;
+    printStep(QStringLiteral("caught up"));
+    QCoreApplication::exit(0);
+}
+
 // The stored session first, then the chat: signing in restores that session as a start does.
 QCoro::Task<void> begin(ProviderContainer &container, ProbeOptions options, QTimer *tick)
 {
@@ -134,10 +145,8 @@ int main(int argc, char **argv)
         ChatController *chat = container.read(chatControllerProvider);
         if (parser.isSet(QStringLiteral("until"))) {
             const qint64 until = parser.value(QStringLiteral("until")).toLongLong();
-            if (chat->appliedSeq().value_or(-1) >= until) {
-                printStep(QStringLiteral("caught up"));
-                QCoreApplication::exit(0);
-            }
+            if (chat->appliedSeq().value_or(-1) >= until)
+                unawaited(reportIfStored(cache, until), ignoreTaskError);
             return;
         }
         if (!options.conversationId.isEmpty() && !sending) {

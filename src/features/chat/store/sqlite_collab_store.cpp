@@ -254,6 +254,12 @@ void SqliteCollabStore::closeReader()
 
 QCoro::Task<void> SqliteCollabStore::written(std::function<void(SqliteConnection &)> statements)
 {
+    if (m_beforeEachWrite) {
+        statements = [setup = m_beforeEachWrite, statements](SqliteConnection &db) {
+            setup(db);
+            statements(db);
+        };
+    }
     const std::shared_ptr<Writes> writes = m_writes;
     ++writes->pending;
     auto writing = m_writer->run(m_path(), std::move(statements));
