@@ -199,7 +199,7 @@ QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
         m_durableSeq = reset ? next : std::max(m_durableSeq.value_or(next), next);
 }
 
-QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
+QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember, bool showAtOnce)
 {
     if (batch.isEmpty() || !isAlive())
         co_return;
@@ -228,10 +228,11 @@ QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
         applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
         changes.values.append({lastSeqKey, QString::number(*applied)});
     }
-    // The write goes to the cache's own thread; the state shows the batch at once, and the bus
-    // and the notices wait until it is written.
+    // The write goes to the cache's own thread; the bus and the notices wait until it is
+    // written, and so does the state unless it shows the batch at once.
     auto saving = cache->saveChanges(std::move(changes));
-    setState(batch.appliedTo(state()));
+    if (showAtOnce)
+        setState(batch.appliedTo(state()));
     if (applied)
         m_appliedSeq = applied;
     try {
@@ -246,6 +247,8 @@ QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
     if (applied)
         m_durableSeq = std::max(m_durableSeq.value_or(*applied), *applied);
     m_unsavedConversations.subtract(written);
+    if (!showAtOnce)
+        setState(batch.appliedTo(state()));
     for (const ChatBatch::Announcement &announcement : batch.announcements()) {
         if (!isAlive())
             co_return;

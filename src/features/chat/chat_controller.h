@@ -94,12 +94,13 @@ public:
 
     // A batch of changes to the current list, for the signed-in actor.
     ChatBatch newBatch() const;
-    // Hands the batch's cache write over and shows it in the state at once; once it is written,
-    // tells the bus and the listener. With `remember` its last number becomes the applied one,
-    // in the same cache write. A failed write puts the applied number back to the last one the
-    // cache holds and fails every numbered commit until resumeWrites(); the conversations it
-    // carried go with the next write.
-    QCoro::Task<void> commit(ChatBatch batch, bool remember);
+    // Hands the batch's cache write over; once it is written, shows it in the state and tells
+    // the bus and the listener. `showAtOnce` shows it before, so that the next batch, built on
+    // the state, can be handed over while this one is written. With `remember` its last number
+    // becomes the applied one at once, in the same cache write. A failed write puts the applied
+    // number back to the last one the cache holds and fails every numbered commit until
+    // resumeWrites(); the conversations it carried go with the next write.
+    QCoro::Task<void> commit(ChatBatch batch, bool remember, bool showAtOnce = false);
     // Only a reset lowers the applied number.
     QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
     // A new pass fetches again from the applied number: numbered writes go on.

@@ -270,7 +270,7 @@ QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
             // The number moves in the same write as the slice's events: after a crash between
             // two slices the first is not applied, and counted unread, a second time.
             budget.writing();
-            writing.push_back(m_chat.commit(std::move(batch), true));
+            writing.push_back(m_chat.commit(std::move(batch), true, true));
             budget.written();
             settling = writtenDownTo(writesAhead);
             if (!co_await std::move(settling))
