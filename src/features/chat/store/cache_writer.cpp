@@ -3,10 +3,14 @@
 #include "features/chat/store/collab_store.h"
 
 #include <QCoroFuture>
+#include <QDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace halvestra {
 
@@ -17,10 +21,56 @@ constexpr int checkpointPages = 1000;
 // Nothing written for this long: the log is emptied.
 constexpr auto idleTime = std::chrono::seconds(1);
 
+// The writers alive in this process, by file.
+struct Writers
+{
+    std::mutex mutex;
+    std::map<QString, std::weak_ptr<CacheWriter>> byFile;
+};
+
+Writers &writers()
+{
+    static Writers all;
+    return all;
+}
+
+// A store a task still holds when the process ends is never destroyed: what was handed over to
+// its writer is written before the process goes.
+void finishAllAtExit()
+{
+    std::vector<std::shared_ptr<CacheWriter>> alive;
+    {
+        const std::lock_guard lock(writers().mutex);
+        for (const auto &[file, writer] : writers().byFile) {
+            if (auto held = writer.lock())
+                alive.push_back(std::move(held));
+        }
+    }
+    for (const std::shared_ptr<CacheWriter> &writer : alive)
+        writer->finishHandedOver();
+}
+
 } // namespace
 
-CacheWriter::CacheWriter(Opener opener)
-    : m_opener(std::move(opener))
+std::shared_ptr<CacheWriter> CacheWriter::of(const QString &path, const Opener &opener)
+{
+    Writers &all = writers();
+    [[maybe_unused]] static const int finishingAtExit = std::atexit(finishAllAtExit);
+    const QString file = QDir::cleanPath(QDir().absoluteFilePath(path));
+    const std::lock_guard lock(all.mutex);
+    std::erase_if(all.byFile, [](const auto &writer) { return writer.second.expired(); });
+    std::weak_ptr<CacheWriter> &known = all.byFile[file];
+    std::shared_ptr<CacheWriter> writer = known.lock();
+    if (!writer) {
+        writer = std::make_shared<CacheWriter>(file, opener);
+        known = writer;
+    }
+    return writer;
+}
+
+CacheWriter::CacheWriter(QString path, Opener opener)
+    : m_path(std::move(path))
+    , m_opener(std::move(opener))
     , m_thread([this] { loop(); })
 {}
 
@@ -34,10 +84,9 @@ CacheWriter::~CacheWriter()
     m_thread.join();
 }
 
-QCoro::Task<void> CacheWriter::run(QString path, Job job)
+QCoro::Task<void> CacheWriter::run(Job job)
 {
     Entry entry;
-    entry.path = std::move(path);
     entry.job = std::move(job);
     return handOver(std::move(entry));
 }
@@ -56,18 +105,32 @@ QCoro::Task<void> CacheWriter::close()
     return handOver(std::move(entry));
 }
 
-QCoro::Task<void> CacheWriter::handOver(Entry entry)
+void CacheWriter::finishHandedOver()
 {
-    const std::shared_ptr<quint64> epochs = m_epoch;
-    const quint64 epoch = *epochs;
-    entry.epoch = epoch;
+    Entry entry;
+    entry.kind = Entry::Kind::barrier;
+    enqueue(std::move(entry)).waitForFinished();
+}
+
+QFuture<void> CacheWriter::enqueue(Entry entry)
+{
     QFuture<void> done = entry.done.future();
     entry.done.start();
+    m_unfinished.fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(entry));
     }
     m_wake.notify_one();
+    return done;
+}
+
+QCoro::Task<void> CacheWriter::handOver(Entry entry)
+{
+    const std::shared_ptr<quint64> epochs = m_epoch;
+    const quint64 epoch = *epochs;
+    entry.epoch = epoch;
+    QFuture<void> done = enqueue(std::move(entry));
     try {
         co_await done;
     } catch (...) {
@@ -98,6 +161,7 @@ void CacheWriter::loop()
         m_queue.pop_front();
         lock.unlock();
         execute(entry);
+        m_unfinished.fetch_sub(1, std::memory_order_release);
         lock.lock();
     }
     m_connection.reset();
@@ -117,7 +181,7 @@ void CacheWriter::execute(Entry &entry)
                 throw CollabStoreException(QStringLiteral("An earlier cache write failed."));
             if (!m_connection) {
                 try {
-                    m_connection = m_opener(entry.path);
+                    m_connection = m_opener(m_path);
                 } catch (const CollabStoreException &error) {
                     m_openFailure = QString::fromUtf8(error.what());
                     throw;

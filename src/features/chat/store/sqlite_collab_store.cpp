@@ -185,7 +185,6 @@ QString defaultCollabStorePath()
 SqliteCollabStore::SqliteCollabStore(PathFunction path, WriteSetup beforeEachWrite)
     : m_path(std::move(path))
     , m_beforeEachWrite(std::move(beforeEachWrite))
-    , m_writer(std::make_unique<CacheWriter>(openWriter))
 {
     static std::atomic<int> stores{0};
     m_connectionName = QStringLiteral("collab-cache-%1").arg(++stores);
@@ -200,10 +199,11 @@ QCoro::Task<QSqlDatabase> SqliteCollabStore::database()
 {
     if (m_openFailure)
         throw CollabStoreException(*m_openFailure);
-    if (std::exchange(m_writes->readerStale, false))
+    if (std::exchange(*m_readerStale, false))
         closeReader();
-    if (m_writes->pending > 0 && m_readerOpen) {
-        auto settling = m_writer->settled();
+    // A read sees every write handed over before it, by this store or another over the file.
+    if (writer().busy() && m_readerOpen) {
+        auto settling = writer().settled();
         co_await std::move(settling);
     }
     if (!m_readerOpen) {
@@ -260,20 +260,24 @@ QCoro::Task<void> SqliteCollabStore::written(std::function<void(SqliteConnection
             statements(db);
         };
     }
-    const std::shared_ptr<Writes> writes = m_writes;
-    ++writes->pending;
-    auto writing = m_writer->run(m_path(), std::move(statements));
+    const std::shared_ptr<bool> readerStale = m_readerStale;
+    auto writing = writer().run(std::move(statements));
     try {
         co_await std::move(writing);
     } catch (const CacheFileRemovedException &) {
-        --writes->pending;
-        writes->readerStale = true;
-        throw;
-    } catch (...) {
-        --writes->pending;
+        *readerStale = true;
         throw;
     }
-    --writes->pending;
+}
+
+CacheWriter &SqliteCollabStore::writer()
+{
+    const QString path = m_path();
+    if (!m_writer || path != m_writerPath) {
+        m_writer = CacheWriter::of(path, openWriter);
+        m_writerPath = path;
+    }
+    return *m_writer;
 }
 
 QCoro::Task<void> SqliteCollabStore::deleteRows(const char *table, QStringList ids)
@@ -498,7 +502,7 @@ QCoro::Task<void> SqliteCollabStore::wipe()
     // Also after a failed open or close: the chat must not stay on the disk after sign-out.
     m_openFailure.reset();
     closeReader();
-    auto closing = m_writer->close();
+    auto closing = writer().close();
     co_await std::move(closing);
     const QString path = m_path();
     QStringList left;

@@ -61,6 +61,8 @@ private:
     QCoro::Task<QSqlDatabase> database();
     void openReader();
     void closeReader();
+    // The writer of the file the path names now, shared with the other stores over it.
+    CacheWriter &writer();
     // Runs `statements` on the writer thread.
     QCoro::Task<void> written(std::function<void(SqliteConnection &)> statements);
     QCoro::Task<void> deleteRows(const char *table, QStringList ids);
@@ -69,18 +71,12 @@ private:
     WriteSetup m_beforeEachWrite;
     QString m_connectionName;
     bool m_readerOpen = false;
-    // Shared with the writes in flight, which may finish after the store is gone.
-    struct Writes
-    {
-        // Handed over and not yet done: a read waits for them, and so sees what was written
-        // before it was asked.
-        int pending = 0;
-        // The writer found the file deleted: the reader reopens before its next read.
-        bool readerStale = false;
-    };
-    std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();
+    // The writer found the file deleted: the reader reopens before its next read. Shared with
+    // the writes in flight, which may finish after the store is gone.
+    std::shared_ptr<bool> m_readerStale = std::make_shared<bool>(false);
     std::optional<QString> m_openFailure;
-    std::unique_ptr<CacheWriter> m_writer;
+    std::shared_ptr<CacheWriter> m_writer;
+    QString m_writerPath;
 };
 
 } // namespace halvestra
