@@ -107,18 +107,18 @@ QCoro::Task<void> CacheWriter::close()
 
 void CacheWriter::finishHandedOver()
 {
-    Entry entry;
-    entry.kind = Entry::Kind::barrier;
-    enqueue(std::move(entry)).waitForFinished();
+    // Not through a future: Qt's waiting may reach for what the process already tore down.
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_unfinished.load(std::memory_order_acquire) == 0; });
 }
 
 QFuture<void> CacheWriter::enqueue(Entry entry)
 {
     QFuture<void> done = entry.done.future();
     entry.done.start();
-    m_unfinished.fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard lock(m_mutex);
+        m_unfinished.fetch_add(1, std::memory_order_relaxed);
         m_queue.push_back(std::move(entry));
     }
     m_wake.notify_one();
@@ -161,8 +161,9 @@ void CacheWriter::loop()
         m_queue.pop_front();
         lock.unlock();
         execute(entry);
-        m_unfinished.fetch_sub(1, std::memory_order_release);
         lock.lock();
+        m_unfinished.fetch_sub(1, std::memory_order_release);
+        m_idle.notify_all();
     }
     m_connection.reset();
 }

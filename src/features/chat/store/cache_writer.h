@@ -72,7 +72,8 @@ private:
 
     const QString m_path;
     const Opener m_opener;
-    // Handed over and not yet done; it drops only once an entry is committed or failed.
+    // Handed over and not yet done, changed under the mutex; it drops only once an entry is
+    // committed or failed.
     std::atomic<int> m_unfinished = 0;
     // The UI side's epoch: it moves past every failure reported back. Shared with the jobs in
     // flight, whose outcome may come back after the writer is gone.
@@ -80,6 +81,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Told whenever an entry is done.
+    std::condition_variable m_idle;
     std::deque<Entry> m_queue;
     bool m_stopping = false;
 
