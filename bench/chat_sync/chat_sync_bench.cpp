@@ -170,15 +170,7 @@ int main(int argc, char **argv)
     QStringList people;
     QStringList conversations;
     server.on([&] {
-        chat.status = QJsonObject{
-            {QStringLiteral("chatEnabled"), true},
-            {QStringLiteral("actor"), chat.me},
-            {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
-            {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
-                                                   {QStringLiteral("maxFileBytes"), 1000},
-                                                   {QStringLiteral("remoteMaxFileBytes"), 1000},
-                                                   {QStringLiteral("maxGroupMembers"), 10},
-                                                   {QStringLiteral("chunkBytes"), 100}}}};
+        chat.status = chat.chatOnStatus();
         // The whole list fits the first page, as the app shows it.
         chat.conversationPageSize = conversationCount;
         for (int i = 0; i < conversationCount; ++i) {

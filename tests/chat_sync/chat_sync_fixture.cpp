@@ -63,15 +63,7 @@ ChatSyncTest::ChatSyncTest(std::vector<ProviderOverride> extra)
     : cache(cacheIn(cacheDir.path(), cachePageLimit))
     , app(pbx, seams(listener, cache, std::move(extra)))
 {
-    chat.status = QJsonObject{
-        {QStringLiteral("chatEnabled"), true},
-        {QStringLiteral("actor"), chat.me},
-        {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
-        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
-                                               {QStringLiteral("maxFileBytes"), 1000},
-                                               {QStringLiteral("remoteMaxFileBytes"), 1000},
-                                               {QStringLiteral("maxGroupMembers"), 10},
-                                               {QStringLiteral("chunkBytes"), 100}}}};
+    chat.status = chat.chatOnStatus();
     anna = chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));
     ben = chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103"));
     x = chat.addConversation(QStringLiteral("direct"), {anna});

@@ -16,9 +16,10 @@ class SqliteConnection;
 // "collab-cache.sqlite" in the application-support directory.
 QString defaultCollabStorePath();
 
-// The cache in one SQLite file, opened on first use. Writes go to a writer thread with a
-// connection of its own, so the UI thread never waits on a commit or a checkpoint; reads run on
-// the caller's thread through Qt SQL (QSQLITE), which the log lets read beside the writer. It runs
+// The cache in one SQLite file, opened on first use. Writes go to the file's writer thread, with
+// a connection of its own and shared by every store over the file, so the UI thread never waits
+// on a commit or a checkpoint; reads run on the caller's thread through Qt SQL (QSQLITE), which
+// the log lets read beside the writer, and see every write handed over before them. It runs
 // in WAL mode with synchronous NORMAL, since chat commits often (a run of synced events commits
 // once); outbox rows, the user's unsent words, commit with a full sync. A row that no longer
 // reads is skipped, never failing the read: conversations and messages are deleted then (the PBX
