@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git nodejs npm
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev qcoro-qt6-dev qtkeychain-qt6-dev libqt6sql6-sqlite sqlite3
   qt6-image-formats-plugins
+  libsqlite3-dev
   libssl-dev openssl libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format
   clang libclang-rt-14-dev lld
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools

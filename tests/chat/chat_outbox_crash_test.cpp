@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -177,6 +178,70 @@ TEST_F(ChatOutboxCrashTest, KilledAfterTheAnswerBeforeTheRowLeaves)
 
     resume();
     expectDeliveredOnce();
+}
+
+TEST_F(ChatOutboxCrashTest, CatchUpKilledAtAnyMomentLosesNoMessageAndDoublesNone)
+{
+    chat.addMessage(x, chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103")),
+                    QStringLiteral("before"));
+    // A first start stores the list and the newest number, replaying nothing: the message before
+    // is not cached.
+    start({QStringLiteral("--until"), QString::number(chat.headSeq())});
+    ASSERT_TRUE(printed(QStringLiteral("caught up")));
+    ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
+    const QString author =
+        chat.messagesOf(x).first()[QStringLiteral("author")][QStringLiteral("id")].toString();
+    const qint64 first = chat.headSeq();
+    for (int i = 0; i < 3000; ++i)
+        chat.addMessage(x, author, QStringLiteral("%1 ").arg(i) + QString(300, u'x'));
+    const QString until = QString::number(chat.headSeq());
+
+    // Killed part way through the catch-up, each run later in it: once the cache holds a number
+    // past a point, most likely while the writer holds the next slice's transaction. A time
+    // would not do, as a quick machine catches up before it passes. Each time the number stored
+    // covers only messages stored with it.
+    const auto storedSeq = [&] {
+        return ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toLongLong();
+    };
+    constexpr int runs = 6;
+    int kills = 0;
+    QRandomGenerator random(57);
+    for (int run = 0; run < runs; ++run) {
+        start({QStringLiteral("--until"), until});
+        ASSERT_TRUE(printed(QStringLiteral("ready")));
+        const qint64 stored = storedSeq();
+        const qint64 point =
+            first + (until.toLongLong() - first) * (run + 1) / (runs + 2) + random.bounded(40);
+        ASSERT_TRUE(waitUntil(
+            [&] { return storedSeq() >= point || probe.state() == QProcess::NotRunning; }, 30s));
+        if (probe.state() == QProcess::NotRunning) {
+            EXPECT_EQ(probe.exitCode(), 0) << "run " << run; // caught up before the kill
+        } else {
+            ++kills;
+            kill();
+        }
+        EXPECT_EQ(ask(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok");
+        const qint64 seq = storedSeq();
+        EXPECT_GE(seq, stored);
+        const qint64 rows =
+            ask(QStringLiteral("SELECT count(*) FROM messages WHERE conversation_id = '%1'").arg(x))
+                .toLongLong();
+        // Every message up to the stored number; maybe some beyond it.
+        EXPECT_GE(rows, std::max<qint64>(0, seq - first)) << "run " << run;
+    }
+    EXPECT_GT(kills, 0);
+    start({QStringLiteral("--until"), until});
+    ASSERT_TRUE(printed(QStringLiteral("caught up")));
+    ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM messages")).toLongLong(), 3000);
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(DISTINCT id) FROM messages")).toLongLong(), 3000);
+    EXPECT_EQ(ask(QStringLiteral("SELECT value FROM kv WHERE key = 'chat.lastSeq'")).toString(),
+              until);
+    EXPECT_EQ(ask(QStringLiteral("SELECT json_extract(json, '$.unread') FROM conversations WHERE "
+                                 "id = '%1'")
+                      .arg(x))
+                  .toLongLong(),
+              3001);
 }
 
 } // namespace

@@ -46,9 +46,10 @@ protected:
         queued.createdAt = ChatTime::fromMicros(++m_seeded * 1000);
         runSync(store()->saveOutbox(queued));
     }
-    // The cache's own connection, for what only that connection can change.
+    // The cache's own reading connection, opened by a read.
     QSqlDatabase cacheConnection()
     {
+        runSync(store()->read(QStringLiteral("open")));
         for (const QString &name : QSqlDatabase::connectionNames()) {
             if (name.startsWith(u"collab-cache-"))
                 return QSqlDatabase::database(name, false);
@@ -388,9 +389,7 @@ TEST_F(ChatOutboxTest, SendWhileTheCacheIsFullThrowsAndChangesNothing)
     ASSERT_TRUE(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
     const qint64 count = pages.value(0).toLongLong();
     pages.finish();
-    QSqlQuery limit(db);
-    ASSERT_TRUE(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(count)));
-    limit.finish();
+    app.cachePageLimit->store(count);
     const ChatState before = state();
 
     OutgoingContent content;

@@ -6,6 +6,7 @@
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/store/sqlite_collab_store.h"
+#include "features/chat/store/sqlite_connection.h"
 #include "platform/api/api_client.h"
 #include "platform/api/pbx_authority.h"
 #include "platform/api/pbx_tls.h"
@@ -52,8 +53,14 @@ std::vector<ProviderOverride> ChatTestApp::overrides()
         secureKeyValueStorageProvider.overrideWithValue(storage),
         pbxAuthorityFetcherProvider.overrideWithValue(
             std::make_shared<const HttpPbxAuthorityFetcher>(limits)),
-        collabStoreProvider.overrideWithValue(
-            std::make_shared<SqliteCollabStore>([cachePath] { return cachePath; })),
+        collabStoreProvider.overrideWithValue(std::make_shared<SqliteCollabStore>(
+            [cachePath] { return cachePath; },
+            [limit = cachePageLimit](SqliteConnection &db) {
+                // SQLite's own ceiling stands for none.
+                const qint64 chosen = limit->load();
+                const QByteArray pages = QByteArray::number(chosen > 0 ? chosen : 4294967294);
+                db.exec(QByteArray("PRAGMA max_page_count=" + pages).constData());
+            })),
         collabSessionProvider.overrideWith([](Ref &ref) -> std::optional<QString> {
             const auto chosen = ref.watch(testSessionProvider);
             return chosen ? std::optional<QString>(chosen->session->accessToken) : std::nullopt;

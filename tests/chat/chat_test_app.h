@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,9 @@ public:
     std::shared_ptr<halvestra::InMemorySecureKeyValueStorage> storage =
         std::make_shared<halvestra::InMemorySecureKeyValueStorage>();
     QTemporaryDir dir;
+    // A page limit the cache's writer applies before each write, as a full disk refuses pages;
+    // 0 for none.
+    std::shared_ptr<std::atomic<qint64>> cachePageLimit = std::make_shared<std::atomic<qint64>>(0);
 
 private:
     std::vector<halvestra::ProviderOverride> overrides();

@@ -1,4 +1,5 @@
 #include "features/chat/store/sqlite_collab_store.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/json/ordered_json.h"
 
 #include "support/run_sync.h"
@@ -393,4 +394,33 @@ TEST_F(CollabStoreFile, TheWipeDeletesWhatAKilledWriterLeft)
     SqliteCollabStore fresh([this] { return path; });
     runSync(fresh.wipe());
     EXPECT_TRUE(existing().isEmpty());
+}
+
+TEST_F(CollabStoreFile, EveryLaterReadSeesTheWritesHandedOver)
+{
+    // Handed over and not waited for: most are still on the writer's thread when read.
+    const auto handOver = [](SqliteCollabStore &writing, const QString &conversationId) {
+        for (int seq = 1; seq <= 50; ++seq)
+            unawaited(writing.saveMessages({message(conversationId, seq)}), ignoreTaskError);
+    };
+    const auto count = [](SqliteCollabStore &reading, const QString &conversationId) {
+        return runSync(reading.messages(conversationId, 100, std::nullopt)).size();
+    };
+    // After the store that took them is gone: the last store over the file waits for them.
+    {
+        SqliteCollabStore closing([this] { return path; });
+        handOver(closing, QStringLiteral("c1"));
+    }
+    EXPECT_EQ(sqlite3(QStringLiteral("SELECT count(*) FROM messages WHERE conversation_id = 'c1'")),
+              QStringLiteral("50"));
+
+    // By the store that wrote them.
+    runSync(store.read(QStringLiteral("open")));
+    handOver(store, QStringLiteral("c2"));
+    EXPECT_EQ(count(store, QStringLiteral("c2")), 50);
+
+    // By another store over the file, as a restarted app makes while the old one still writes.
+    handOver(store, QStringLiteral("c3"));
+    SqliteCollabStore other([this] { return path; });
+    EXPECT_EQ(count(other, QStringLiteral("c3")), 50);
 }

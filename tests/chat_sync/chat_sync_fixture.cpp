@@ -5,6 +5,7 @@
 #include "features/chat/collaboration_link_controller.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/store/sqlite_collab_store.h"
+#include "features/chat/store/sqlite_connection.h"
 #include "features/files/transfer_controller.h"
 
 #include "support/run_sync.h"
@@ -33,11 +34,20 @@ std::vector<ProviderOverride> seams(std::shared_ptr<CountingListener> listener,
     return list;
 }
 
-std::shared_ptr<FailingStore> cacheIn(const QString &dir)
+const QString cacheName = QStringLiteral("/chat-sync.sqlite");
+
+std::shared_ptr<FailingStore> cacheIn(const QString &dir,
+                                      std::shared_ptr<std::atomic<qint64>> pageLimit)
 {
-    const QString path = dir + QStringLiteral("/chat-sync.sqlite");
-    return std::make_shared<FailingStore>(
-        std::make_shared<SqliteCollabStore>([path] { return path; }));
+    const QString path = dir + cacheName;
+    return std::make_shared<FailingStore>(std::make_shared<SqliteCollabStore>(
+        [path] { return path; },
+        [pageLimit](SqliteConnection &db) {
+            // SQLite's own ceiling stands for none.
+            const qint64 chosen = pageLimit->load();
+            const QByteArray pages = QByteArray::number(chosen > 0 ? chosen : 4294967294);
+            db.exec(QByteArray("PRAGMA max_page_count=" + pages).constData());
+        }));
 }
 
 } // namespace
@@ -50,18 +60,10 @@ QCoro::Task<void> FailingStore::saveMessages(QList<Message> messages)
 }
 
 ChatSyncTest::ChatSyncTest(std::vector<ProviderOverride> extra)
-    : cache(cacheIn(cacheDir.path()))
+    : cache(cacheIn(cacheDir.path(), cachePageLimit))
     , app(pbx, seams(listener, cache, std::move(extra)))
 {
-    chat.status = QJsonObject{
-        {QStringLiteral("chatEnabled"), true},
-        {QStringLiteral("actor"), chat.me},
-        {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
-        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
-                                               {QStringLiteral("maxFileBytes"), 1000},
-                                               {QStringLiteral("remoteMaxFileBytes"), 1000},
-                                               {QStringLiteral("maxGroupMembers"), 10},
-                                               {QStringLiteral("chunkBytes"), 100}}}};
+    chat.status = chat.chatOnStatus();
     anna = chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));
     ben = chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103"));
     x = chat.addConversation(QStringLiteral("direct"), {anna});
@@ -117,6 +119,11 @@ QList<QString> ChatSyncTest::syncQueries()
 std::optional<QString> ChatSyncTest::storedSeq()
 {
     return runSync(cache->read(QStringLiteral("chat.lastSeq")));
+}
+
+QString ChatSyncTest::cachePath() const
+{
+    return cacheDir.path() + cacheName;
 }
 
 QList<Message> ChatSyncTest::cachedMessages(const QString &conversationId)

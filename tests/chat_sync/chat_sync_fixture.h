@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,8 @@ protected:
     QList<QString> syncQueries();
     // The stored "chat.lastSeq".
     std::optional<QString> storedSeq();
+    // The cache file.
+    QString cachePath() const;
     // Cached messages of a conversation (newest first).
     QList<halvestra::Message> cachedMessages(const QString &conversationId);
     // A message by Anna in x, as the PBX records it; the event pushed live when streams are open.
@@ -84,6 +87,9 @@ protected:
     FakePbxChatStream stream{pbx, chat};
     std::shared_ptr<CountingListener> listener = std::make_shared<CountingListener>();
     QTemporaryDir cacheDir;
+    // A page limit the cache's writer applies before each write, as a full disk refuses pages;
+    // 0 for none.
+    std::shared_ptr<std::atomic<qint64>> cachePageLimit = std::make_shared<std::atomic<qint64>>(0);
     std::shared_ptr<FailingStore> cache;
     ChatTestApp app;
     QString anna;

@@ -49,15 +49,7 @@ std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> spac
 ConversationFixture::ConversationFixture()
     : app(pbx, seams(attachmentSpace))
 {
-    chat.status = QJsonObject{
-        {QStringLiteral("chatEnabled"), true},
-        {QStringLiteral("actor"), chat.me},
-        {QStringLiteral("notice"), QJsonObject{{QStringLiteral("version"), 1}}},
-        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("maxMessageBytes"), 4000},
-                                               {QStringLiteral("maxFileBytes"), 1000},
-                                               {QStringLiteral("remoteMaxFileBytes"), 1000},
-                                               {QStringLiteral("maxGroupMembers"), 10},
-                                               {QStringLiteral("chunkBytes"), 100}}}};
+    chat.status = chat.chatOnStatus();
     anna = chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));
     ben = chat.addPerson(QStringLiteral("Ben"), QStringLiteral("103"));
     x = chat.addConversation(QStringLiteral("direct"), {anna});

@@ -119,6 +119,7 @@ QCoro::Task<void> ChatController::restore()
     if (!g)
         co_return;
     m_appliedSeq = parsedSeq(lastSeq);
+    m_durableSeq = m_appliedSeq;
     ChatState next = state();
     if (conversations) {
         next.conversations = *conversations;
@@ -161,6 +162,7 @@ QCoro::Task<void> ChatController::resetChat(std::optional<qint64> lastSeq)
         writing = rememberSeq(*lastSeq, true);
     } else {
         m_appliedSeq.reset();
+        m_durableSeq.reset();
         writing = cache->write(lastSeqKey, std::nullopt);
     }
     co_await std::move(writing);
@@ -173,6 +175,8 @@ QCoro::Task<void> ChatController::resetChat(std::optional<qint64> lastSeq)
 
 QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
 {
+    if (m_writeFailure)
+        std::rethrow_exception(m_writeFailure);
     // Only a reset lowers the number: a catch-up page older than a live frame still queued from
     // the previous stream would otherwise let that message arrive, and notify, a second time.
     const qint64 next = reset || !m_appliedSeq ? seq : std::max(*m_appliedSeq, seq);
@@ -183,36 +187,68 @@ QCoro::Task<void> ChatController::rememberSeq(qint64 seq, bool reset)
     } catch (...) {
         co_return;
     }
+    const AliveGuard g = guard();
     auto writing = cache->write(lastSeqKey, QString::number(next));
     try {
         co_await std::move(writing);
     } catch (...) {
         // The number in memory serves until the next start.
+        co_return;
     }
+    if (g)
+        m_durableSeq = reset ? next : std::max(m_durableSeq.value_or(next), next);
 }
 
-QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
+QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember, bool showAtOnce)
 {
     if (batch.isEmpty() || !isAlive())
         co_return;
+    if (remember && m_writeFailure)
+        std::rethrow_exception(m_writeFailure);
     const AliveGuard g = guard();
     const auto bus = m_container.read(chatBusProvider);
     const auto listener = m_container.read(chatMessageListenerProvider);
     const auto cache = store();
     ChatCacheWrite changes = batch.cacheWrite();
+    QSet<QString> written;
+    for (const Conversation &conversation : std::as_const(changes.conversations))
+        written.insert(conversation.id);
+    // Rows a failed write left behind in the state only go with this one.
+    for (const QString &id : std::as_const(m_unsavedConversations)) {
+        if (written.contains(id))
+            continue;
+        if (const auto conversation = state().byId(id)) {
+            changes.conversations.append(*conversation);
+            written.insert(id);
+        }
+    }
     // Only a reset lowers the number (rememberSeq).
     std::optional<qint64> applied;
     if (remember && batch.lastSeq()) {
         applied = std::max(m_appliedSeq.value_or(*batch.lastSeq()), *batch.lastSeq());
         changes.values.append({lastSeqKey, QString::number(*applied)});
     }
+    // The write goes to the cache's own thread; the bus and the notices wait until it is
+    // written, and so does the state unless it shows the batch at once.
     auto saving = cache->saveChanges(std::move(changes));
-    co_await std::move(saving);
+    if (showAtOnce)
+        setState(batch.appliedTo(state()));
+    if (applied)
+        m_appliedSeq = applied;
+    try {
+        co_await std::move(saving);
+    } catch (...) {
+        if (g)
+            writeFailed(std::current_exception(), written, applied.has_value());
+        throw;
+    }
     if (!g)
         co_return;
     if (applied)
-        m_appliedSeq = std::max(m_appliedSeq.value_or(*applied), *applied);
-    setState(batch.appliedTo(state()));
+        m_durableSeq = std::max(m_durableSeq.value_or(*applied), *applied);
+    m_unsavedConversations.subtract(written);
+    if (!showAtOnce)
+        setState(batch.appliedTo(state()));
     for (const ChatBatch::Announcement &announcement : batch.announcements()) {
         if (!isAlive())
             co_return;
@@ -224,6 +260,23 @@ QCoro::Task<void> ChatController::commit(ChatBatch batch, bool remember)
         if (announcement.notice)
             listener->onIncomingMessage(message, announcement.notice);
     }
+}
+
+void ChatController::writeFailed(std::exception_ptr failure, const QSet<QString> &conversations,
+                                 bool numbered)
+{
+    m_unsavedConversations.unite(conversations);
+    if (!numbered)
+        return;
+    // The events from the last written number on are fetched again; until the sync engine
+    // starts that pass, nothing moves the number past what the cache holds.
+    m_writeFailure = failure;
+    m_appliedSeq = m_durableSeq;
+}
+
+void ChatController::resumeWrites()
+{
+    m_writeFailure = nullptr;
 }
 
 std::shared_ptr<CollabStore> ChatController::store() const

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -93,11 +94,17 @@ public:
 
     // A batch of changes to the current list, for the signed-in actor.
     ChatBatch newBatch() const;
-    // Writes the batch to the cache, then to the state, then tells the bus and the listener.
-    // With `remember` its last number becomes the applied one, in the same cache write.
-    QCoro::Task<void> commit(ChatBatch batch, bool remember);
+    // Hands the batch's cache write over; once it is written, shows it in the state and tells
+    // the bus and the listener. `showAtOnce` shows it before, so that the next batch, built on
+    // the state, can be handed over while this one is written. With `remember` its last number
+    // becomes the applied one at once, in the same cache write. A failed write puts the applied
+    // number back to the last one the cache holds and fails every numbered commit until
+    // resumeWrites(); the conversations it carried go with the next write.
+    QCoro::Task<void> commit(ChatBatch batch, bool remember, bool showAtOnce = false);
     // Only a reset lowers the applied number.
     QCoro::Task<void> rememberSeq(qint64 seq, bool reset = false);
+    // A new pass fetches again from the applied number: numbered writes go on.
+    void resumeWrites();
     // The feed started over: the cache's chat and the list are cleared, at `lastSeq` if named.
     QCoro::Task<void> resetChat(std::optional<qint64> lastSeq);
     // The last chat sequence number applied, as restored from the cache.
@@ -120,9 +127,14 @@ private:
     std::optional<QString> actorId() const;
     QCoro::Task<std::optional<Conversation>> fetchConversation(QString conversationId);
     QCoro::Task<void> report(ChatApi api, QString conversationId, qint64 seq);
+    void writeFailed(std::exception_ptr failure, const QSet<QString> &conversations, bool numbered);
 
     ProviderContainer &m_container;
     std::optional<qint64> m_appliedSeq;
+    // The applied number as the cache holds it.
+    std::optional<qint64> m_durableSeq;
+    std::exception_ptr m_writeFailure;
+    QSet<QString> m_unsavedConversations;
     std::unique_ptr<ChatSyncEngine> m_sync;
     std::unique_ptr<ChatOutbox> m_outbox;
 };

@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <cctype>
 
 namespace halvestra {
 
@@ -67,14 +69,26 @@ QJsonValue decodeJsonBody(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QJsonValue::Null;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // A leading byte-order mark is no part of the text.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray text = bytes.startsWith(bom) ? bytes.sliced(bom.size()) : bytes;
+    if (!text.isValidUtf8())
         throw FormatException(QStringLiteral("The body is not UTF-8."));
-    // QJsonDocument reads only objects and arrays; wrapping lets any top-level value through.
     QJsonParseError error;
+    const qsizetype first = std::find_if_not(text.cbegin(), text.cend(),
+                                             [](char c) { return std::isspace(uchar(c)); }) -
+                            text.cbegin();
+    if (first < text.size() && (text.at(first) == '{' || text.at(first) == '[')) {
+        // The common case, read in one pass.
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw FormatException(QStringLiteral("The body is not JSON."));
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+    // QJsonDocument reads only objects and arrays; wrapping lets any other top-level value
+    // through.
     const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("\n]"), &error);
+        QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("\n]"), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() ||
         document.array().size() != 1)
         throw FormatException(QStringLiteral("The body is not JSON."));

@@ -3,10 +3,11 @@
 // test can kill it at a chosen moment and start it again on the same cache file.
 //
 //   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
-//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing]
+//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing] [--until SEQ]
 //
 // Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
-// "outbox empty" (then it exits 0); "failed: ..." (exit 1).
+// "outbox empty" (then it exits 0); "failed: ..." (exit 1). With --until it only follows the
+// chat's sync and prints "caught up" (then exits 0) once the stored number reaches SEQ.
 
 #include "support/outbox_probe/step_printing_store.h"
 
@@ -80,6 +81,17 @@ QCoro::Task<void> reportIfEmpty(std::shared_ptr<CollabStore> store)
     QCoreApplication::exit(0);
 }
 
+// Exits once the cache holds the applied number: what the chat shows at once is written after.
+QCoro::Task<void> reportIfStored(std::shared_ptr<CollabStore> store, qint64 until)
+{
+    auto reading = store->read(QStringLiteral("chat.lastSeq"));
+    const std::optional<QString> stored = co_await std::move(reading);
+    if (!stored || stored->toLongLong() < until)
+        co_return;
+    printStep(QStringLiteral("caught up"));
+    QCoreApplication::exit(0);
+}
+
 // The stored session first, then the chat: signing in restores that session as a start does.
 QCoro::Task<void> begin(ProviderContainer &container, ProbeOptions options, QTimer *tick)
 {
@@ -101,7 +113,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at"})
+    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at", "until"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("v")));
     parser.process(app);
     const ProbeOptions options{
@@ -131,6 +143,12 @@ int main(int argc, char **argv)
             printStep(QStringLiteral("ready"));
         }
         ChatController *chat = container.read(chatControllerProvider);
+        if (parser.isSet(QStringLiteral("until"))) {
+            const qint64 until = parser.value(QStringLiteral("until")).toLongLong();
+            if (chat->appliedSeq().value_or(-1) >= until)
+                unawaited(reportIfStored(cache, until), ignoreTaskError);
+            return;
+        }
         if (!options.conversationId.isEmpty() && !sending) {
             sending = true;
             unawaited(sendOne(chat, options),

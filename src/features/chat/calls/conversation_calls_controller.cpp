@@ -138,6 +138,9 @@ QCoro::Task<void> ConversationCallsController::refresh()
         co_return;
     }
     setState(with(loaded, lastShort || loaded.size() >= total));
+    // The next refresh may start while the cache still writes this one: the writes keep their
+    // order.
+    m_busy = false;
     if (cache) {
         OrderedJsonObject record;
         record.insert(QStringLiteral("counterparts"), counterparts.join(u','));
@@ -150,8 +153,6 @@ QCoro::Task<void> ConversationCallsController::refresh()
             // The cache is only a head start for the next build.
         }
     }
-    if (g)
-        m_busy = false;
 }
 
 QCoro::Task<void> ConversationCallsController::reachBack(ChatTime time)
@@ -238,6 +239,9 @@ QCoro::Task<void> RecentCallsController::refresh()
     RecentCalls next = state();
     next.calls = page.items;
     setState(next);
+    // The next poll may start while the cache still writes this one: the writes keep their
+    // order.
+    m_busy = false;
     if (cache) {
         auto writing = cache->write(recentKey, QString::fromUtf8(wireArray(page.items)));
         try {
@@ -246,8 +250,6 @@ QCoro::Task<void> RecentCallsController::refresh()
             // The cache is only a head start for the next run.
         }
     }
-    if (g)
-        m_busy = false;
 }
 
 const ControllerFamily<ConversationCallsController, QString>

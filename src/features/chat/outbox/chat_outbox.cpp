@@ -371,12 +371,18 @@ QCoro::Task<void> ChatOutbox::sent(OutboxEntry entry, Message message)
         if (attachment.transferId)
             queue->dismiss(*attachment.transferId);
     }
-    auto dropping = drop(entry.clientMessageId);
-    co_await std::move(dropping);
+    // The row leaves the cache first; the entry leaves the list with the PBX's copy arriving, in
+    // one change, so the sent message is never missing from both while the cache writes.
+    auto removing = removeRow(entry.clientMessageId);
+    co_await std::move(removing);
     if (!g)
         co_return;
     auto arriving = m_chat.messageArrived(message, false);
     co_await std::move(arriving);
+    if (!g || !this->entry(entry.clientMessageId))
+        co_return;
+    auto dropping = drop(entry.clientMessageId);
+    co_await std::move(dropping);
 }
 
 QCoro::Task<void> ChatOutbox::drop(QString clientMessageId)
@@ -387,6 +393,12 @@ QCoro::Task<void> ChatOutbox::drop(QString clientMessageId)
     outbox.removeIf(
         [&](const OutboxEntry &queued) { return queued.clientMessageId == clientMessageId; });
     m_chat.setOutbox(outbox);
+    auto removing = removeRow(std::move(clientMessageId));
+    co_await std::move(removing);
+}
+
+QCoro::Task<void> ChatOutbox::removeRow(QString clientMessageId)
+{
     std::shared_ptr<CollabStore> cache;
     try {
         cache = m_container.read(collabStoreProvider);

@@ -63,6 +63,9 @@ private:
     void update(const OutboxEntry &entry);
     void persist(const OutboxEntry &entry);
     QCoro::Task<void> sent(OutboxEntry entry, Message message);
+    // Takes the entry's row out of the cache; a row that stays is posted again at the next
+    // start.
+    QCoro::Task<void> removeRow(QString clientMessageId);
     TransferController *transfers() const;
 
     ProviderContainer &m_container;

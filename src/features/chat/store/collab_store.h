@@ -28,6 +28,16 @@ public:
     {}
 };
 
+// The cache file was deleted under the open store: nothing more is written into it, and the next
+// operation starts a new file.
+class CacheFileRemovedException : public CollabStoreException
+{
+public:
+    CacheFileRemovedException()
+        : CollabStoreException(QStringLiteral("The cache file was removed."))
+    {}
+};
+
 // Chat changes written together: the messages and conversations to store, the outbox rows the
 // PBX's copies replace and the values to set.
 struct ChatCacheWrite

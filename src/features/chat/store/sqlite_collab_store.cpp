@@ -1,5 +1,7 @@
 #include "features/chat/store/sqlite_collab_store.h"
 
+#include "features/chat/store/cache_writer.h"
+#include "features/chat/store/sqlite_connection.h"
 #include "runtime/json/ordered_json.h"
 
 #include <QDir>
@@ -50,19 +52,6 @@ void run(QSqlQuery &query)
         fail(query.lastQuery(), query.lastError());
 }
 
-void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query = prepared(db, sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    run(query);
-}
-
-QString textOf(const OrderedJsonObject &json)
-{
-    return QString::fromUtf8(json.toJson());
-}
-
 // The JSON object of a stored text, or none when the text is not one.
 std::optional<QJsonObject> objectIn(const QVariant &text)
 {
@@ -92,33 +81,97 @@ auto readRows(QSqlQuery &query, Read read, QStringList &unreadable)
     return records;
 }
 
-void insertMessages(QSqlDatabase &db, const QList<Message> &messages)
+// Runs `statements` in one transaction; nothing of it stays when one fails.
+void inTransaction(SqliteConnection &db, const std::function<void()> &statements)
 {
-    if (messages.isEmpty())
-        return;
-    QSqlQuery insert = prepared(db, QStringLiteral("INSERT OR REPLACE INTO messages(id, "
-                                                   "conversation_id, seq, json) VALUES(?, ?, ?, "
-                                                   "?)"));
-    for (const Message &message : messages) {
-        insert.bindValue(0, message.id);
-        insert.bindValue(1, message.conversationId);
-        insert.bindValue(2, message.seq);
-        insert.bindValue(3, textOf(message.toJson()));
-        run(insert);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        statements();
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (const CollabStoreException &) {
+            // SQLite has already rolled back after a full disk or an I/O error.
+        }
+        throw;
     }
 }
 
-void insertConversations(QSqlDatabase &db, const QList<Conversation> &conversations)
+// Runs one statement over each id.
+void forEachId(SqliteConnection &db, const char *sql, const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    SqliteStatement statement = db.prepare(sql);
+    for (const QString &id : ids) {
+        const QByteArray key = id.toUtf8();
+        statement.bind(1, key);
+        statement.run();
+    }
+}
+
+void insertMessages(SqliteConnection &db, const QList<Message> &messages)
+{
+    if (messages.isEmpty())
+        return;
+    SqliteStatement insert = db.prepare(
+        "INSERT OR REPLACE INTO messages(id, conversation_id, seq, json) VALUES(?, ?, ?, ?)");
+    for (const Message &message : messages) {
+        const QByteArray id = message.id.toUtf8();
+        const QByteArray conversationId = message.conversationId.toUtf8();
+        const QByteArray json = message.toJson().toJson();
+        insert.bind(1, id);
+        insert.bind(2, conversationId);
+        insert.bind(3, message.seq);
+        insert.bind(4, json);
+        insert.run();
+    }
+}
+
+void insertConversations(SqliteConnection &db, const QList<Conversation> &conversations)
 {
     if (conversations.isEmpty())
         return;
-    QSqlQuery insert =
-        prepared(db, QStringLiteral("INSERT OR REPLACE INTO conversations(id, json) VALUES(?, ?)"));
+    SqliteStatement insert =
+        db.prepare("INSERT OR REPLACE INTO conversations(id, json) VALUES(?, ?)");
     for (const Conversation &conversation : conversations) {
-        insert.bindValue(0, conversation.id);
-        insert.bindValue(1, textOf(conversation.toJson()));
-        run(insert);
+        const QByteArray id = conversation.id.toUtf8();
+        const QByteArray json = conversation.toJson().toJson();
+        insert.bind(1, id);
+        insert.bind(2, json);
+        insert.run();
     }
+}
+
+void setValue(SqliteConnection &db, const QString &key, const QString &value)
+{
+    SqliteStatement insert = db.prepare("INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)");
+    const QByteArray keyText = key.toUtf8();
+    const QByteArray valueText = value.toUtf8();
+    insert.bind(1, keyText);
+    insert.bind(2, valueText);
+    insert.run();
+}
+
+std::unique_ptr<SqliteConnection> openWriter(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto db = std::make_unique<SqliteConnection>(path);
+    db->exec("PRAGMA journal_mode=WAL");
+    db->exec("PRAGMA synchronous=NORMAL");
+    const qint64 found = db->integer("PRAGMA user_version");
+    if (found == schemaVersion)
+        return db;
+    if (found != 0)
+        throw CollabStoreException(QStringLiteral("Unknown cache version %1.").arg(found));
+    inTransaction(*db, [&] {
+        for (const char *statement : schema)
+            db->exec(statement);
+        db->exec(
+            QByteArray("PRAGMA user_version=" + QByteArray::number(schemaVersion)).constData());
+    });
+    return db;
 }
 
 } // namespace
@@ -129,8 +182,9 @@ QString defaultCollabStorePath()
            QStringLiteral("/collab-cache.sqlite");
 }
 
-SqliteCollabStore::SqliteCollabStore(PathFunction path)
+SqliteCollabStore::SqliteCollabStore(PathFunction path, WriteSetup beforeEachWrite)
     : m_path(std::move(path))
+    , m_beforeEachWrite(std::move(beforeEachWrite))
 {
     static std::atomic<int> stores{0};
     m_connectionName = QStringLiteral("collab-cache-%1").arg(++stores);
@@ -138,56 +192,57 @@ SqliteCollabStore::SqliteCollabStore(PathFunction path)
 
 SqliteCollabStore::~SqliteCollabStore()
 {
-    close();
+    closeReader();
 }
 
-QSqlDatabase SqliteCollabStore::database()
+QCoro::Task<QSqlDatabase> SqliteCollabStore::database()
 {
     if (m_openFailure)
         throw CollabStoreException(*m_openFailure);
-    if (!m_open) {
-        try {
-            open();
-        } catch (const CollabStoreException &error) {
-            m_openFailure = QString::fromStdString(error.what());
-            close();
-            throw;
-        }
-        m_open = true;
+    if (std::exchange(*m_readerStale, false))
+        closeReader();
+    // A read sees every write handed over before it, by this store or another over the file.
+    if (writer().busy() && m_readerOpen) {
+        auto settling = writer().settled();
+        co_await std::move(settling);
     }
-    return QSqlDatabase::database(m_connectionName, false);
+    if (!m_readerOpen) {
+        // The writer opens the file first: it makes the schema of a new one.
+        auto opening = written([](SqliteConnection &) {});
+        co_await std::move(opening);
+        if (m_openFailure)
+            throw CollabStoreException(*m_openFailure);
+        if (!m_readerOpen) {
+            try {
+                openReader();
+            } catch (const CollabStoreException &error) {
+                m_openFailure = QString::fromStdString(error.what());
+                closeReader();
+                throw;
+            }
+        }
+    }
+    co_return QSqlDatabase::database(m_connectionName, false);
 }
 
-void SqliteCollabStore::open()
+void SqliteCollabStore::openReader()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         throw CollabStoreException(QStringLiteral("The SQLite driver is not available."));
-    const QString path = m_path();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(path);
+    db.setDatabaseName(m_path());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        fail(QStringLiteral("Opening ") + path, db.lastError());
-    run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    QSqlQuery version = prepared(db, QStringLiteral("PRAGMA user_version"));
-    run(version);
-    const int found = version.next() ? version.value(0).toInt() : 0;
-    version.finish();
-    if (found == schemaVersion)
-        return;
-    if (found != 0)
-        throw CollabStoreException(QStringLiteral("Unknown cache version %1.").arg(found));
-    inTransaction([](QSqlDatabase &db) {
-        for (const char *statement : schema)
-            run(db, QString::fromLatin1(statement));
-        run(db, QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion));
-    });
+        fail(QStringLiteral("Opening ") + m_path(), db.lastError());
+    // Checkpoints are the writer's: a read never waits on one.
+    QSqlQuery pragma = prepared(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    run(pragma);
+    m_readerOpen = true;
 }
 
-void SqliteCollabStore::close()
+void SqliteCollabStore::closeReader()
 {
-    m_open = false;
+    m_readerOpen = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -197,84 +252,88 @@ void SqliteCollabStore::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void SqliteCollabStore::inTransaction(const std::function<void(QSqlDatabase &)> &statements)
+QCoro::Task<void> SqliteCollabStore::written(std::function<void(SqliteConnection &)> statements)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        fail(QStringLiteral("BEGIN"), db.lastError());
-    try {
-        statements(db);
-    } catch (...) {
-        db.rollback();
-        throw;
+    if (m_beforeEachWrite) {
+        statements = [setup = m_beforeEachWrite, statements](SqliteConnection &db) {
+            setup(db);
+            statements(db);
+        };
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(QStringLiteral("COMMIT"), error);
+    const std::shared_ptr<bool> readerStale = m_readerStale;
+    auto writing = writer().run(std::move(statements));
+    try {
+        co_await std::move(writing);
+    } catch (const CacheFileRemovedException &) {
+        *readerStale = true;
+        throw;
     }
 }
 
-void SqliteCollabStore::deleteRows(const char *table, const QStringList &ids)
+CacheWriter &SqliteCollabStore::writer()
+{
+    const QString path = m_path();
+    if (!m_writer || path != m_writerPath) {
+        m_writer = CacheWriter::of(path, openWriter);
+        m_writerPath = path;
+    }
+    return *m_writer;
+}
+
+QCoro::Task<void> SqliteCollabStore::deleteRows(const char *table, QStringList ids)
 {
     if (ids.isEmpty())
-        return;
-    inTransaction([&](QSqlDatabase &db) {
-        QSqlQuery remove =
-            prepared(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(table)));
-        for (const QString &id : ids) {
-            remove.bindValue(0, id);
-            run(remove);
-        }
+        co_return;
+    const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE id = ?";
+    auto deleting = written([sql, ids = std::move(ids)](SqliteConnection &db) {
+        inTransaction(db, [&] { forEachId(db, sql.constData(), ids); });
     });
+    co_await std::move(deleting);
 }
 
 QCoro::Task<void> SqliteCollabStore::saveConversations(QList<Conversation> conversations)
 {
-    database();
-    inTransaction([&](QSqlDatabase &db) { insertConversations(db, conversations); });
-    co_return;
+    return written([conversations = std::move(conversations)](SqliteConnection &db) {
+        inTransaction(db, [&] { insertConversations(db, conversations); });
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::deleteConversation(QString id)
 {
-    QSqlDatabase db = database();
-    run(db, QStringLiteral("DELETE FROM conversations WHERE id = ?"), {id});
-    run(db, QStringLiteral("DELETE FROM messages WHERE conversation_id = ?"), {id});
-    co_return;
+    return written([id = std::move(id)](SqliteConnection &db) {
+        inTransaction(db, [&] {
+            const QStringList ids{id};
+            forEachId(db, "DELETE FROM conversations WHERE id = ?", ids);
+            forEachId(db, "DELETE FROM messages WHERE conversation_id = ?", ids);
+        });
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::saveMessages(QList<Message> messages)
 {
-    database();
-    inTransaction([&](QSqlDatabase &db) { insertMessages(db, messages); });
-    co_return;
+    return written([messages = std::move(messages)](SqliteConnection &db) {
+        inTransaction(db, [&] { insertMessages(db, messages); });
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::saveChanges(ChatCacheWrite changes)
 {
-    database();
-    inTransaction([&](QSqlDatabase &db) {
-        insertMessages(db, changes.messages);
-        insertConversations(db, changes.conversations);
-        if (!changes.removedOutbox.isEmpty()) {
-            QSqlQuery remove = prepared(db, QStringLiteral("DELETE FROM outbox WHERE id = ?"));
-            for (const QString &id : std::as_const(changes.removedOutbox)) {
-                remove.bindValue(0, id);
-                run(remove);
-            }
-        }
-        for (const auto &[key, value] : std::as_const(changes.values))
-            run(db, QStringLiteral("INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)"),
-                {key, value});
+    return written([changes = std::move(changes)](SqliteConnection &db) {
+        inTransaction(db, [&] {
+            insertMessages(db, changes.messages);
+            insertConversations(db, changes.conversations);
+            forEachId(db, "DELETE FROM outbox WHERE id = ?", changes.removedOutbox);
+            for (const auto &[key, value] : changes.values)
+                setValue(db, key, value);
+        });
     });
-    co_return;
 }
 
 QCoro::Task<QList<Message>> SqliteCollabStore::messages(QString conversationId, int limit,
                                                         std::optional<qint64> beforeSeq)
 {
-    QSqlDatabase db = database();
+    auto opening = database();
+    QSqlDatabase db = co_await std::move(opening);
     QSqlQuery query = prepared(
         db, beforeSeq ? QStringLiteral("SELECT id, json FROM messages WHERE conversation_id = ? "
                                        "AND seq < ? ORDER BY seq DESC LIMIT ?")
@@ -288,91 +347,96 @@ QCoro::Task<QList<Message>> SqliteCollabStore::messages(QString conversationId, 
     QStringList unreadable;
     const QList<Message> found = readRows(query, &Message::fromJson, unreadable);
     query.finish();
-    deleteRows("messages", unreadable);
+    auto deleting = deleteRows("messages", unreadable);
+    co_await std::move(deleting);
     co_return found;
 }
 
 QCoro::Task<void> SqliteCollabStore::pruneMessages(QString conversationId, qint64 firstSeq,
                                                    QSet<QString> keepIds, qint64 lastSeq)
 {
-    database();
-    inTransaction([&](QSqlDatabase &db) {
-        QSqlQuery inRange = prepared(db, QStringLiteral("SELECT id FROM messages WHERE "
-                                                        "conversation_id = ? AND seq >= ? AND "
-                                                        "seq <= ?"));
-        inRange.addBindValue(conversationId);
-        inRange.addBindValue(firstSeq);
-        inRange.addBindValue(lastSeq);
-        run(inRange);
-        QStringList doomed;
-        while (inRange.next()) {
-            const QString id = inRange.value(0).toString();
-            if (!keepIds.contains(id))
-                doomed.append(id);
-        }
-        inRange.finish();
-        QSqlQuery remove = prepared(db, QStringLiteral("DELETE FROM messages WHERE id = ?"));
-        for (const QString &id : doomed) {
-            remove.bindValue(0, id);
-            run(remove);
-        }
+    return written([conversationId = conversationId.toUtf8(), firstSeq,
+                    keepIds = std::move(keepIds), lastSeq](SqliteConnection &db) {
+        inTransaction(db, [&] {
+            SqliteStatement inRange = db.prepare("SELECT id FROM messages WHERE "
+                                                 "conversation_id = ? AND seq >= ? AND seq <= ?");
+            inRange.bind(1, conversationId);
+            inRange.bind(2, firstSeq);
+            inRange.bind(3, lastSeq);
+            QStringList doomed;
+            while (inRange.step()) {
+                const QString id = QString::fromUtf8(inRange.text(0));
+                if (!keepIds.contains(id))
+                    doomed.append(id);
+            }
+            inRange.reset();
+            forEachId(db, "DELETE FROM messages WHERE id = ?", doomed);
+        });
     });
-    co_return;
 }
 
 QCoro::Task<void> SqliteCollabStore::saveOutbox(OutboxEntry entry)
 {
-    QSqlDatabase db = database();
-    // The user's unsent words: this commit reaches the disk before the entry shows as queued.
-    run(db, QStringLiteral("PRAGMA synchronous=FULL"));
-    try {
-        run(db,
-            QStringLiteral("INSERT OR REPLACE INTO outbox(id, created_at, json) VALUES(?, ?, ?)"),
-            {entry.clientMessageId, entry.createdAt.millis(), textOf(entry.toJson())});
-    } catch (...) {
-        run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-        throw;
-    }
-    run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    co_return;
+    return written([entry = std::move(entry)](SqliteConnection &db) {
+        // The user's unsent words: this commit reaches the disk before the entry shows as queued.
+        db.exec("PRAGMA synchronous=FULL");
+        try {
+            SqliteStatement insert =
+                db.prepare("INSERT OR REPLACE INTO outbox(id, created_at, json) VALUES(?, ?, ?)");
+            const QByteArray id = entry.clientMessageId.toUtf8();
+            const QByteArray json = entry.toJson().toJson();
+            insert.bind(1, id);
+            insert.bind(2, entry.createdAt.millis());
+            insert.bind(3, json);
+            insert.run();
+        } catch (...) {
+            db.exec("PRAGMA synchronous=NORMAL");
+            throw;
+        }
+        db.exec("PRAGMA synchronous=NORMAL");
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::removeOutbox(QString clientMessageId)
 {
-    QSqlDatabase db = database();
-    run(db, QStringLiteral("DELETE FROM outbox WHERE id = ?"), {clientMessageId});
-    co_return;
+    return written([ids = QStringList{clientMessageId}](SqliteConnection &db) {
+        forEachId(db, "DELETE FROM outbox WHERE id = ?", ids);
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::saveTransfer(QString id, OrderedJsonObject transfer)
 {
-    QSqlDatabase db = database();
-    run(db, QStringLiteral("INSERT OR REPLACE INTO transfers(id, json) VALUES(?, ?)"),
-        {id, QString::fromUtf8(transfer.toJson())});
-    co_return;
+    return written([id = id.toUtf8(), transfer = std::move(transfer)](SqliteConnection &db) {
+        SqliteStatement insert =
+            db.prepare("INSERT OR REPLACE INTO transfers(id, json) VALUES(?, ?)");
+        const QByteArray json = transfer.toJson();
+        insert.bind(1, id);
+        insert.bind(2, json);
+        insert.run();
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::removeTransfer(QString id)
 {
-    QSqlDatabase db = database();
-    run(db, QStringLiteral("DELETE FROM transfers WHERE id = ?"), {id});
-    co_return;
+    return written([ids = QStringList{id}](SqliteConnection &db) {
+        forEachId(db, "DELETE FROM transfers WHERE id = ?", ids);
+    });
 }
 
 QCoro::Task<void> SqliteCollabStore::write(QString key, std::optional<QString> value)
 {
-    QSqlDatabase db = database();
-    if (value)
-        run(db, QStringLiteral("INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)"),
-            {key, *value});
-    else
-        run(db, QStringLiteral("DELETE FROM kv WHERE key = ?"), {key});
-    co_return;
+    return written([key = std::move(key), value = std::move(value)](SqliteConnection &db) {
+        if (value)
+            setValue(db, key, *value);
+        else
+            forEachId(db, "DELETE FROM kv WHERE key = ?", {key});
+    });
 }
 
 QCoro::Task<std::optional<QString>> SqliteCollabStore::read(QString key)
 {
-    QSqlDatabase db = database();
+    auto opening = database();
+    QSqlDatabase db = co_await std::move(opening);
     QSqlQuery query = prepared(db, QStringLiteral("SELECT value, typeof(value) FROM kv WHERE "
                                                   "key = ?"));
     query.addBindValue(key);
@@ -386,13 +450,15 @@ QCoro::Task<std::optional<QString>> SqliteCollabStore::read(QString key)
 
 QCoro::Task<QList<Conversation>> SqliteCollabStore::conversations()
 {
-    QSqlDatabase db = database();
+    auto opening = database();
+    QSqlDatabase db = co_await std::move(opening);
     QSqlQuery query = prepared(db, QStringLiteral("SELECT id, json FROM conversations"));
     run(query);
     QStringList unreadable;
     QList<Conversation> found = readRows(query, &Conversation::fromJson, unreadable);
     query.finish();
-    deleteRows("conversations", unreadable);
+    auto deleting = deleteRows("conversations", unreadable);
+    co_await std::move(deleting);
     std::stable_sort(found.begin(), found.end(), [](const Conversation &a, const Conversation &b) {
         return a.updatedAt > b.updatedAt;
     });
@@ -401,7 +467,8 @@ QCoro::Task<QList<Conversation>> SqliteCollabStore::conversations()
 
 QCoro::Task<QList<OutboxEntry>> SqliteCollabStore::outbox()
 {
-    QSqlDatabase db = database();
+    auto opening = database();
+    QSqlDatabase db = co_await std::move(opening);
     QSqlQuery query =
         prepared(db, QStringLiteral("SELECT id, json FROM outbox ORDER BY created_at ASC"));
     run(query);
@@ -411,7 +478,8 @@ QCoro::Task<QList<OutboxEntry>> SqliteCollabStore::outbox()
 
 QCoro::Task<QList<QJsonObject>> SqliteCollabStore::transfers()
 {
-    QSqlDatabase db = database();
+    auto opening = database();
+    QSqlDatabase db = co_await std::move(opening);
     QSqlQuery query = prepared(db, QStringLiteral("SELECT id, json FROM transfers"));
     run(query);
     QStringList unreadable;
@@ -421,19 +489,21 @@ QCoro::Task<QList<QJsonObject>> SqliteCollabStore::transfers()
 
 QCoro::Task<void> SqliteCollabStore::clearChatCache()
 {
-    database();
-    inTransaction([](QSqlDatabase &db) {
-        run(db, QStringLiteral("DELETE FROM conversations"));
-        run(db, QStringLiteral("DELETE FROM messages"));
+    return written([](SqliteConnection &db) {
+        inTransaction(db, [&] {
+            db.exec("DELETE FROM conversations");
+            db.exec("DELETE FROM messages");
+        });
     });
-    co_return;
 }
 
 QCoro::Task<void> SqliteCollabStore::wipe()
 {
     // Also after a failed open or close: the chat must not stay on the disk after sign-out.
     m_openFailure.reset();
-    close();
+    closeReader();
+    auto closing = writer().close();
+    co_await std::move(closing);
     const QString path = m_path();
     QStringList left;
     for (const QString &suffix :
@@ -444,7 +514,6 @@ QCoro::Task<void> SqliteCollabStore::wipe()
     }
     if (!left.isEmpty())
         throw CollabStoreException(QStringLiteral("Could not delete ") + left.join(u", "));
-    co_return;
 }
 
 } // namespace halvestra

@@ -24,6 +24,7 @@
 
 #include <QJsonValue>
 
+#include <deque>
 #include <stdexcept>
 #include <utility>
 
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int catchUpPageSize = 200;
 constexpr int headPageSize = 500;
+// Catch-up slices the cache may still be writing while the next is read.
+constexpr std::size_t writesAhead = 4;
 
 // The feed gave no way forward: a full page that does not move the number, or a reset that names
 // no number to go on from. The pass fails into the back-off instead of spinning.
@@ -202,6 +205,7 @@ QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
         co_await std::move(step);
         co_return;
     }
+    m_chat.resumeWrites();
     qint64 position = *m_chat.appliedSeq();
     ChatSyncPage page;
     QCoro::Task<ChatSyncPage> fetching;
@@ -212,12 +216,30 @@ QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
     bool full = true;
     ChatBatch batch;
     qsizetype at = 0;
+    // Slices handed to the cache and not yet written, oldest first: the next slice is read while
+    // the cache writes these.
+    std::deque<QCoro::Task<void>> writing;
+    const auto writtenDownTo = [&](std::size_t left) -> QCoro::Task<bool> {
+        QCoro::Task<void> oldest;
+        while (writing.size() > left) {
+            oldest = std::move(writing.front());
+            writing.pop_front();
+            co_await std::move(oldest);
+            if (stale())
+                co_return false;
+        }
+        co_return true;
+    };
+    QCoro::Task<bool> settling;
     while (full) {
         fetching = chat->sync(position, catchUpPageSize);
         page = co_await std::move(fetching);
         if (stale())
             co_return;
         if (page.resetRequired) {
+            settling = writtenDownTo(0);
+            if (!co_await std::move(settling))
+                co_return;
             if (page.hasLastSeq)
                 resetTo = page.lastSeq;
             step = m_chat.resetChat(resetTo);
@@ -248,11 +270,11 @@ QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
             // The number moves in the same write as the slice's events: after a crash between
             // two slices the first is not applied, and counted unread, a second time.
             budget.writing();
-            step = m_chat.commit(std::move(batch), true);
-            co_await std::move(step);
-            if (stale())
-                co_return;
+            writing.push_back(m_chat.commit(std::move(batch), true, true));
             budget.written();
+            settling = writtenDownTo(writesAhead);
+            if (!co_await std::move(settling))
+                co_return;
             if (at < page.items.size() && !budget.spent()) {
                 // An event that needs a step of its own: a request or a removal.
                 step = apply(page.items.at(at), false);
@@ -265,16 +287,23 @@ QCoro::Task<void> ChatSyncEngine::catchUp(quint64 loop)
         }
         if (stale())
             co_return;
-        step = m_chat.rememberSeq(std::max(last, page.lastSeq));
-        co_await std::move(step);
-        if (stale())
-            co_return;
+        const qint64 reached = std::max(last, page.lastSeq);
+        if (!m_chat.appliedSeq() || *m_chat.appliedSeq() < reached) {
+            step = m_chat.rememberSeq(reached);
+            co_await std::move(step);
+            if (stale())
+                co_return;
+        }
         full = page.items.size() >= catchUpPageSize;
         const qint64 before = position;
         position = m_chat.appliedSeq().value_or(position);
         if (full && position <= before)
             throw ChatSyncStalledException("a full catch-up page did not move the chat forward");
     }
+    // The pass is over once the cache holds all of it: a failed write fails the pass.
+    settling = writtenDownTo(0);
+    if (!co_await std::move(settling))
+        co_return;
     // Without a number the stream cannot resume anywhere: the next pass scans for the head.
     if (!m_chat.appliedSeq())
         throw ChatSyncStalledException("the chat feed was reset without a position");
