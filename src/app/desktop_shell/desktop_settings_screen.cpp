@@ -63,7 +63,7 @@ char32_t sectionIcon(DesktopSettingsSection section)
     case DesktopSettingsSection::notifications:
         return lucide::bellRing;
     case DesktopSettingsSection::shortcuts:
-        return lucide::grid;
+        return lucide::grid3x3;
     case DesktopSettingsSection::general:
         break;
     }

@@ -27,6 +27,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -309,6 +310,8 @@ void GeneralSettings::build(QWidget *content)
         setLogin = [at](bool on) {
             unawaited(
                 [](QPointer<ProviderContainer> at, bool on) -> QCoro::Task<void> {
+                    if (!at)
+                        co_return;
                     auto system = at->read(desktopSystemProvider);
                     try {
                         auto setting = system->setLaunchAtLogin(on);

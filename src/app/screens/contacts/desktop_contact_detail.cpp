@@ -35,8 +35,8 @@ PbxText *styled(const QString &text, std::function<PbxTextStyle(const PbxTheme &
     return view;
 }
 
-PbxButton *callButton(ProviderContainer &container, const QString &number, const QString &name,
-                      bool canDial, QWidget *parent)
+PbxButton *newCallButton(ProviderContainer &container, const QString &number, const QString &name,
+                         bool canDial, QWidget *parent)
 {
     auto *button =
         new PbxButton(PbxButtonKind::filled, AppLocalizations::of(parent).historyCall(), parent);
@@ -158,8 +158,8 @@ DesktopContactDetail *DesktopContactDetail::member(ProviderContainer &container,
     });
     subtitle->setStyleFn([](const PbxTheme &t) { return t.text.bodyMedium; });
     if (!member.self) {
-        detail->m_call =
-            callButton(container, member.primaryNumber, member.displayName, inputs.canDial, detail);
+        detail->m_call = newCallButton(container, member.primaryNumber, member.displayName,
+                                       inputs.canDial, detail);
         if (person)
             detail->m_second = new ContactWriteButton(container, person->id, member.displayName,
                                                       inputs.view, detail, PbxButtonKind::outlined);
@@ -198,7 +198,7 @@ DesktopContactDetail *DesktopContactDetail::client(ProviderContainer &container,
         detail->m_subtitle,
         [](const PbxTheme &t) { return t.text.bodyMedium.withColor(t.colors.textMuted); }, detail);
     detail->m_call =
-        callButton(container, client.phoneNumber, client.displayName, inputs.canDial, detail);
+        newCallButton(container, client.phoneNumber, client.displayName, inputs.canDial, detail);
     auto *copy = new PbxButton(PbxButtonKind::outlined, l10n.historyCopyNumber(), detail);
     copy->setGlyph(lucide::copy);
     QObject::connect(copy, &PbxButton::clicked, detail,

@@ -2,6 +2,7 @@
 
 #include "app/screens/contacts/contact_recent_calls.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>

@@ -225,7 +225,8 @@ void DesktopContactsArea::render()
 QWidget *DesktopContactsArea::renderList()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *content = new QWidget;
+    // Under the view at once: the failure view finds its texts there.
+    auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
