@@ -156,7 +156,8 @@ TEST_F(DesktopVoicemailTest, TheWaveformRedrawsOnlyWhenItsInputsChange)
 
 TEST_F(DesktopVoicemailTest, ThePaneIs360FromA720BodyAndOtherwise45Percent)
 {
-    for (const auto &[body, pane] : {std::pair{720, 360}, {1000, 360}, {700, 315}, {600, 270}})
+    const std::pair<int, int> widths[] = {{720, 360}, {1000, 360}, {700, 315}, {600, 270}};
+    for (const auto &[body, pane] : widths)
         EXPECT_EQ(DesktopVoicemailView::paneWidth(body), pane) << body;
     openLoaded("en", QSize(720, 700));
     choose("v-1");
