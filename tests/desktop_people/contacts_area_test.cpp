@@ -146,10 +146,12 @@ TEST_F(DesktopContactsTest, QueriesFilterEachTabWhileTheCaptionCountsEveryone)
         area->setQuery(QString::fromUtf8(c.query));
         settle();
         EXPECT_EQ(names(), c.names);
-        if (c.tab == DesktopContactsArea::Tab::team)
+        if (c.tab == DesktopContactsArea::Tab::team) {
             EXPECT_EQ(area->caption(), "3 people");
-        if (c.names.isEmpty())
+        }
+        if (c.names.isEmpty()) {
             EXPECT_EQ(bannerTexts(), QStringList{"No results."});
+        }
     }
 }
 

@@ -76,7 +76,7 @@ protected:
     {
         using namespace halvestra;
         PhoneState state;
-        state.status = can ? PhoneStatus::ready : PhoneStatus::off;
+        state.status = can ? PhoneStatus::ready : PhoneStatus::idle;
         static_cast<PhoneStateStandIn *>(app->container->read(phoneControllerProvider))->set(state);
     }
     // A window of the size, in the language, holding what make builds under it.

@@ -8,6 +8,8 @@
 #include "design/pbx_segmented.h"
 #include "design/pbx_select.h"
 #include "design/pbx_switch.h"
+#include "features/auth/account_models.h"
+#include "features/auth/auth_controller.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "features/desktop/desktop_system.h"
 #include "l10n/host_system.h"

@@ -261,17 +261,20 @@ TEST_F(DesktopVoicemailTest, KeysActOnTheChosenMessageOnlyWhenTheyMay)
         const qsizetype plays = playerCalls("play").size();
         press(c.key);
         QTest::qWait(100);
-        if (c.position)
+        if (c.position) {
             EXPECT_EQ(playback()->state().position, *c.position);
-        else if (!c.playingAt)
+        } else if (!c.playingAt) {
             EXPECT_EQ(playback()->state().position, 0ms);
-        if (c.plays)
+        }
+        if (c.plays) {
             EXPECT_TRUE(waitUntil([&] { return playerCalls("play").size() == plays + 1; }));
-        else
+        } else {
             EXPECT_EQ(playerCalls("play").size(), plays);
+        }
         EXPECT_EQ(voicemail()->state().hidden.size(), c.hides ? 1 : 0);
-        if (c.hides)
+        if (c.hides) {
             EXPECT_EQ(view->selected(), std::nullopt);
+        }
     }
 }
 

@@ -239,6 +239,8 @@ QWidget *DesktopSettingsScreen::buildWide()
         openColumn->addWidget(new DesktopAccountSection(m_container, open), 1);
     } else {
         auto *content = new QWidget;
+        // In its window before the body is built: the body reads the language from above.
+        auto *area = scrolling(content, open);
         auto *contentColumn = new QVBoxLayout(content);
         contentColumn->setContentsMargins(32, 28, 32, 32);
         contentColumn->setSpacing(16);
@@ -246,7 +248,7 @@ QWidget *DesktopSettingsScreen::buildWide()
         contentColumn->addWidget(heading);
         contentColumn->addWidget(sectionBody(m_section, content));
         contentColumn->addStretch(1);
-        openColumn->addWidget(scrolling(content, open), 1);
+        openColumn->addWidget(area, 1);
     }
     row->addWidget(open, 1, Qt::AlignLeft);
     return page;

@@ -386,6 +386,16 @@ QWidget *DesktopContactsArea::renderDetail()
         m_container.read(desktopHistoryProvider)->state().calls.value_or(QList<HistoryCall>{});
     inputs.now = m_container.read(appClockProvider)->now();
     inputs.view = this;
+    // The frame is in the view before the detail is built: the detail reads the language above.
+    const auto framed = [this](const auto &make) -> QWidget * {
+        auto *content = new QWidget;
+        QScrollArea *area = scrolling(content, this);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_detail = make(content);
+        column->addWidget(m_detail);
+        return area;
+    };
     if (m_selected) {
         for (const TeamMember &member : members) {
             if (member.subscriberId != *m_selected)
@@ -399,22 +409,16 @@ QWidget *DesktopContactsArea::renderDetail()
                     }
                 }
             }
-            auto *content = new QWidget;
-            auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(0, 0, 0, 0);
-            m_detail = DesktopContactDetail::member(m_container, member, person, inputs, content);
-            column->addWidget(m_detail);
-            return scrolling(content, this);
+            return framed([&](QWidget *content) {
+                return DesktopContactDetail::member(m_container, member, person, inputs, content);
+            });
         }
         for (const ClientContact &client : clients) {
             if (client.id != *m_selected)
                 continue;
-            auto *content = new QWidget;
-            auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(0, 0, 0, 0);
-            m_detail = DesktopContactDetail::client(m_container, client, inputs, content);
-            column->addWidget(m_detail);
-            return scrolling(content, this);
+            return framed([&](QWidget *content) {
+                return DesktopContactDetail::client(m_container, client, inputs, content);
+            });
         }
     }
     auto *empty = new QWidget(this);

@@ -359,7 +359,7 @@ QWidget *DesktopVoicemailView::renderPanes(const VoicemailState &state)
     auto *listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    auto *messages = new QWidget;
+    auto *messages = new QWidget(listColumn);
     auto *messageColumn = new QVBoxLayout(messages);
     messageColumn->setContentsMargins(0, 4, 0, 4);
     messageColumn->setSpacing(0);
