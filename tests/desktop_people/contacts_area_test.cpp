@@ -101,6 +101,12 @@ protected:
         }
         return nullptr;
     }
+    // The list builds its rows once laid out, so a rebuilt list may not hold them yet.
+    void tapRow(const QString &name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return row(name) != nullptr; })) << name.toStdString();
+        tap(row(name));
+    }
     QStringList bannerTexts() const
     {
         QStringList shown;
@@ -166,12 +172,12 @@ TEST_F(DesktopContactsTest, BreakOverlayOwnEntryAndDetailsKeptAcrossTabs)
     EXPECT_TRUE(names().size() == 3 && texts().contains("Choose a contact"));
 
     // The own entry: no buttons.
-    tap(row("Anna Kowalczyk"));
+    tapRow("Anna Kowalczyk");
     ASSERT_TRUE(waitUntil([&] { return area->detail() != nullptr; }));
     EXPECT_FALSE(area->detail()->callButton());
     EXPECT_FALSE(area->detail()->secondButton());
 
-    tap(row("Łukasz Żak"));
+    tapRow("Łukasz Żak");
     ASSERT_TRUE(waitUntil([&] {
         return area->detail() && area->detail()->subtitle() == "On a break, Sales, number 102";
     }));
@@ -192,10 +198,10 @@ TEST_F(DesktopContactsTest, BreakOverlayOwnEntryAndDetailsKeptAcrossTabs)
         waitUntil([&] { return area->detail() && !area->detail()->callButton()->isEnabled(); }));
 
     // A client whose organisation is its formatted number names it once.
-    tap(row("Front desk"));
+    tapRow("Front desk");
     ASSERT_TRUE(waitUntil(
         [&] { return area->detail() && area->detail()->subtitle() == "+48 22 100 10 30"; }));
-    tap(row("Grzegorz Nowicki"));
+    tapRow("Grzegorz Nowicki");
     ASSERT_TRUE(waitUntil([&] {
         return area->detail() && area->detail()->subtitle().startsWith("Nowicki i Syn, ");
     }));

@@ -115,6 +115,11 @@ protected:
             all << text->text();
         return all;
     }
+    // Whether the text comes to show: a rebuilt part shows on the next turn of the event loop.
+    bool showing(const QString &text) const
+    {
+        return waitUntil([&] { return texts().contains(text); });
+    }
     void tap(QWidget *widget)
     {
         ASSERT_TRUE(widget);

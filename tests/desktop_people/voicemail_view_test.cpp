@@ -145,13 +145,14 @@ TEST_F(DesktopVoicemailTest, TheWaveformRedrawsOnlyWhenItsInputsChange)
     openLoaded();
     choose("v-1");
     VoicemailWaveformView *wave = view->pane()->waveform();
-    ASSERT_TRUE(waitUntil([&] { return wave->repaints() > 0; }));
-    const int painted = wave->repaints();
-    wave->setWave({}, 0);
-    QTest::qWait(50);
-    EXPECT_EQ(wave->repaints(), painted);
-    wave->setWave({0.5, 0.7}, 0);
-    EXPECT_TRUE(waitUntil([&] { return wave->repaints() == painted + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return wave->redraws() > 0; }));
+    const int painted = wave->redraws();
+    wave->setWave(wave->painter().bars, wave->painter().progress);
+    EXPECT_EQ(wave->redraws(), painted);
+    wave->setWave({0.5, 0.7}, wave->painter().progress);
+    EXPECT_EQ(wave->redraws(), painted + 1);
+    wave->setWave({0.5, 0.7}, 0.5);
+    EXPECT_EQ(wave->redraws(), painted + 2);
 }
 
 TEST_F(DesktopVoicemailTest, ThePaneIs360FromA720BodyAndOtherwise45Percent)
@@ -178,14 +179,14 @@ TEST_F(DesktopVoicemailTest, TheMailboxSwitchAndAFilterThatHidesTheChoice)
     voicemail()->selectMailbox(QStringLiteral("sales"));
     ASSERT_TRUE(waitUntil([&] { return view->rows().size() == 2; }));
     EXPECT_FALSE(view->pane());
-    EXPECT_TRUE(texts().contains("Choose a message to play it."));
+    EXPECT_TRUE(showing("Choose a message to play it."));
     EXPECT_EQ(view->selected(), QString("v-1"));
     voicemail()->selectMailbox(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return view->pane() && view->pane()->message().id == "v-1"; }));
 
     // A caller without a name; a shared mailbox without a number names its label.
     choose("v-2");
-    EXPECT_TRUE(texts().contains(
+    EXPECT_TRUE(showing(
         "Everyone assigned to Sales sees messages in this shared mailbox. Whoever plays one "
         "first marks it heard for everyone."));
     choose("v-3");
@@ -205,7 +206,7 @@ TEST_F(DesktopVoicemailTest, OneMailboxHasNoSwitch)
     });
     ASSERT_TRUE(waitUntil([&] { return view->rows().size() == 1; }));
     EXPECT_FALSE(view->mailboxSwitch());
-    EXPECT_TRUE(texts().contains("Poczta głosowa"));
+    EXPECT_TRUE(showing("Poczta głosowa"));
 }
 
 // Every key over the states that decide it: only a chosen message, online, is acted on.
@@ -291,19 +292,29 @@ TEST_F(DesktopVoicemailTest, SpaceOnAFocusedButtonPlaysOnce)
     EXPECT_TRUE(waitUntil([&] { return playback()->state().phase == VoicemailPlayback::paused; }));
 }
 
-TEST_F(DesktopVoicemailTest, UOnANotHeardMessageSendsNothingButStopsIt)
+TEST_F(DesktopVoicemailTest, UOnANotHeardMessageSendsNothingAndOnThePlayingOneStopsIt)
 {
     openLoaded();
+    const auto confirmed = [&] {
+        return waitUntil([&] {
+            PbxSnack *s = PbxOverlayLayer::of(window.get())->snack();
+            return s && s->accessibleName().contains("Marked as not heard.");
+        });
+    };
+    // Not heard already: no change is sent, the confirmation still shows.
     choose("v-1");
-    startPlaying("v-1");
+    ASSERT_FALSE(view->current()->heard);
     press(Qt::Key_U);
-    ASSERT_TRUE(waitUntil([&] {
-        PbxSnack *s = PbxOverlayLayer::of(window.get())->snack();
-        return s && s->accessibleName().contains("Marked as not heard.");
-    }));
+    ASSERT_TRUE(confirmed());
     EXPECT_TRUE(requests("PATCH").isEmpty());
+
+    // Playing marks it heard; U then stops the player's message as it marks it again.
+    startPlaying("v-1");
+    ASSERT_TRUE(waitUntil([&] { return requests("PATCH").size() == 1; }));
+    press(Qt::Key_U);
+    EXPECT_TRUE(waitUntil([&] { return playback()->state().messageId == std::nullopt; }));
     EXPECT_FALSE(playerCalls("stop").isEmpty());
-    EXPECT_EQ(playback()->state().messageId, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return requests("PATCH").size() == 2; }));
 }
 
 TEST_F(DesktopVoicemailTest, TheDeleteKeyLetsGoOfTheMessageWhileThePaneButtonKeepsIt)

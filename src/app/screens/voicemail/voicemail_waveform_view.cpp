@@ -58,12 +58,12 @@ void VoicemailWaveformView::take(VoicemailWaveformPainter next)
     if (!next.shouldRepaint(m_painter))
         return;
     m_painter = std::move(next);
+    ++m_redraws;
     update();
 }
 
 void VoicemailWaveformView::paintEvent(QPaintEvent *)
 {
-    ++m_repaints;
     // A theme change repaints the whole tree: the colours are taken afresh here.
     const PbxColors &colors = pbxColorsOf(this);
     m_painter.played = colors.primary;

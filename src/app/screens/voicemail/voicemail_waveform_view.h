@@ -34,7 +34,9 @@ public:
     explicit VoicemailWaveformView(QWidget *parent = nullptr);
     void setWave(const QList<double> &bars, double progress);
     const VoicemailWaveformPainter &painter() const { return m_painter; }
-    int repaints() const { return m_repaints; }
+    // How often a change of input asked for a new paint (what the window paints besides is not
+    // counted).
+    int redraws() const { return m_redraws; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,7 +45,7 @@ private:
     void take(VoicemailWaveformPainter next);
 
     VoicemailWaveformPainter m_painter;
-    int m_repaints = 0;
+    int m_redraws = 0;
 };
 
 } // namespace halvestra
