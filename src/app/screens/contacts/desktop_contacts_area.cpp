@@ -272,11 +272,15 @@ QWidget *DesktopContactsArea::renderList()
         const QList<TeamMember> &members = *teamValue.value;
         sourceSize = int(members.size());
         m_caption = l10n.desktopContactsPeople(sourceSize);
-        auto *caption = new PbxText(m_caption, content);
+        // The text paints to its own edges: the inset comes from a padded box around it.
+        auto *captionBox = new QWidget(content);
+        auto *captionPadding = new QVBoxLayout(captionBox);
+        captionPadding->setContentsMargins(20, 6, 20, 6);
+        auto *caption = new PbxText(m_caption, captionBox);
         caption->setStyleFn(
             [](const PbxTheme &t) { return t.text.labelMedium.withColor(t.colors.textMuted); });
-        caption->setContentsMargins(20, 6, 20, 6);
-        column->addWidget(caption);
+        captionPadding->addWidget(caption);
+        column->addWidget(captionBox);
         const QList<TeamMember> shown = listedMembers(members, m_query);
         listedCount = int(shown.size());
         lazy->setItems(std::vector<int>(shown.size(), kRowHeight), [=, this](int i, QWidget *p) {
