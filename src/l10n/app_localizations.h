@@ -836,6 +836,8 @@ public:
     QString desktopContactsMainNumber() const;
     // "2 min 5 s".
     QString desktopContactsDuration(qint64 minutes, qint64 seconds) const;
+    // A recent-calls list's today, shorter in Polish than the history's day headings.
+    QString recentCallsToday() const;
 
     // The desktop voicemail view (texts/desktop_voicemail_texts.cpp).
     QString desktopVoicemailTitle() const;

@@ -227,6 +227,10 @@ TEST_F(DesktopContactsTest, RecentCallDaysAndLengths)
     };
     for (const auto &c : days)
         EXPECT_EQ(contactCallDay(l10n, c.start, now), c.day) << c.start.toString().toStdString();
+    // Polish says the short today here, unlike the history's day headings.
+    const AppLocalizations &pl = lookupAppLocalizations(u"pl");
+    EXPECT_EQ(contactCallDay(pl, now, now), "Dziś");
+    EXPECT_EQ(contactCallDay(pl, now.addDays(-1), now), "Wczoraj");
 
     // Across the spring clock change the day before is still yesterday.
     const QByteArray zone = qgetenv("TZ");

@@ -137,6 +137,13 @@ TEST_F(DesktopSettingsTest, From720ASectionColumnBelowItOneListWithThePhoneAccou
     EXPECT_EQ(screen->sectionItems().size(), 5);
     EXPECT_EQ(screen->sectionItems().at(0)->width(), 232 - 20 - 1);
     EXPECT_TRUE(visible<AccountScreen>().isEmpty());
+    // Beside the column the open section fills what is left, up to 720 px.
+    const auto openWidth = [&] {
+        return screen->findChild<QWidget *>(QStringLiteral("settings-open-section"))->width();
+    };
+    EXPECT_TRUE(waitUntil([&] { return openWidth() == 720 - 232; })) << openWidth();
+    resizeTo(screen, QSize(1280, 800));
+    EXPECT_TRUE(waitUntil([&] { return openWidth() == 720; })) << openWidth();
     resizeTo(screen, QSize(719, 800));
     ASSERT_TRUE(waitUntil([&] { return !screen->isWide(); }));
     EXPECT_TRUE(screen->sectionItems().isEmpty());

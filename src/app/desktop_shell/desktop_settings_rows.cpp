@@ -33,6 +33,8 @@ void fillRow(QWidget *row, const QString &title, const QString &body, QWidget *t
         texts->addWidget(small);
     }
     line->addLayout(texts, 1);
+    // A control taller than the texts keeps them centred beside it.
+    texts->setAlignment(Qt::AlignVCenter);
     if (trailing) {
         trailing->setParent(row);
         line->addWidget(trailing, 0, Qt::AlignVCenter);

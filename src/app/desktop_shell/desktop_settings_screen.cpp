@@ -2,14 +2,16 @@
 
 #include "app/desktop/desktop_shortcut_list.h"
 #include "app/desktop_shell/desktop_dock_slot.h"
+#include "app/desktop_shell/desktop_pane_title.h"
 #include "app/desktop_shell/desktop_settings_sections.h"
+#include "app/desktop_shell/desktop_side_column.h"
 #include "app/screens/account/account_screen.h"
 #include "app/screens/account/desktop_account_section.h"
 #include "design/desktop_chrome.h"
-#include "design/desktop_drag_area.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_group_header.h"
 #include "design/pbx_icon.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
@@ -110,34 +112,6 @@ private:
     bool m_selected;
 };
 
-// The section column's fill with its border on the right.
-class SectionColumn : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const PbxColors &colors = pbxColorsOf(this);
-        painter.fillRect(rect(), colors.surface);
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), colors.border);
-    }
-};
-
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
-{
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
-
 } // namespace
 
 DesktopSettingsScreen::DesktopSettingsScreen(ProviderContainer &container, QWidget *parent)
@@ -196,19 +170,13 @@ QWidget *DesktopSettingsScreen::buildWide()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto *sections = new SectionColumn(page);
+    auto *sections = new DesktopSideColumn(page);
     sections->setFixedWidth(kColumnWidth);
     sections->setAccessibleName(l10n.settingsSections());
     auto *list = new QVBoxLayout(sections);
     list->setContentsMargins(0, 0, 1, 0);
     list->setSpacing(2);
-    auto *title = new PbxText(l10n.desktopSettings());
-    title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge.resized(20, 28); });
-    title->setHeading(true);
-    auto *band = new DesktopDragArea(title, sections);
-    band->setFixedHeight(56);
-    band->setContentsMargins(20, 0, 12, 0);
-    list->addWidget(band);
+    list->addWidget(new DesktopPaneTitle(l10n.desktopSettings(), {}, sections));
     auto *items = new QVBoxLayout;
     items->setContentsMargins(10, 0, 10, 0);
     items->setSpacing(2);
@@ -225,6 +193,7 @@ QWidget *DesktopSettingsScreen::buildWide()
     row->addWidget(sections);
 
     auto *open = new QWidget(page);
+    open->setObjectName(QStringLiteral("settings-open-section"));
     open->setMaximumWidth(kContentWidth);
     auto *openColumn = new QVBoxLayout(open);
     openColumn->setContentsMargins(0, 0, 0, 0);
@@ -233,14 +202,17 @@ QWidget *DesktopSettingsScreen::buildWide()
     heading->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge.resized(20, 28); });
     heading->setHeading(true);
     if (m_section == DesktopSettingsSection::account) {
-        heading->setParent(open);
-        heading->setContentsMargins(32, 28, 32, 8);
-        openColumn->addWidget(heading);
+        auto *headingBox = new QWidget(open);
+        auto *headingLayout = new QVBoxLayout(headingBox);
+        headingLayout->setContentsMargins(32, 28, 32, 8);
+        heading->setParent(headingBox);
+        headingLayout->addWidget(heading);
+        openColumn->addWidget(headingBox);
         openColumn->addWidget(new DesktopAccountSection(m_container, open), 1);
     } else {
         auto *content = new QWidget;
         // In its window before the body is built: the body reads the language from above.
-        auto *area = scrolling(content, open);
+        auto *area = pbxScrollColumn(content, open);
         auto *contentColumn = new QVBoxLayout(content);
         contentColumn->setContentsMargins(32, 28, 32, 32);
         contentColumn->setSpacing(16);
@@ -250,7 +222,9 @@ QWidget *DesktopSettingsScreen::buildWide()
         contentColumn->addStretch(1);
         openColumn->addWidget(area, 1);
     }
-    row->addWidget(open, 1, Qt::AlignLeft);
+    // The open section takes the width up to its limit; what is left stays empty at the right.
+    row->addWidget(open, 1);
+    row->addStretch(0);
     return page;
 }
 
@@ -262,7 +236,7 @@ QWidget *DesktopSettingsScreen::buildNarrow()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);
-    auto *area = scrolling(content, this);
+    auto *area = pbxScrollColumn(content, this);
     for (const DesktopSettingsSection section : allSections) {
         column->addWidget(new PbxGroupHeader(sectionLabel(l10n, section), QMargins(20, 24, 20, 8),
                                              nullptr, content));

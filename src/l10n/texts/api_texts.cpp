@@ -9,8 +9,8 @@ namespace halvestra {
 QString AppLocalizations::apiPbxUnreachable() const
 {
     const PlatformCapabilities running = PlatformCapabilities::current();
-    // The Mac's privacy setting has no twin on the other computers.
-    if (running.isDesktop() && hostSystemFor(running.os) != HostSystem::macos)
+    // The Mac's privacy setting has no twin on a Linux computer.
+    if (running.isDesktop() && hostSystemFor(running.os) == HostSystem::linuxDesktop)
         return text({.en = u"Cannot reach the PBX. Check that the computer is on the company "
                            u"network.",
                      .pl = u"Nie można połączyć się z centralą. Sprawdź, czy komputer jest w "

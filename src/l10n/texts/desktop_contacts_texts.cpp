@@ -73,6 +73,11 @@ QString AppLocalizations::desktopContactsMainNumber() const
     return text({.en = u"Main number", .pl = u"Numer główny"});
 }
 
+QString AppLocalizations::recentCallsToday() const
+{
+    return text({.en = u"Today", .pl = u"Dziś"});
+}
+
 QString AppLocalizations::desktopContactsDuration(qint64 minutes, qint64 seconds) const
 {
     const QString m = QString::number(minutes);

@@ -30,7 +30,7 @@ QString contactCallDay(const AppLocalizations &l10n, const QDateTime &start, con
     const QDateTime local = start.toLocalTime();
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
     if (days <= 0)
-        return l10n.historyToday();
+        return l10n.recentCallsToday();
     if (days == 1)
         return l10n.historyYesterday();
     return formatSkeleton(l10n, local, DateSkeleton::MMMd);

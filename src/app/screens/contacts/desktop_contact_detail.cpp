@@ -103,9 +103,9 @@ void DesktopContactDetail::frame(QWidget *avatar, const QString &title, QWidget 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(16);
-    header->addWidget(avatar, 0, Qt::AlignVCenter);
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(16);
+    m_header->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
     auto *name = styled(
@@ -114,12 +114,14 @@ void DesktopContactDetail::frame(QWidget *avatar, const QString &title, QWidget 
     name->setMaxLines(2);
     names->addWidget(name);
     names->addWidget(subtitle);
-    header->addLayout(names, 1);
-    for (PbxButton *button : {m_call, m_second}) {
-        if (button)
-            header->addWidget(button, 0, Qt::AlignVCenter);
-    }
-    column->addLayout(header);
+    m_underName = new QHBoxLayout;
+    m_underName->setContentsMargins(0, 8, 0, 0);
+    m_underName->setSpacing(8);
+    m_underName->addStretch(1);
+    names->addLayout(m_underName);
+    m_header->addLayout(names, 1);
+    placeButtons(false);
+    column->addLayout(m_header);
     auto *cards = cardsSideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout)
                                   : static_cast<QBoxLayout *>(new QVBoxLayout);
     cards->setSpacing(24);
@@ -130,6 +132,40 @@ void DesktopContactDetail::frame(QWidget *avatar, const QString &title, QWidget 
         cards->addStretch(1);
     column->addLayout(cards);
     column->addStretch(1);
+}
+
+void DesktopContactDetail::placeButtons(bool underName)
+{
+    m_buttonsUnderName = underName;
+    int index = 0;
+    for (PbxButton *button : {m_call, m_second}) {
+        if (!button)
+            continue;
+        m_header->removeWidget(button);
+        m_underName->removeWidget(button);
+        if (underName)
+            m_underName->insertWidget(index++, button);
+        else
+            m_header->addWidget(button, 0, Qt::AlignVCenter);
+    }
+}
+
+void DesktopContactDetail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_header)
+        return;
+    // The buttons keep their row beside the name while the name keeps room to read; a narrower
+    // pane puts them under it rather than cutting the name or the buttons off.
+    constexpr int nameRoom = 180;
+    int needed = 32 + 80 + 16 + nameRoom + 32;
+    for (PbxButton *button : {m_call, m_second}) {
+        if (button)
+            needed += 16 + button->sizeHint().width();
+    }
+    const bool underName = width() < needed;
+    if (underName != m_buttonsUnderName)
+        placeButtons(underName);
 }
 
 DesktopContactDetail *DesktopContactDetail::member(ProviderContainer &container,

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QHBoxLayout;
+
 namespace halvestra {
 
 class PbxButton;
@@ -60,11 +62,21 @@ public:
     PbxButton *secondButton() const { return m_second; }
     QList<DesktopContactFacts *> cards() const { return m_cards; }
 
+    // Whether the buttons stand under the name, as they do when the row is too narrow for them.
+    bool buttonsUnderName() const { return m_buttonsUnderName; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     explicit DesktopContactDetail(QWidget *parent);
     void frame(QWidget *avatar, const QString &title, QWidget *subtitle, bool cardsSideBySide);
+    void placeButtons(bool underName);
 
     QString m_subtitle;
+    QHBoxLayout *m_header = nullptr;
+    QHBoxLayout *m_underName = nullptr;
+    bool m_buttonsUnderName = false;
     PbxButton *m_call = nullptr;
     PbxButton *m_second = nullptr;
     QList<DesktopContactFacts *> m_cards;

@@ -1,10 +1,11 @@
 #include "app/screens/contacts/desktop_contacts_area.h"
 
+#include "app/desktop_shell/desktop_pane_title.h"
+#include "app/desktop_shell/desktop_side_column.h"
 #include "app/screens/contacts/desktop_contact_detail.h"
 #include "app/screens/contacts/desktop_contact_row.h"
 #include "app/screens/contacts/presence_style.h"
 #include "app/screens/contacts/team_member_summary.h"
-#include "design/desktop_drag_area.h"
 #include "design/desktop_search_field.h"
 #include "design/failure_view.h"
 #include "design/pbx_avatar.h"
@@ -12,6 +13,7 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
 #include "design/pbx_lazy_list.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_segmented.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -46,34 +48,6 @@ namespace {
 constexpr int kEmptyWidth = 420;
 constexpr int kRowHeight = 56;
 
-// The list column's fill with its border on the right.
-class ListColumn : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const PbxColors &colors = pbxColorsOf(this);
-        painter.fillRect(rect(), colors.surface);
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), colors.border);
-    }
-};
-
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
-{
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
-
 QString failureText(const AppLocalizations &l10n, const std::exception_ptr &error)
 {
     try {
@@ -106,18 +80,12 @@ DesktopContactsArea::DesktopContactsArea(ProviderContainer &container, QWidget *
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto *column = new ListColumn(this);
+    auto *column = new DesktopSideColumn(this);
     column->setFixedWidth(columnWidth);
     auto *list = new QVBoxLayout(column);
     list->setContentsMargins(0, 0, 1, 0);
     list->setSpacing(0);
-    auto *title = new PbxText(l10n.shellTabContacts());
-    title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });
-    title->setHeading(true);
-    auto *strip = new DesktopDragArea(title, column);
-    strip->setFixedHeight(56);
-    strip->setContentsMargins(20, 0, 16, 0);
-    list->addWidget(strip);
+    list->addWidget(new DesktopPaneTitle(l10n.shellTabContacts(), {}, column));
     auto *controls = new QVBoxLayout;
     controls->setContentsMargins(16, 0, 16, 8);
     controls->setSpacing(10);
@@ -239,7 +207,7 @@ QWidget *DesktopContactsArea::renderList()
 
     m_listView = nullptr;
     if (!hasValue) {
-        QScrollArea *area = scrolling(content, this);
+        QScrollArea *area = pbxScrollColumn(content, this);
         if (!error) {
             column->addWidget(new SkeletonRows(6, false, !team, false, content));
         } else {
@@ -393,7 +361,7 @@ QWidget *DesktopContactsArea::renderDetail()
     // The frame is in the view before the detail is built: the detail reads the language above.
     const auto framed = [this](const auto &make) -> QWidget * {
         auto *content = new QWidget;
-        QScrollArea *area = scrolling(content, this);
+        QScrollArea *area = pbxScrollColumn(content, this);
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         m_detail = make(content);

@@ -11,6 +11,7 @@
 #include "design/pbx_empty_state.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_segmented.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -60,18 +61,6 @@ protected:
         QPainter(this).fillRect(rect(), pbxColorsOf(this).border);
     }
 };
-
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
-{
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
 
 // An empty state centred in the body, at most 420 px wide.
 QWidget *centred(QWidget *view, QWidget *parent)
@@ -386,7 +375,7 @@ QWidget *DesktopVoicemailView::renderPanes(const VoicemailState &state)
         messageColumn->addWidget(item);
     }
     messageColumn->addStretch(1);
-    listLayout->addWidget(scrolling(messages, listColumn), 1);
+    listLayout->addWidget(pbxScrollColumn(messages, listColumn), 1);
     m_hints = new VoicemailShortcutHints(listColumn);
     listLayout->addWidget(m_hints);
     row->addWidget(listColumn, 1);
@@ -401,7 +390,7 @@ QWidget *DesktopVoicemailView::renderPanes(const VoicemailState &state)
                                           mailbox ? std::optional<VoicemailMailbox>(*mailbox)
                                                   : std::nullopt,
                                           offline, m_paneColumn);
-        paneLayout->addWidget(scrolling(m_pane, m_paneColumn));
+        paneLayout->addWidget(pbxScrollColumn(m_pane, m_paneColumn));
     } else {
         auto *choose = new PbxText(l10n.desktopVoicemailChoose(), m_paneColumn);
         choose->setStyleFn(
