@@ -88,7 +88,7 @@ protected:
             dark);
         area->setTab(tab);
         area->select(id);
-        // A pane too narrow for the name beside the buttons puts the buttons under the name.
+        // A pane too narrow for the name beside the buttons puts the buttons on a row below.
         return waitUntil([&] {
             return area->detail() && !area->rows().isEmpty() &&
                    area->detail()->buttonsUnderName() == (size == narrow);

@@ -114,16 +114,22 @@ void DesktopContactDetail::frame(QWidget *avatar, const QString &title, QWidget 
     name->setMaxLines(2);
     names->addWidget(name);
     names->addWidget(subtitle);
+    m_header->addLayout(names, 1);
+    // The row the buttons move to when the pane is too narrow for them beside the name; empty,
+    // it takes no room.
     m_underName = new QHBoxLayout;
-    m_underName->setContentsMargins(0, 8, 0, 0);
     m_underName->setSpacing(8);
     m_underName->addStretch(1);
-    names->addLayout(m_underName);
-    m_header->addLayout(names, 1);
+    auto *top = new QVBoxLayout;
+    top->setSpacing(16);
+    top->addLayout(m_header);
+    top->addLayout(m_underName);
     placeButtons(false);
-    column->addLayout(m_header);
-    auto *cards = cardsSideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout)
-                                  : static_cast<QBoxLayout *>(new QVBoxLayout);
+    column->addLayout(top);
+    m_cardsSideBySide = cardsSideBySide;
+    auto *cards =
+        new QBoxLayout(cardsSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_cardsLayout = cards;
     cards->setSpacing(24);
     for (DesktopContactFacts *card : m_cards)
         cards->addWidget(card, 1, Qt::AlignTop);
@@ -166,6 +172,13 @@ void DesktopContactDetail::resizeEvent(QResizeEvent *event)
     const bool underName = width() < needed;
     if (underName != m_buttonsUnderName)
         placeButtons(underName);
+    // Cards side by side need room for a label and its value each; a narrower pane stacks them.
+    constexpr int cardRoom = 300;
+    if (m_cardsSideBySide) {
+        m_cardsLayout->setDirection(width() < 32 + cardRoom + 24 + cardRoom + 32
+                                        ? QBoxLayout::TopToBottom
+                                        : QBoxLayout::LeftToRight);
+    }
 }
 
 DesktopContactDetail *DesktopContactDetail::member(ProviderContainer &container,

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace halvestra {
@@ -62,7 +63,8 @@ public:
     PbxButton *secondButton() const { return m_second; }
     QList<DesktopContactFacts *> cards() const { return m_cards; }
 
-    // Whether the buttons stand under the name, as they do when the row is too narrow for them.
+    // Whether the buttons stand under the avatar and name, as they do when the row is too narrow
+    // for them.
     bool buttonsUnderName() const { return m_buttonsUnderName; }
 
 protected:
@@ -76,6 +78,8 @@ private:
     QString m_subtitle;
     QHBoxLayout *m_header = nullptr;
     QHBoxLayout *m_underName = nullptr;
+    QBoxLayout *m_cardsLayout = nullptr;
+    bool m_cardsSideBySide = false;
     bool m_buttonsUnderName = false;
     PbxButton *m_call = nullptr;
     PbxButton *m_second = nullptr;
