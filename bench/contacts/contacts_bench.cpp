@@ -1,6 +1,8 @@
 // The team directory with live presence: what one keystroke and one presence event cost on a
-// team of 2,000, from the lists to the rows on screen. A frame is 16 ms.
+// team of 2,000 (and, for the desktop view, a client book of 5,000), from the lists to the rows
+// on screen. A frame is 16 ms.
 
+#include "app/screens/contacts/desktop_contacts_area.h"
 #include "app/screens/contacts/team_list_view.h"
 #include "design/pbx_lazy_list.h"
 #include "features/contacts/colleague_presence_controller.h"
@@ -19,6 +21,7 @@ using namespace halvestra;
 namespace {
 
 constexpr int kTeamSize = 2000;
+constexpr int kClientBookSize = 5000;
 
 const QList<TeamMember> &bigTeam()
 {
@@ -82,6 +85,38 @@ void BM_TeamPresenceEvent(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TeamPresenceEvent)->Unit(benchmark::kMillisecond);
+
+const QList<ClientContact> &bigClientBook()
+{
+    static const QList<ClientContact> book = [] {
+        const QStringList companies{"Żuraw i Syn", "Łąka", "Nowak Sp. z o.o.",
+                                    "Kowalski Transport"};
+        QList<ClientContact> clients;
+        for (int i = 0; i < kClientBookSize; ++i) {
+            ClientContact client;
+            client.id = QStringLiteral("k-%1").arg(i);
+            client.displayName = QStringLiteral("Klient Śląski %1").arg(i);
+            client.phoneNumber = QStringLiteral("+4822%1").arg(1000000 + i);
+            client.organization = companies.at(i % companies.size());
+            clients.append(client);
+        }
+        return clients;
+    }();
+    return book;
+}
+
+// The desktop contacts view's folding filter: both tabs are filtered on every keystroke.
+void BM_DesktopContactsFilterPerKeystroke(benchmark::State &state)
+{
+    const QList<TeamMember> team = withLivePresence(bigTeam(), livePresence().presenceById);
+    int i = 0;
+    for (auto _ : state) {
+        const QString query = kKeystrokes.at(i++ % kKeystrokes.size());
+        benchmark::DoNotOptimize(DesktopContactsArea::listedMembers(team, query));
+        benchmark::DoNotOptimize(DesktopContactsArea::listedClients(bigClientBook(), query));
+    }
+}
+BENCHMARK(BM_DesktopContactsFilterPerKeystroke)->Unit(benchmark::kMillisecond);
 
 // Presence set from outside, as the chat stream and the polls would.
 class DrivenPresence : public ColleaguePresenceController

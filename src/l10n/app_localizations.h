@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class QLocale;
@@ -14,6 +15,7 @@ class QObject;
 namespace halvestra {
 
 class DeviceCopy;
+enum class HostSystem;
 
 enum class Language { en, pl };
 
@@ -608,8 +610,6 @@ public:
     QString loginPasswordEmpty() const;
     QString loginFirstUseTitle() const;
     QString loginFingerprint(const QString &fingerprint) const;
-    QString loginOpenAtLoginMacos() const;
-    QString loginOpenAtSignInWindows() const;
     QString loginPasswordNote() const;
     QString loginBack() const;
     QString loginSigningIn() const;
@@ -657,6 +657,58 @@ public:
     QString desktopTitleClose() const;
     QString desktopTitleCall() const;
     QString desktopTitleConsultation() const;
+
+    // The desktop settings screen (texts/desktop_settings_texts.cpp).
+    QString settingsSections() const;
+    QString settingsAccount() const;
+    QString settingsSound() const;
+    QString settingsNotifications() const;
+    QString settingsShortcuts() const;
+    QString settingsGeneral() const;
+    QString settingsSoundLead() const;
+    QString settingsRingtone() const;
+    QString settingsRingTitle() const;
+    QString settingsRingBody() const;
+    QString settingsPlayTestSound() const;
+    QString settingsMicrophoneNote() const;
+    QString settingsQuietUntil(const QString &time) const;
+    QString settingsQuietOff() const;
+    QString settingsQuietOn(const QString &number) const;
+    QString settingsQuietExplained() const;
+    QString settingsForOneHour() const;
+    QString settingsUntilTomorrow() const;
+    QString settingsTurnOffNow() const;
+    QString settingsDeclineWhenQuiet() const;
+    QString settingsDeclineWhenQuietBody() const;
+    QString settingsChat() const;
+    QString settingsChatSound() const;
+    QString settingsCalls() const;
+    QString settingsIncomingOnTop() const;
+    QString settingsIncomingOnTopBody() const;
+    QString settingsMiniWindow() const;
+    QString settingsMiniWindowBody() const;
+    QString settingsRingsTitle() const;
+    // Where the app stays in the background on this system; the own number when signed in.
+    QString settingsRingsBody(HostSystem system, const std::optional<QString> &number) const;
+    QString settingsStartup() const;
+    QString settingsOpenAtLogin(HostSystem system) const;
+    QString settingsOpenAtLoginBody(HostSystem system) const;
+    QString settingsKeepInBackground(HostSystem system) const;
+    QString settingsKeepInBackgroundBody() const;
+    QString settingsAppearance() const;
+    QString settingsTheme() const;
+    QString settingsThemeLight() const;
+    QString settingsThemeDark() const;
+    QString settingsThemeSystem() const;
+    QString settingsLanguage() const;
+    QString settingsLanguageSystem() const;
+    QString settingsVoicePromptsNote() const;
+    QString settingsUpdates() const;
+    QString settingsVersion(const QString &version) const;
+    QString settingsPrivacy() const;
+    QString settingsThisComputer() const;
+    QString settingsNumber() const;
+    QString settingsPbx() const;
 
     // Keyboard shortcuts, quick search and the desktop history (texts/desktop_search_texts.cpp).
     QString desktopCommandSearch() const;
@@ -765,6 +817,48 @@ public:
     QString desktopSoundUnnamedDevice() const;
 
     // Desktop feature views (texts/desktop_views_texts.cpp).
+
+    // The desktop contacts view (texts/desktop_contacts_texts.cpp).
+    QString desktopContactsSearchHint() const;
+    // "1 person", "5 people" ("1 osoba", "3 osoby", "5 osób").
+    QString desktopContactsPeople(double count) const;
+    QString desktopContactsChoose() const;
+    QString desktopContactsChooseBody() const;
+    QString desktopContactsMessage() const;
+    // "number 101": the colleague's detail line.
+    QString desktopContactsNumber(const QString &number) const;
+    QString desktopContactsContactCard() const;
+    QString desktopContactsRecentCalls() const;
+    QString desktopContactsNumbers() const;
+    QString desktopContactsClientCalls() const;
+    QString desktopContactsInternalNumber() const;
+    QString desktopContactsDepartment() const;
+    QString desktopContactsMainNumber() const;
+    // "2 min 5 s".
+    QString desktopContactsDuration(qint64 minutes, qint64 seconds) const;
+    // A recent-calls list's today, shorter in Polish than the history's day headings.
+    QString recentCallsToday() const;
+
+    // The desktop voicemail view (texts/desktop_voicemail_texts.cpp).
+    QString desktopVoicemailTitle() const;
+    QString desktopVoicemailRefresh() const;
+    QString desktopVoicemailChoose() const;
+    QString desktopVoicemailBack() const;
+    QString desktopVoicemailForward() const;
+    QString desktopVoicemailDelete() const;
+    QString desktopVoicemailMailbox() const;
+    QString desktopVoicemailRecorded() const;
+    QString desktopVoicemailLength() const;
+    // The shared mailbox's note, naming its number (or its label).
+    QString desktopVoicemailSharedNote(const QString &number) const;
+    QString desktopVoicemailKeySpace() const;
+    QString desktopVoicemailKeyU() const;
+    QString desktopVoicemailKeyDelete() const;
+    QString desktopVoicemailKeyArrows() const;
+    QString desktopVoicemailHintPlay() const;
+    QString desktopVoicemailHintNotHeard() const;
+    QString desktopVoicemailHintDelete() const;
+    QString desktopVoicemailHintSeek() const;
 
     // Desktop services: notices, tray, sounds, updates (texts/desktop_services_texts.cpp).
     QString updateRailLabel() const;

@@ -18,6 +18,7 @@
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/transfer_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/contacts/desktop_contacts_area.h"
 #include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
 
@@ -255,17 +256,16 @@ TEST_F(DesktopLayoutsTest, ACallTurnsTheDockIntoTheCallDockAndTheAreaStays)
     makeApp();
     setCollaboration(true, true);
     open(QSize(1280, 800), "en", QStringLiteral("/contacts"));
-    auto *area = shown<DesktopSectionArea>();
+    auto *area = shown<DesktopContactsArea>();
     ASSERT_NE(area, nullptr);
-    auto *contacts = shown<ContactsScreen>();
-    ASSERT_NE(contacts, nullptr);
-    EXPECT_EQ(area->dockSlot()->callDock(), nullptr);
+    auto *slot = qobject_cast<DesktopDockSlot *>(area->trailing());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->callDock(), nullptr);
 
     setPhone(inCall());
     settle();
-    EXPECT_EQ(shown<DesktopSectionArea>(), area);
-    EXPECT_EQ(shown<ContactsScreen>(), contacts);
-    auto *dock = qobject_cast<DesktopCallDock *>(area->dockSlot()->callDock());
+    EXPECT_EQ(shown<DesktopContactsArea>(), area);
+    auto *dock = qobject_cast<DesktopCallDock *>(slot->callDock());
     ASSERT_NE(dock, nullptr);
     EXPECT_TRUE(dock->isVisible());
     EXPECT_EQ(router()->location(), QStringLiteral("/contacts"));

@@ -60,3 +60,25 @@ TEST(ApiMessages, UnreachableFollowsTheRunningSystem)
     EXPECT_TRUE(
         pbxUnreachableMessage(pl).contains(QStringLiteral("telefon jest w tej samej sieci Wi-Fi")));
 }
+
+// A computer names the Mac's privacy setting only on Windows, where that sentence has always
+// stood; this Linux build (which reports macOS on the wire) drops it.
+TEST(ApiMessages, UnreachableOnAComputerIsWordedForTheHost)
+{
+    const struct
+    {
+        const char *os;
+        bool namesTheMac;
+    } cases[] = {{"windows", true}, {"macos", false}};
+    for (const auto &c : cases) {
+        OsOverride computer(c.os);
+        for (const char *language : {"en", "pl"}) {
+            const QString text =
+                pbxUnreachableMessage(lookupAppLocalizations(QString::fromLatin1(language)));
+            EXPECT_TRUE(text.contains(QStringLiteral("centralą")) ||
+                        text.contains(QStringLiteral("the PBX")))
+                << c.os << language;
+            EXPECT_EQ(text.contains(QStringLiteral("Mac")), c.namesTheMac) << c.os << language;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/desktop_first_run_screen.h"
 #include "design/pbx_button.h"
+#include "features/desktop/launch_at_login.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -170,6 +171,8 @@ TEST_F(DesktopFirstRun, TheVersionLineIsEmptyWhileTheVersionIsUnknown)
     EXPECT_FALSE(textsUnder(frame->brandPanel()).join(u' ').contains("Version"));
     photograph(QStringLiteral("first-run-en.png"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    // The app reads its stamp once; a stamp that changes mid-test must be read again.
+    container->invalidate(desktopAppVersionProvider);
     router()->push(QStringLiteral("/connect/address"));
     auto *framed = page<DesktopAuthFrame>();
     ASSERT_TRUE(framed);

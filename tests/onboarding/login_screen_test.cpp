@@ -303,7 +303,8 @@ TEST_F(LoginPages, SevenHundredSixtyPixelsPutTheFieldsSideBySide)
     EXPECT_TRUE(screen->form()->fieldsSideBySide());
     EXPECT_FALSE(screen->topBarLanguageMenu());
     EXPECT_TRUE(textsUnder(screen).contains("Odcisk się zgadza, zaloguj"));
-    EXPECT_EQ(screen->launchAtLoginBox()->text(), "Uruchamiaj po zalogowaniu do macOS");
+    // Worded for the system the app runs on: this build's host is Linux, not a Mac.
+    EXPECT_EQ(screen->launchAtLoginBox()->text(), "Uruchamiaj po zalogowaniu");
     window.resize(1280, 800);
     photograph(QStringLiteral("login-pl.png"));
 }

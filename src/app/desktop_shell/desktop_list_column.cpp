@@ -4,16 +4,14 @@
 #include "app/desktop_shell/desktop_pane_title.h"
 #include "app/desktop_shell/desktop_search_dialog.h"
 #include "app/desktop_shell/desktop_search_opener.h"
-#include "design/pbx_theme.h"
 #include "runtime/async/unawaited.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace halvestra {
 
 DesktopListColumn::DesktopListColumn(ProviderContainer &container, Parts parts, QWidget *parent)
-    : QWidget(parent)
+    : DesktopSideColumn(parent)
     , m_dockSlot(new DesktopDockSlot(container, parts.dock, this))
 {
     setObjectName(QStringLiteral("list-column"));
@@ -33,14 +31,6 @@ DesktopListColumn::DesktopListColumn(ProviderContainer &container, Parts parts, 
     parts.body->setParent(this);
     column->addWidget(parts.body, 1);
     column->addWidget(m_dockSlot);
-}
-
-void DesktopListColumn::paintEvent(QPaintEvent *)
-{
-    const PbxColors &c = pbxColorsOf(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), c.surface);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), c.border);
 }
 
 } // namespace halvestra

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/desktop_shell/desktop_side_column.h"
+
 #include <QList>
-#include <QWidget>
 
 namespace halvestra {
 
@@ -10,7 +11,7 @@ class ProviderContainer;
 
 // The fixed-width list column of an area: the title row with its actions, the search opener
 // when asked for, the body, and the phone dock's slot at the bottom.
-class DesktopListColumn : public QWidget
+class DesktopListColumn : public DesktopSideColumn
 {
     Q_OBJECT
 public:
@@ -26,9 +27,6 @@ public:
 
     DesktopListColumn(ProviderContainer &container, Parts parts, QWidget *parent = nullptr);
     DesktopDockSlot *dockSlot() const { return m_dockSlot; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     DesktopDockSlot *m_dockSlot;

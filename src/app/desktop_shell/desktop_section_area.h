@@ -10,7 +10,7 @@ class DesktopDockSlot;
 class ProviderContainer;
 
 // A section shown through its phone-sized screen with the phone dock's slot at the bottom:
-// the calls area and the contacts area, until their desktop views take the place.
+// the calls views that have no desktop form of their own yet.
 class DesktopSectionArea : public QWidget
 {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "app/desktop_shell/desktop_section_screen.h"
 
 #include "app/desktop_shell/desktop_location.h"
+#include "app/desktop_shell/desktop_settings_screen.h"
 #include "app/pages/placeholder_page.h"
-#include "app/screens/account/account_screen.h"
 #include "app/screens/call/dialer_screen.h"
 #include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
@@ -49,8 +49,7 @@ DesktopSectionScreen desktopSectionScreen(ProviderContainer &container, const De
         return {Routes::files(),
                 new PlaceholderPage(QStringLiteral("FilesRootScreen"), Routes::files(), parent)};
     case DesktopSection::settings:
-        // The desktop settings screen arrives with its own work; the account screen serves.
-        return {Routes::account(), new AccountScreen(container, parent)};
+        return {Routes::account(), new DesktopSettingsScreen(container, parent)};
     case DesktopSection::calls:
     case DesktopSection::call:
         break;

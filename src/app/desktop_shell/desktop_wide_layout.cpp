@@ -1,6 +1,7 @@
 #include "app/desktop_shell/desktop_wide_layout.h"
 
 #include "app/desktop_shell/desktop_chat_area.h"
+#include "app/desktop_shell/desktop_dock_slot.h"
 #include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_rail.h"
 #include "app/desktop_shell/desktop_section_area.h"
@@ -9,6 +10,9 @@
 #include "app/desktop_updates/desktop_update_nudge.h"
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
+#include "app/screens/contacts/desktop_contacts_area.h"
+#include "app/screens/voicemail/desktop_voicemail_view.h"
+#include "app/shell/phone_status_banner.h"
 #include "design/pbx_theme.h"
 #include "runtime/navigation/routes.h"
 
@@ -30,11 +34,19 @@ QWidget *areaFor(ProviderContainer &container, const DesktopLocation &l, int she
             return new DesktopSectionArea(
                 container,
                 [&container](QWidget *p) { return new DesktopHistorySlot(container, p); }, parent);
-        [[fallthrough]];
-    case DesktopSection::contacts:
+        if (l.callsView == DesktopCallsView::voicemail)
+            return new DesktopSectionArea(
+                container,
+                [&container](QWidget *p) { return new DesktopVoicemailView(container, p); },
+                parent);
         return new DesktopSectionArea(
             container,
             [&container, l](QWidget *p) { return desktopSectionScreen(container, l, p).screen; },
+            parent);
+    case DesktopSection::contacts:
+        return new DesktopContactsArea(
+            container,
+            new DesktopDockSlot(container, new PhoneStatusBanner(container, parent), parent),
             parent);
     case DesktopSection::files:
         // The places for files arrive with the desktop files area.

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "l10n/host_system.h"
 
 #include "runtime/platform_capabilities.h"
 
@@ -7,8 +8,15 @@ namespace halvestra {
 // Worded for the running system, like the device sentences.
 QString AppLocalizations::apiPbxUnreachable() const
 {
+    const PlatformCapabilities running = PlatformCapabilities::current();
+    // The Mac's privacy setting has no twin on a Linux computer.
+    if (running.isDesktop() && hostSystemFor(running.os) == HostSystem::linuxDesktop)
+        return text({.en = u"Cannot reach the PBX. Check that the computer is on the company "
+                           u"network.",
+                     .pl = u"Nie można połączyć się z centralą. Sprawdź, czy komputer jest w "
+                           u"sieci firmy."});
     return device(
-        PlatformCapabilities::current().isDesktop(),
+        running.isDesktop(),
         {.computerEn = u"Cannot reach the PBX. Check that the computer is on the company network. "
                        u"On a Mac, allow Halvestra to access the local network in System Settings, "
                        u"under Privacy & Security.",

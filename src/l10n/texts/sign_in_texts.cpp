@@ -199,17 +199,6 @@ QString AppLocalizations::loginFingerprint(const QString &fingerprint) const
                 {{u"fingerprint", fingerprint}});
 }
 
-QString AppLocalizations::loginOpenAtLoginMacos() const
-{
-    return text({.en = u"Open at login to macOS", .pl = u"Uruchamiaj po zalogowaniu do macOS"});
-}
-
-QString AppLocalizations::loginOpenAtSignInWindows() const
-{
-    return text(
-        {.en = u"Open at sign-in to Windows", .pl = u"Uruchamiaj po zalogowaniu do Windows"});
-}
-
 QString AppLocalizations::loginPasswordNote() const
 {
     return text({.en = u"An administrator sets the app password on the internal number's page.",

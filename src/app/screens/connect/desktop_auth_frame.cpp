@@ -1,5 +1,7 @@
 #include "app/screens/connect/desktop_auth_frame.h"
 
+#include "features/desktop/launch_at_login.h"
+
 #include "design/language_menu.h"
 #include "design/pbx_logo.h"
 #include "design/pbx_text.h"
@@ -48,7 +50,7 @@ public:
         column->addWidget(body);
         column->addStretch(1);
         auto *bottom = new QHBoxLayout;
-        const QString version = stampedAppVersion();
+        const QString version = container.read(desktopAppVersionProvider);
         auto *versionLine =
             new PbxText(version.isEmpty() ? QString() : l10n.authFrameVersion(version));
         versionLine->setObjectName(QStringLiteral("halvestra-version-line"));
@@ -67,11 +69,6 @@ protected:
 };
 
 } // namespace
-
-QString stampedAppVersion()
-{
-    return QCoreApplication::applicationVersion();
-}
 
 DesktopAuthFrame::DesktopAuthFrame(ProviderContainer &container,
                                    const std::function<QWidget *(QWidget *parent)> &makePage,

@@ -40,7 +40,4 @@ private:
     bool m_wide = false;
 };
 
-// The version the build stamps on the app, as the package reports it; empty when unknown.
-QString stampedAppVersion();
-
 } // namespace halvestra

@@ -8,6 +8,7 @@
 #include "design/pbx_text_field.h"
 #include "features/desktop/desktop_system.h"
 #include "l10n/app_localizations.h"
+#include "l10n/host_system.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/platform_capabilities.h"
@@ -30,10 +31,10 @@ DesktopLoginScreen::DesktopLoginScreen(ProviderContainer &container, const PbxLi
     m_topBar = topBar;
     column->addSpacing(20);
     m_form = new LoginForm(container, link, this);
-    const bool macos = container.read(platformCapabilitiesProvider).os == AppOs::macos;
-    // One control: the label belongs to the box, so the whole row toggles it.
-    m_launch =
-        new QCheckBox(macos ? l10n.loginOpenAtLoginMacos() : l10n.loginOpenAtSignInWindows());
+    // One control: the label belongs to the box, so the whole row toggles it. It names the
+    // system the app really runs on.
+    m_launch = new QCheckBox(
+        l10n.settingsOpenAtLogin(hostSystemFor(container.read(platformCapabilitiesProvider).os)));
     m_launch->setChecked(true);
     m_form->addExtraRow(m_launch);
     column->addWidget(m_form);

@@ -14,15 +14,20 @@
 namespace halvestra {
 
 ContactWriteButton::ContactWriteButton(ProviderContainer &container, QString actorId,
-                                       const QString &name, QWidget *screen, QWidget *parent)
-    : PbxButton(PbxButtonKind::icon, QString(), parent)
+                                       const QString &name, QWidget *screen, QWidget *parent,
+                                       PbxButtonKind kind)
+    : PbxButton(kind, QString(), parent)
 {
     const QString tip = AppLocalizations::of(parent).contactsMessage(name);
     setGlyph(lucide::messageSquare);
     setAccessibleName(tip);
     setToolTip(tip);
-    setFixedSize(44, 44);
-    setForegroundFn([](const PbxTheme &t) { return t.colors.primary; });
+    if (kind == PbxButtonKind::icon) {
+        setFixedSize(44, 44);
+        setForegroundFn([](const PbxTheme &t) { return t.colors.primary; });
+    } else {
+        setText(AppLocalizations::of(parent).desktopContactsMessage());
+    }
     connect(this, &PbxButton::clicked, this,
             [at = QPointer<ProviderContainer>(&container), shown = QPointer<QWidget>(screen),
              actorId = std::move(actorId)] {

@@ -16,8 +16,9 @@ class ContactWriteButton : public PbxButton
     Q_OBJECT
 public:
     // The screen outlives the row, which is rebuilt whenever presence changes.
+    // The icon form of a row, or (outlined) the labelled form of the desktop detail.
     ContactWriteButton(ProviderContainer &container, QString actorId, const QString &name,
-                       QWidget *screen, QWidget *parent);
+                       QWidget *screen, QWidget *parent, PbxButtonKind kind = PbxButtonKind::icon);
 
 private:
     static QCoro::Task<void> openConversation(QPointer<ProviderContainer> container,
