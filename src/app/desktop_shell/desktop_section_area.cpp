@@ -1,7 +1,7 @@
 #include "app/desktop_shell/desktop_section_area.h"
 
 #include "app/desktop_shell/desktop_dock_slot.h"
-#include "app/shell/phone_status_banner.h"
+#include "app/desktop_shell/desktop_phone_dock.h"
 #include "design/pbx_theme.h"
 
 #include <QPainter>
@@ -14,7 +14,8 @@ DesktopSectionArea::DesktopSectionArea(ProviderContainer &container,
                                        QWidget *parent)
     : QWidget(parent)
     , m_screen(makeScreen(this))
-    , m_dockSlot(new DesktopDockSlot(container, new PhoneStatusBanner(container, this), this))
+    , m_dockSlot(
+          new DesktopDockSlot(container, new DesktopPhoneDock(container, false, false, this), this))
 {
     setObjectName(QStringLiteral("section-area"));
     auto *column = new QVBoxLayout(this);

@@ -9,8 +9,8 @@ namespace halvestra {
 class DesktopDockSlot;
 class ProviderContainer;
 
-// A section shown through its phone-sized screen with the phone dock's slot at the bottom:
-// the calls area and the contacts area, until their desktop views take the place.
+// A section shown through its phone-sized screen with the phone dock's slot at the bottom: the
+// contacts area, until its desktop view takes the place.
 class DesktopSectionArea : public QWidget
 {
     Q_OBJECT

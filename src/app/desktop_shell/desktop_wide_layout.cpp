@@ -1,7 +1,7 @@
 #include "app/desktop_shell/desktop_wide_layout.h"
 
+#include "app/desktop_shell/desktop_calls_area.h"
 #include "app/desktop_shell/desktop_chat_area.h"
-#include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_rail.h"
 #include "app/desktop_shell/desktop_section_area.h"
 #include "app/desktop_shell/desktop_section_screen.h"
@@ -25,11 +25,7 @@ QWidget *areaFor(ProviderContainer &container, const DesktopLocation &l, int she
     case DesktopSection::chat:
         return new DesktopChatArea(container, l, shellWidth, parent);
     case DesktopSection::calls:
-        if (l.callsView == DesktopCallsView::history)
-            return new DesktopSectionArea(
-                container,
-                [&container](QWidget *p) { return new DesktopHistorySlot(container, p); }, parent);
-        [[fallthrough]];
+        return new DesktopCallsArea(container, l, parent);
     case DesktopSection::contacts:
         return new DesktopSectionArea(
             container,
@@ -64,6 +60,12 @@ DesktopWideLayout::DesktopWideLayout(ProviderContainer &container, const Desktop
     m_area->setObjectName(m_area->objectName().isEmpty() ? QStringLiteral("desktop-area")
                                                          : m_area->objectName());
     row->addWidget(m_area, 1);
+}
+
+void DesktopWideLayout::follow(const DesktopLocation &location)
+{
+    if (auto *calls = qobject_cast<DesktopCallsArea *>(m_area))
+        calls->follow(location);
 }
 
 void DesktopWideLayout::paintEvent(QPaintEvent *)

@@ -47,13 +47,27 @@ private:
     bool m_active;
 };
 
-QueueStatusCard::Form formOf(const QueueWork &work, const QDateTime &now)
+} // namespace
+
+QueueStatusCard::Form QueueStatusCard::formFor(const QueueWork &work, const QDateTime &now)
 {
     if (work.pause)
         return QueueStatusCard::Form::onBreak;
     if (work.wrapUpUntil && *work.wrapUpUntil > now)
         return QueueStatusCard::Form::wrapUp;
     return QueueStatusCard::Form::ready;
+}
+
+namespace {
+
+// The running clock of the form: the time on break or the wrap-up left; empty when none.
+QString clockOf(QueueStatusCard::Form form, const QueueWork &work, const QDateTime &now)
+{
+    if (form == QueueStatusCard::Form::onBreak && work.pause->since)
+        return formatQueueClock(std::chrono::milliseconds(work.pause->since->msecsTo(now)));
+    if (form == QueueStatusCard::Form::wrapUp)
+        return formatQueueClock(std::chrono::milliseconds(now.msecsTo(*work.wrapUpUntil)));
+    return QString();
 }
 
 PbxButton *commandButton(PbxButtonKind kind, const QString &label, bool enabled,
@@ -71,7 +85,7 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
                                  const QDateTime &now, const QString &primaryNumber,
                                  QWidget *parent)
     : QWidget(parent)
-    , m_form(formOf(*state.work, now))
+    , m_form(formFor(*state.work, now))
 {
     const AppLocalizations &l10n = AppLocalizations::of(parent);
     const QueueWork &work = *state.work;
@@ -99,22 +113,18 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
     m_title = new PbxText;
     m_title->setStyleFn([](const PbxTheme &t) { return t.text.titleMedium; });
     m_title->setMaxLines(2);
-    QString clockText;
+    const QString clockText = clockOf(m_form, work, now);
     QString bodyText;
     switch (m_form) {
     case Form::onBreak: {
         titleLine->addWidget(
             new PbxIcon(lucide::coffee, 20, [](const PbxTheme &t) { return t.colors.warning; }));
         m_title->setText(work.pause->reasonLabel.value_or(l10n.queueBreak()));
-        if (work.pause->since)
-            clockText =
-                formatQueueClock(std::chrono::milliseconds(work.pause->since->msecsTo(now)));
         bodyText = l10n.queueBreakBody(primaryNumber);
         break;
     }
     case Form::wrapUp:
         m_title->setText(l10n.queueAfterCall());
-        clockText = formatQueueClock(std::chrono::milliseconds(now.msecsTo(*work.wrapUpUntil)));
         bodyText = l10n.queueAfterCallBody();
         break;
     case Form::ready: {
@@ -178,6 +188,12 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
         spoken << clockText;
     spoken << bodyText;
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+void QueueStatusCard::advance(const QueueWork &work, const QDateTime &now)
+{
+    if (m_clock)
+        m_clock->setText(clockOf(m_form, work, now));
 }
 
 QString QueueStatusCard::title() const
