@@ -1,6 +1,7 @@
 #include "app/desktop_shell/desktop_dock_field.h"
 
 #include "design/desktop_chrome.h"
+#include "design/pbx_text_field.h"
 #include "design/pbx_theme.h"
 
 #include <QEvent>
@@ -67,21 +68,13 @@ void DesktopDockField::dropOtherCharacters()
 void DesktopDockField::syncLook()
 {
     const PbxTheme &theme = pbxThemeOf(this);
-    const PbxColors &c = theme.colors;
     const PbxTextStyle style =
         m_keypad ? theme.text.titleLarge.withWeight(500) : theme.text.bodyMedium;
     QFont font = style.font();
     if (m_keypad)
         font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     m_edit->setFont(font);
-    QPalette p = m_edit->palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Window, Qt::transparent);
-    p.setColor(QPalette::Text, c.text);
-    p.setColor(QPalette::PlaceholderText, c.textSubtle);
-    p.setColor(QPalette::Highlight, c.primarySoft);
-    p.setColor(QPalette::HighlightedText, c.text);
-    m_edit->setPalette(p);
+    applyPbxEditColors(m_edit, theme.colors);
 }
 
 void DesktopDockField::resizeEvent(QResizeEvent *)

@@ -6,6 +6,7 @@
 #include "design/desktop_icon_button.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_button.h"
+#include "design/pbx_dot.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_snack_dialog.h"
 #include "design/pbx_text.h"
@@ -66,28 +67,6 @@ protected:
     }
 };
 
-// The 8-px dot of the ready line.
-class ReadyDot : public QWidget
-{
-public:
-    explicit ReadyDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(8, 8);
-        setPbxAccessibleRole(this, PbxAccessibleRole::hidden);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(pbxColorsOf(this).successStrong);
-        painter.drawEllipse(rect());
-    }
-};
-
 // The note on the muted fill under the status banner.
 class MutedNote : public QWidget
 {
@@ -142,7 +121,9 @@ DesktopPhoneDock::DesktopPhoneDock(ProviderContainer &container, bool keypadOpen
     auto *readyRow = new QHBoxLayout(m_ready);
     readyRow->setContentsMargins(0, 0, 0, 0);
     readyRow->setSpacing(8);
-    readyRow->addWidget(new ReadyDot(m_ready), 0, Qt::AlignVCenter);
+    readyRow->addWidget(new PbxDot(
+                            8, [](const PbxTheme &t) { return t.colors.successStrong; }, m_ready),
+                        0, Qt::AlignVCenter);
     auto *readyText = new PbxText(l10n.phoneReadyForCalls(), m_ready);
     readyText->setMaxLines(1);
     readyText->setStyleFn([](const PbxTheme &t) { return t.text.bodySmall.withWeight(600); });

@@ -6,6 +6,7 @@
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_rule.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -30,26 +31,6 @@ namespace {
 
 constexpr int kHeaderHeight = 64;
 constexpr int kHeadRow = 36;
-
-// A 1-px line in the border colour, vertical or horizontal by its fixed size.
-class Rule : public QWidget
-{
-public:
-    Rule(Qt::Orientation orientation, QWidget *parent)
-        : QWidget(parent)
-    {
-        if (orientation == Qt::Vertical)
-            setFixedWidth(1);
-        else
-            setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), pbxColorsOf(this).border);
-    }
-};
 
 PbxText *headLabel(const QString &text, int width, QWidget *parent)
 {
@@ -99,7 +80,7 @@ DesktopConferencesView::DesktopConferencesView(ProviderContainer &container, QWi
     headerRow->addWidget(m_newConference, 0, Qt::AlignVCenter);
     // The whole bar moves the window.
     column->addWidget(new DesktopDragArea(header, m_main));
-    column->addWidget(new Rule(Qt::Horizontal, m_main));
+    column->addWidget(new PbxRule(Qt::Horizontal, m_main));
     m_scroll = new QScrollArea(m_main);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -191,7 +172,7 @@ void DesktopConferencesView::render()
         }
     }
     if (selected) {
-        m_divider = new Rule(Qt::Vertical, this);
+        m_divider = new PbxRule(Qt::Vertical, this);
         m_row->addWidget(m_divider);
         const ConferenceRoom room = *selected;
         std::function<void()> onJoin;
@@ -277,7 +258,7 @@ QWidget *DesktopConferencesView::buildTable()
         headRow->addWidget(headLabel(l10n.desktopRoomsAccess(), DesktopRoomColumns::access, head));
     headRow->addSpacing(DesktopRoomColumns::action);
     column->addWidget(head);
-    column->addWidget(new Rule(Qt::Horizontal, table));
+    column->addWidget(new PbxRule(Qt::Horizontal, table));
 
     if (rooms.isEmpty()) {
         auto *banner = new QWidget(table);

@@ -5,48 +5,15 @@
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
+#include "design/pbx_text_tile.h"
 #include "design/pbx_theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace halvestra {
-
-namespace {
-
-// The room's number on a 56 x 56 tile.
-class NumberTile : public QWidget
-{
-public:
-    NumberTile(const QString &number, QWidget *parent)
-        : QWidget(parent)
-        , m_number(number)
-    {
-        setFixedSize(56, 56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const PbxTheme &theme = pbxThemeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(shape, theme.colors.primarySoft);
-        paintPbxLine(painter, QRectF(rect()).adjusted(4, 0, -4, 0), m_number,
-                     theme.text.titleSmall.withWeight(600).withColor(theme.colors.onPrimarySoft),
-                     Qt::AlignCenter);
-    }
-
-private:
-    QString m_number;
-};
-
-} // namespace
 
 DesktopRoomPanel::DesktopRoomPanel(const ConferenceRoom &room, std::function<void()> onJoin,
                                    std::function<void()> onClose, QWidget *parent)
@@ -61,7 +28,7 @@ DesktopRoomPanel::DesktopRoomPanel(const ConferenceRoom &room, std::function<voi
 
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
-    top->addWidget(new NumberTile(room.number, this), 0, Qt::AlignTop);
+    top->addWidget(new PbxTextTile(room.number, 56, 14, lucide::users, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *name = new PbxText(room.name, this);

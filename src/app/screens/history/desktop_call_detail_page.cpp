@@ -8,7 +8,9 @@
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_row_divider.h"
+#include "design/pbx_rule.h"
 #include "design/pbx_text.h"
+#include "design/pbx_text_tile.h"
 #include "design/pbx_theme.h"
 #include "features/contacts/directory_lists.h"
 #include "features/history/call_wording.h"
@@ -23,7 +25,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -36,61 +37,11 @@ constexpr int kSideColumn = 320;
 
 PbxText *mutedText(const QString &text, QWidget *parent)
 {
-    auto *view = new PbxText(text, parent);
-    view->setStyleFn(
-        [](const PbxTheme &t) { return t.text.bodySmall.withColor(t.colors.textMuted); });
+    PbxText *view = newPbxText(
+        text, [](const PbxTheme &t) { return t.text.bodySmall.withColor(t.colors.textMuted); });
+    view->setParent(parent);
     return view;
 }
-
-// The 64 x 64 tile of the identity row: the party's initials, else a muted phone.
-class IdentityTile : public QWidget
-{
-public:
-    IdentityTile(const QString &initials, QWidget *parent)
-        : QWidget(parent)
-        , m_initials(initials)
-    {
-        setFixedSize(64, 64);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const PbxTheme &theme = pbxThemeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 16, 16);
-        painter.fillPath(shape, theme.colors.primarySoft);
-        if (m_initials.isEmpty()) {
-            paintPbxIcon(painter, QRectF(rect()), lucide::phone, 26, theme.colors.textMuted);
-            return;
-        }
-        paintPbxLine(painter, QRectF(rect()), m_initials,
-                     theme.text.titleLarge.withWeight(600).withColor(theme.colors.onPrimarySoft),
-                     Qt::AlignCenter);
-    }
-
-private:
-    QString m_initials;
-};
-
-// A thin vertical line between the cells of the facts strip.
-class CellRule : public QWidget
-{
-public:
-    explicit CellRule(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), pbxColorsOf(this).border);
-    }
-};
 
 QList<ClientContact> loadedClients(ProviderContainer &container)
 {
@@ -243,8 +194,9 @@ QWidget *DesktopCallDetailPage::identity(QWidget *parent)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(
-        new IdentityTile(m_party ? PbxAvatar::initialsOf(m_party->name) : QString(), box));
+    // The party's initials, else a muted phone.
+    row->addWidget(new PbxTextTile(m_party ? PbxAvatar::initialsOf(m_party->name) : QString(), 64,
+                                   16, lucide::phone, box));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *nameView = new PbxText(name(), box);
@@ -296,7 +248,7 @@ QWidget *DesktopCallDetailPage::factsStrip(QWidget *parent)
     row->setSpacing(16);
     for (int i = 0; i < labels.size(); ++i) {
         if (i > 0)
-            row->addWidget(new CellRule(strip));
+            row->addWidget(new PbxRule(Qt::Vertical, strip));
         auto *cell = new QVBoxLayout;
         cell->setSpacing(4);
         cell->addWidget(mutedText(labels.at(i), strip));

@@ -3,15 +3,14 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace halvestra {
 
 DesktopDetailCard::DesktopDetailCard(const QString &title, QWidget *parent)
-    : QWidget(parent)
+    : PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16, parent)
 {
+    setBorder([](const PbxTheme &t) { return t.colors.border; });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 20);
     column->setSpacing(12);
@@ -22,18 +21,6 @@ DesktopDetailCard::DesktopDetailCard(const QString &title, QWidget *parent)
     m_content = new QVBoxLayout;
     m_content->setSpacing(0);
     column->addLayout(m_content);
-}
-
-void DesktopDetailCard::paintEvent(QPaintEvent *)
-{
-    const PbxColors &c = pbxColorsOf(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(shape, c.surface);
-    painter.setPen(QPen(c.border, 1));
-    painter.drawPath(shape);
 }
 
 } // namespace halvestra

@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -51,9 +50,10 @@ private:
 
 DesktopQueueTable::DesktopQueueTable(const QStringList &titles, const QList<int> &weights,
                                      const QList<QList<QWidget *>> &rows, QWidget *parent)
-    : QWidget(parent)
+    : PbxBox([](const PbxTheme &t) { return t.colors.surface; }, 16, parent)
     , m_rowCount(int(rows.size()))
 {
+    setBorder([](const PbxTheme &t) { return t.colors.border; });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -69,18 +69,6 @@ DesktopQueueTable::DesktopQueueTable(const QStringList &titles, const QList<int>
     column->addWidget(new TableLine(heads, weights, false, 36, this));
     for (const QList<QWidget *> &cells : rows)
         column->addWidget(new TableLine(cells, weights, true, 48, this));
-}
-
-void DesktopQueueTable::paintEvent(QPaintEvent *)
-{
-    const PbxColors &c = pbxColorsOf(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(shape, c.surface);
-    painter.setPen(QPen(c.border, 1));
-    painter.drawPath(shape);
 }
 
 } // namespace halvestra

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "design/pbx_box.h"
+
 #include <QList>
-#include <QWidget>
 
 namespace halvestra {
 
 // A table of the desktop queues view: a bordered card rounded 16, the muted titles in a row of
 // at least 36 px, then the rows of at least 48 px with a rule above each. Each column takes its
 // weight's share of the width.
-class DesktopQueueTable : public QWidget
+class DesktopQueueTable : public PbxBox
 {
     Q_OBJECT
 public:
@@ -16,9 +17,6 @@ public:
                       const QList<QList<QWidget *>> &rows, QWidget *parent = nullptr);
 
     int rowCount() const { return m_rowCount; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_rowCount;

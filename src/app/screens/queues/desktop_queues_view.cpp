@@ -7,9 +7,11 @@
 #include "app/screens/queues/queue_today_sheet.h"
 #include "design/desktop_drag_area.h"
 #include "design/pbx_button.h"
+#include "design/pbx_dot.h"
 #include "design/pbx_empty_state.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_rule.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_switch.h"
 #include "design/pbx_text.h"
@@ -35,57 +37,11 @@ namespace {
 
 constexpr int kHeaderHeight = 64;
 
-// A 1-px line in the border colour, vertical or horizontal by its fixed size.
-class Rule : public QWidget
-{
-public:
-    Rule(Qt::Orientation orientation, QWidget *parent)
-        : QWidget(parent)
-    {
-        if (orientation == Qt::Vertical)
-            setFixedWidth(1);
-        else
-            setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), pbxColorsOf(this).border);
-    }
-};
-
-// The 8-px dot of the header status: strong success while a queue can ring, else muted.
-class StatusDot : public QWidget
-{
-public:
-    StatusDot(bool active, QWidget *parent)
-        : QWidget(parent)
-        , m_active(active)
-    {
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const PbxColors &c = pbxColorsOf(this);
-        painter.setBrush(m_active ? c.successStrong : c.textMuted);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_active;
-};
-
 PbxText *styled(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style,
                 QWidget *parent)
 {
-    auto *view = new PbxText(text, parent);
-    view->setStyleFn(std::move(style));
+    PbxText *view = newPbxText(text, std::move(style));
+    view->setParent(parent);
     return view;
 }
 
@@ -154,7 +110,7 @@ DesktopQueuesView::DesktopQueuesView(ProviderContainer &container, QWidget *pare
     m_headerStatus->setSpacing(0);
     headerRow->addLayout(m_headerStatus);
     m_column->addWidget(new DesktopDragArea(header, this));
-    m_column->addWidget(new Rule(Qt::Horizontal, this));
+    m_column->addWidget(new PbxRule(Qt::Horizontal, this));
 
     container.watch(this, queueWorkProvider, [this](const QueueWorkState &) { rebuild(); });
     container.watch(this, signInStatusProvider, [this](const SignInStatus &) { rebuild(); });
@@ -311,7 +267,13 @@ void DesktopQueuesView::buildHeaderStatus()
         });
     } else {
         const int active = work.activeQueues();
-        row->addWidget(new StatusDot(active >= 1, content), 0, Qt::AlignVCenter);
+        row->addWidget(new PbxDot(
+                           8,
+                           [active](const PbxTheme &t) {
+                               return active >= 1 ? t.colors.successStrong : t.colors.textMuted;
+                           },
+                           content),
+                       0, Qt::AlignVCenter);
         row->addWidget(styled(
                            l10n.queueLoggedInCount(QString::number(active),
                                                    QString::number(work.queues.size())),
@@ -373,7 +335,7 @@ QWidget *DesktopQueuesView::buildBody()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildMain(body), 1);
-    row->addWidget(new Rule(Qt::Vertical, body));
+    row->addWidget(new PbxRule(Qt::Vertical, body));
     m_side = buildSide(body);
     m_side->setFixedWidth(sideWidthFor(width()));
     row->addWidget(m_side);

@@ -4,6 +4,7 @@
 #include "design/pbx_accessibility.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
+#include "design/pbx_dot.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -19,35 +20,7 @@
 
 namespace halvestra {
 
-namespace {
-
-// The 10-px status dot of the ready form.
-class StatusDot : public QWidget
-{
-public:
-    explicit StatusDot(bool active)
-        : m_active(active)
-    {
-        setFixedSize(10, 10);
-        setPbxAccessibleRole(this, PbxAccessibleRole::hidden);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const PbxColors &c = pbxColorsOf(this);
-        painter.setBrush(m_active ? c.successStrong : c.textMuted);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_active;
-};
-
-} // namespace
+namespace {} // namespace
 
 QueueStatusCard::Form QueueStatusCard::formFor(const QueueWork &work, const QDateTime &now)
 {
@@ -129,7 +102,12 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
         break;
     case Form::ready: {
         const int active = work.activeQueues();
-        titleLine->addWidget(new StatusDot(active >= 1), 0, Qt::AlignVCenter);
+        titleLine->addWidget(new PbxDot(10,
+                                        [active](const PbxTheme &t) {
+                                            return active >= 1 ? t.colors.successStrong
+                                                               : t.colors.textMuted;
+                                        }),
+                             0, Qt::AlignVCenter);
         m_title->setText(active >= 1 ? l10n.queueCanRing() : l10n.queueNotLoggedIn());
         bodyText =
             l10n.queueLoggedInCount(QString::number(active), QString::number(work.queues.size()));
