@@ -35,14 +35,6 @@ protected:
         QCoreApplication::processEvents();
         return view;
     }
-    QStringList emptyTexts() const
-    {
-        QStringList texts;
-        if (auto *empty = only<PbxEmptyState>())
-            for (auto *t : empty->findChildren<PbxText *>())
-                texts << t->text();
-        return texts;
-    }
     QList<bool> switchesEnabled() const
     {
         QList<bool> enabled;
