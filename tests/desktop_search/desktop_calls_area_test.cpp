@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -224,7 +225,7 @@ TEST_F(DesktopCallsAreaTest, TheOpenCallSurvivesAVisitToVoicemailButNotToContact
     ASSERT_TRUE(historyLoaded());
     auto *table = shown<DesktopHistoryView>();
     ASSERT_TRUE(table);
-    DesktopCallsArea *first = area();
+    QPointer<DesktopCallsArea> first = area();
     const QList<HistoryCall> calls = *container().read(desktopHistoryProvider)->state().calls;
     first->showCall(calls.at(2), calls);
     settle();
@@ -236,11 +237,11 @@ TEST_F(DesktopCallsAreaTest, TheOpenCallSurvivesAVisitToVoicemailButNotToContact
     EXPECT_FALSE(dock()->showsDialer());
 
     go(QStringLiteral("/voicemail"));
-    EXPECT_EQ(area(), first);
+    EXPECT_EQ(area(), first.data());
     EXPECT_EQ(shown<DesktopCallDetailPage>(), nullptr);
     EXPECT_EQ(first->recentCalls(), nullptr);
     go(QStringLiteral("/history"));
-    EXPECT_EQ(area(), first);
+    EXPECT_EQ(area(), first.data());
     ASSERT_TRUE(shown<DesktopCallDetailPage>());
     EXPECT_EQ(shown<DesktopCallDetailPage>()->call().id, "c2");
     EXPECT_TRUE(first->recentCalls());
@@ -254,9 +255,10 @@ TEST_F(DesktopCallsAreaTest, TheOpenCallSurvivesAVisitToVoicemailButNotToContact
 
     first->showCall(calls.at(1), calls);
     go(QStringLiteral("/contacts"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
     go(QStringLiteral("/history"));
     ASSERT_TRUE(area());
-    EXPECT_NE(area(), first);
     EXPECT_FALSE(area()->selectedCall());
     EXPECT_TRUE(shown<DesktopHistoryView>());
 }
