@@ -8,6 +8,7 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_switch.h"
 #include "design/pbx_text.h"
+#include "features/contacts/directory_lists.h"
 
 #include <QJsonObject>
 
@@ -112,7 +113,8 @@ TEST_F(DesktopQueuesViewTest, ABreakReadsItsReasonOrBreakAndItsClockWhenItHasOne
         ++queues->stateVersion;
         close();
         openView();
-        ASSERT_TRUE(waitUntil([&] { return state().work && state().work->pause; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return state().work && state().work->stateVersion == queues->stateVersion; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(view->headerStatus(), QString::fromUtf8(c.header));
         EXPECT_EQ(view->breakButton()->text(), "Back to work");
@@ -190,6 +192,10 @@ TEST_F(DesktopQueuesViewTest, TheWrapUpCardGoesAtTheFirstTickPastItsEnd)
     openView();
     ASSERT_TRUE(view->statusCard());
     EXPECT_EQ(view->statusCard()->form(), QueueStatusCard::Form::wrapUp);
+    // The client book names waiting callers: once it is in, the view stands still.
+    ASSERT_TRUE(waitUntil(
+        [&] { return app->container->read(clientContactsProvider)->state().value.has_value(); }));
+    QCoreApplication::processEvents();
     QueueStatusCard *card = view->statusCard();
     const QList<PbxSwitch *> switches = view->switches();
     app->clock->advance(1s);
