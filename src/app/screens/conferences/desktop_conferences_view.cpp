@@ -171,6 +171,8 @@ void DesktopConferencesView::render()
             old->deleteLater();
         }
     }
+    m_panel = nullptr;
+    m_divider = nullptr;
     if (selected) {
         m_divider = new PbxRule(Qt::Vertical, this);
         m_row->addWidget(m_divider);
