@@ -24,11 +24,10 @@ DesktopSubNavItem::DesktopSubNavItem(char32_t icon, const QString &label, bool s
     , m_selected(selected)
     , m_badge(std::move(badge))
 {
-    setText(label);
-    const QString spoken = m_badge.count > 0 && !m_badge.label.isEmpty()
-                               ? label + QStringLiteral(", ") + m_badge.label
-                               : label;
-    setUpPbxPaintedButton(this, spoken);
+    // The row shows the label alone; only assistive technology hears the badge with it.
+    setUpPbxPaintedButton(this, label);
+    if (m_badge.count > 0 && !m_badge.label.isEmpty())
+        setAccessibleName(label + QStringLiteral(", ") + m_badge.label);
     setPbxAccessibleSelected(this, selected);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
