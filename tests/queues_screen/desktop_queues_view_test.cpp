@@ -36,6 +36,15 @@ protected:
         QCoreApplication::processEvents();
         return view;
     }
+    // The client book names waiting callers, so its arrival builds the rows anew: tests that
+    // compare widgets across ticks wait for it first.
+    void waitForClientBook()
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            return app->container->read(clientContactsProvider)->state().value.has_value();
+        }));
+        QCoreApplication::processEvents();
+    }
     QList<bool> switchesEnabled() const
     {
         QList<bool> enabled;
@@ -139,7 +148,7 @@ TEST_P(DesktopQueuesEmptyTest, WithoutQueuesOrWorkAnEmptyStateAndNoHeaderStatus)
         buttonNamed("Try again")->click();
         EXPECT_TRUE(waitUntil([&] { return gets() == before + 1; }));
     } else {
-        EXPECT_EQ(emptyTexts(), (QStringList{"Number 101 is not in any queue",
+        EXPECT_EQ(emptyTexts(), (QStringList{"Number +48 22 100 10 01 is not in any queue",
                                              "The administrator assigns queues. Once you are "
                                              "added, log in here or with *581 on a desk phone."}));
     }
@@ -176,6 +185,7 @@ TEST_F(DesktopQueuesViewTest, TheTablesNameQueuesAndCallersAndTheirClocks)
     EXPECT_FALSE(texts.contains("q-7"));
 
     // A tick moves every clock on, and the switches are the same ones.
+    waitForClientBook();
     const QList<PbxSwitch *> switches = view->switches();
     app->clock->advance(1s);
     QCoreApplication::processEvents();
@@ -192,10 +202,7 @@ TEST_F(DesktopQueuesViewTest, TheWrapUpCardGoesAtTheFirstTickPastItsEnd)
     openView();
     ASSERT_TRUE(view->statusCard());
     EXPECT_EQ(view->statusCard()->form(), QueueStatusCard::Form::wrapUp);
-    // The client book names waiting callers: once it is in, the view stands still.
-    ASSERT_TRUE(waitUntil(
-        [&] { return app->container->read(clientContactsProvider)->state().value.has_value(); }));
-    QCoreApplication::processEvents();
+    waitForClientBook();
     QueueStatusCard *card = view->statusCard();
     const QList<PbxSwitch *> switches = view->switches();
     app->clock->advance(1s);
