@@ -13,6 +13,7 @@
 #include "design/pbx_button.h"
 #include "design/pbx_segmented.h"
 #include "design/pbx_snack.h"
+#include "design/pbx_text.h"
 #include "features/history/desktop_history_controller.h"
 #include "features/phone/phone_state.h"
 
@@ -438,6 +439,16 @@ TEST_F(DesktopCallsAreaTest, TheDockDialsOnlyWhileReadyOrConnectingAndNotesAPbxP
         for (QAbstractButton *key : dock()->keys())
             EXPECT_EQ(key->isEnabled(), c.enabled);
         EXPECT_EQ(dock()->showsReadyLine(), c.ready);
+        if (c.ready) {
+            // The words stand whole before the own number.
+            PbxText *words = nullptr;
+            for (PbxText *t : dock()->findChildren<PbxText *>()) {
+                if (t->text() == "Ready for calls")
+                    words = t;
+            }
+            ASSERT_TRUE(words);
+            EXPECT_GE(words->width(), words->sizeHint().width());
+        }
         EXPECT_EQ(!dock()->pbxNote()->isHidden(), c.note);
     }
 }

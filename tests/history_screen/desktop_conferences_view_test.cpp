@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLayout>
 
 using namespace halvestra;
 
@@ -51,6 +52,16 @@ protected:
         return int(
             app->pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/conference-rooms")).size());
     }
+    // The cells of a table row stand side by side: none starts before the one left of it ends.
+    static bool sideBySide(QWidget *row)
+    {
+        QLayout *cells = row->layout();
+        for (int i = 1; i < cells->count(); ++i) {
+            if (cells->itemAt(i)->geometry().left() <= cells->itemAt(i - 1)->geometry().right())
+                return false;
+        }
+        return true;
+    }
     QStringList bodyTexts() const
     {
         QStringList all;
@@ -80,6 +91,8 @@ TEST_F(DesktopConferencesViewTest, ColumnsFollowTheTableWidth)
         ASSERT_TRUE(roomsShown(3));
         EXPECT_EQ(view->columns(), (DesktopRoomColumns{c.participants, c.access}));
         EXPECT_EQ(view->rows().first()->cells().size(), c.cells);
+        for (DesktopRoomRow *row : view->rows())
+            EXPECT_TRUE(sideBySide(row)) << row->room().name.toStdString();
     }
 }
 

@@ -126,6 +126,8 @@ DesktopPhoneDock::DesktopPhoneDock(ProviderContainer &container, bool keypadOpen
                         0, Qt::AlignVCenter);
     auto *readyText = new PbxText(l10n.phoneReadyForCalls(), m_ready);
     readyText->setMaxLines(1);
+    // Its own width first; the number beside it takes what is left and is cut first.
+    readyText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     readyText->setStyleFn([](const PbxTheme &t) { return t.text.bodySmall.withWeight(600); });
     readyRow->addWidget(readyText, 0, Qt::AlignVCenter);
     m_ownNumber = new PbxText(QString(), m_ready);

@@ -39,8 +39,11 @@ PbxText *headLabel(const QString &text, int width, QWidget *parent)
     label->setStyleFn([](const PbxTheme &t) {
         return t.text.labelMedium.withWeight(600).withColor(t.colors.textMuted);
     });
-    if (width > 0)
+    if (width > 0) {
+        // A one-line text gives up its width to the row unless its column is fixed.
         label->setFixedWidth(width);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     return label;
 }
 

@@ -73,8 +73,11 @@ DesktopRoomRow::DesktopRoomRow(const ConferenceRoom &room, DesktopRoomColumns co
                                         : t.colors.textMuted;
             return t.text.bodyMedium.withWeight(strong ? 600 : 400).withColor(ink);
         });
-        if (width > 0)
+        if (width > 0) {
+            // A one-line text gives up its width to the row unless its column is fixed.
             view->setFixedWidth(width);
+            view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
         m_cells.append(text);
         return view;
     };
