@@ -13,6 +13,7 @@
 #include "design/pbx_button.h"
 #include "design/pbx_segmented.h"
 #include "design/pbx_snack.h"
+#include "design/pbx_status_line.h"
 #include "design/pbx_text.h"
 #include "features/history/desktop_history_controller.h"
 #include "features/phone/phone_state.h"
@@ -451,4 +452,21 @@ TEST_F(DesktopCallsAreaTest, TheDockDialsOnlyWhileReadyOrConnectingAndNotesAPbxP
         }
         EXPECT_EQ(!dock()->pbxNote()->isHidden(), c.note);
     }
+}
+
+TEST_F(DesktopCallsAreaTest, TheDockShowsAWrappedProblemWhole)
+{
+    app->signIn();
+    open(QSize(1280, 800), "pl", QStringLiteral("/history"));
+    static_cast<PhoneStateStandIn *>(phone())->set(
+        PhoneState::withoutCall(PhoneStatus::error, PhoneError::connectionLost));
+    settle();
+    auto *line = dock()->findChild<PbxStatusLine *>();
+    ASSERT_TRUE(line);
+    // "Utracono połączenie z centralą" beside "Ponów" takes two lines in the column.
+    EXPECT_GT(line->heightForWidth(line->width()), line->heightForWidth(1000));
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return line->height() >= line->heightForWidth(line->width());
+    }));
 }

@@ -192,6 +192,7 @@ protected:
             false)};
         queues.pauseReasons = {
             FakePbxQueues::reason(QStringLiteral("r-1"), QStringLiteral("Lunch"))};
+        queues.today = FakePbxQueues::figures(12, 2, 3725, 2, 90);
         queues.queues = {FakePbxQueues::queue(QStringLiteral("q1"), QStringLiteral("Sales"),
                                               QStringLiteral("901"), true),
                          FakePbxQueues::queue(QStringLiteral("q2"), QStringLiteral("Support"),
