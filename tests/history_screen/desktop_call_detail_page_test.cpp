@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cstdlib>
@@ -210,10 +211,24 @@ TEST_F(DesktopCallDetailTest, CallsWithThisNumberIgnoreFormattingNeverTheCallIts
 TEST_F(DesktopCallDetailTest, TwoColumnsFrom900PxAndCopyWithoutThePhone)
 {
     const HistoryCall call = callOf("s", CallFlow::incoming, true, "+48600100200", 65);
-    for (const auto &[width, two] : {std::pair{899, false}, std::pair{900, true}}) {
+    // 495: the page beside the calls column in a window 899 px wide.
+    for (const auto &[width, two] :
+         {std::pair{495, false}, std::pair{899, false}, std::pair{900, true}}) {
         window.reset();
         openPage(call, {call}, width);
         EXPECT_EQ(page->twoColumns(), two) << width;
+        // However narrow, the name, the number, the date and the buttons are whole.
+        for (PbxText *t : page->findChildren<PbxText *>()) {
+            if (t->text() == "Unknown number" || t->text().startsWith("+48") ||
+                QRegularExpression("^\\d\\d\\.\\d\\d\\.").match(t->text()).hasMatch()) {
+                EXPECT_GE(t->width(), t->sizeHint().width())
+                    << width << " " << t->text().toStdString();
+            }
+        }
+        for (PbxButton *b : {page->callButton(), page->copyButton()}) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << width;
+            EXPECT_LE(b->mapTo(page, QPoint(b->width(), 0)).x(), width) << width;
+        }
         shoot(QStringLiteral("desktop-detail-%1-en").arg(width));
     }
     setPhone(PhoneStatus::inCall);

@@ -25,12 +25,82 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace halvestra {
 
 namespace {
+
+// The identity row: the actions stand beside the name while it keeps its room, else they go on
+// a line of their own under it, so a narrow page cuts neither the name nor a button.
+class IdentityRow : public QWidget
+{
+public:
+    explicit IdentityRow(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        m_top = new QHBoxLayout;
+        m_top->setSpacing(16);
+        column->addLayout(m_top);
+        m_below = new QHBoxLayout;
+        m_below->setSpacing(12);
+        m_below->addStretch(1);
+        column->addLayout(m_below);
+    }
+
+    QHBoxLayout *top() const { return m_top; }
+    // The actions, and the width the row's lead (tile and texts) asks before they fit beside it.
+    void setActions(QList<QWidget *> actions, int leadWidth)
+    {
+        m_actions = std::move(actions);
+        m_leadWidth = leadWidth;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        int needed = m_leadWidth;
+        for (QWidget *action : m_actions)
+            needed += m_top->spacing() + action->sizeHint().width();
+        const bool beside = width() >= needed;
+        if (m_placed && beside == m_beside)
+            return;
+        m_placed = true;
+        m_beside = beside;
+        for (QWidget *action : m_actions) {
+            m_top->removeWidget(action);
+            m_below->removeWidget(action);
+        }
+        for (int i = 0; i < m_actions.size(); ++i) {
+            if (beside)
+                m_top->addWidget(m_actions.at(i), 0, Qt::AlignVCenter);
+            else
+                m_below->insertWidget(i, m_actions.at(i));
+        }
+    }
+
+    QHBoxLayout *m_top;
+    QHBoxLayout *m_below;
+    QList<QWidget *> m_actions;
+    int m_leadWidth = 0;
+    bool m_placed = false;
+    bool m_beside = false;
+};
 
 constexpr int kTopBar = 64;
 constexpr int kSideColumn = 320;
@@ -190,10 +260,8 @@ void DesktopCallDetailPage::render()
 QWidget *DesktopCallDetailPage::identity(QWidget *parent)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    auto *box = new IdentityRow(parent);
+    QHBoxLayout *row = box->top();
     // The party's initials, else a muted phone.
     row->addWidget(new PbxTextTile(m_party ? PbxAvatar::initialsOf(m_party->name) : QString(), 64,
                                    16, lucide::phone, box));
@@ -204,10 +272,14 @@ QWidget *DesktopCallDetailPage::identity(QWidget *parent)
     nameView->setMaxLines(1);
     nameView->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge.withWeight(600); });
     texts->addWidget(nameView);
+    // The texts keep their width up to this before the actions go under them.
+    constexpr int keptTextWidth = 240;
+    int textWidth = nameView->sizeHint().width();
     if (!m_call.counterparty.isEmpty()) {
         auto *number = mutedText(numberLine(), box);
         number->setMaxLines(1);
         texts->addWidget(number);
+        textWidth = std::max(textWidth, number->sizeHint().width());
     }
     row->addLayout(texts, 1);
 
@@ -220,14 +292,14 @@ QWidget *DesktopCallDetailPage::identity(QWidget *parent)
         m_container.read(phoneCallsProvider)
             ->call(m_call.counterparty, m_party ? m_party->name : QString());
     });
-    row->addWidget(m_callButton, 0, Qt::AlignVCenter);
     m_copyButton = new PbxButton(PbxButtonKind::outlined, l10n.historyCopyNumber(), box);
     m_copyButton->setObjectName(QStringLiteral("detail-copy"));
     m_copyButton->setGlyph(lucide::copy);
     m_copyButton->setEnabled(hasNumber);
     connect(m_copyButton, &PbxButton::clicked, this,
             [this] { copyCallNumber(this, m_call.counterparty); });
-    row->addWidget(m_copyButton, 0, Qt::AlignVCenter);
+    box->setActions({m_callButton, m_copyButton},
+                    64 + row->spacing() + std::min(textWidth, keptTextWidth));
     return box;
 }
 
@@ -254,6 +326,8 @@ QWidget *DesktopCallDetailPage::factsStrip(QWidget *parent)
         cell->addWidget(mutedText(labels.at(i), strip));
         auto *value = new PbxText(m_facts.at(i), strip);
         value->setMaxLines(1);
+        // Equal cells while there is room; on a narrow page a longer value keeps its width.
+        value->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         value->setStyleFn([](const PbxTheme &t) { return t.text.bodyMedium.withWeight(600); });
         cell->addWidget(value);
         row->addLayout(cell, 1);
