@@ -446,8 +446,9 @@ protected:
         resize(wide);
         type(QStringLiteral("ctrl+2"));
         const QImage column = settled(base + QStringLiteral("column.png"), wide);
-        // The Missed badge, in the danger tone, counts the unanswered incoming calls.
-        EXPECT_GT(pixelsNear(column, QRect(railWidth, item(1).y() - 12, 320, 24), c.danger), 8)
+        // The Missed badge, in the danger tone (its soft fill), counts the unanswered incoming
+        // calls.
+        EXPECT_GT(pixelsNear(column, QRect(railWidth, item(1).y() - 12, 320, 24), c.dangerSoft), 40)
             << "no Missed badge";
 
         // A row of the table opens its detail beside the recent calls.
@@ -490,7 +491,8 @@ protected:
         const qsizetype before = commands().size();
         EXPECT_TRUE(waitUntil(
             [&] {
-                click(QPoint(mainRight - 200, 64 + 1 + 20 + 18));
+                // Inside "Log in to all" in both languages (Polish words are longer).
+                click(QPoint(mainRight - 230, 64 + 1 + 20 + 18));
                 return waitUntil([&] { return commands().size() > before; }, 2s);
             },
             20s));
