@@ -1,5 +1,6 @@
 #include "app/screens/conferences/desktop_room_row.h"
 
+#include "app/screens/conferences/conference_room_row.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
@@ -18,32 +19,6 @@ namespace halvestra {
 DesktopRoomColumns DesktopRoomColumns::forWidth(int width)
 {
     return {width >= participantsFrom, width >= accessFrom};
-}
-
-DesktopPinChip::DesktopPinChip(QWidget *parent)
-    : QWidget(parent)
-{
-    setAccessibleName(AppLocalizations::of(parent).conferencePin());
-    setFixedSize(sizeHint());
-}
-
-QSize DesktopPinChip::sizeHint() const
-{
-    return QSize(56, 24);
-}
-
-void DesktopPinChip::paintEvent(QPaintEvent *)
-{
-    const PbxTheme &theme = pbxThemeOf(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, theme.colors.muted);
-    paintPbxIcon(painter, QRectF(8, 5, 14, 14), lucide::lock, 14, theme.colors.textMuted);
-    paintPbxLine(painter, QRectF(26, 0, width() - 30, height()),
-                 AppLocalizations::of(this).conferencePin(),
-                 theme.text.labelMedium.withWeight(600).withColor(theme.colors.textMuted));
 }
 
 DesktopRoomRow::DesktopRoomRow(const ConferenceRoom &room, DesktopRoomColumns columns,
@@ -96,7 +71,7 @@ DesktopRoomRow::DesktopRoomRow(const ConferenceRoom &room, DesktopRoomColumns co
             cell->setFixedWidth(DesktopRoomColumns::access);
             auto *chipRow = new QHBoxLayout(cell);
             chipRow->setContentsMargins(0, 0, 0, 0);
-            chipRow->addWidget(new DesktopPinChip(cell), 0, Qt::AlignLeft);
+            chipRow->addWidget(new ConferencePinMarker(cell), 0, Qt::AlignLeft);
             m_cells.append(l10n.conferencePin());
             row->addWidget(cell, 0, Qt::AlignVCenter);
         } else {

@@ -27,18 +27,6 @@ struct DesktopRoomColumns
     bool operator==(const DesktopRoomColumns &) const = default;
 };
 
-// The small rounded "PIN" chip with a lock.
-class DesktopPinChip : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DesktopPinChip(QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // One room of the table: number, name, participant limit, access and the call action ("Join"
 // once selected). A click anywhere else selects it. onJoin is empty while calls cannot be placed.
 class DesktopRoomRow : public QWidget

@@ -2,6 +2,7 @@
 
 #include "app/screens/queues/desktop_queue_table.h"
 #include "app/screens/queues/pause_sheet.h"
+#include "app/screens/queues/queue_load_failure.h"
 #include "app/screens/queues/queue_notices.h"
 #include "app/screens/queues/queue_status_card.h"
 #include "app/screens/queues/queue_today_sheet.h"
@@ -309,18 +310,8 @@ QWidget *DesktopQueuesView::buildBody()
         column->addStretch(1);
         return box;
     }
-    if (!state.work) {
-        auto *empty = new PbxEmptyState(lucide::triangleAlert, l10n.queueLoadFailedTitle(),
-                                        l10n.queueLoadFailedBody());
-        empty->setAction(
-            l10n.tryAgain(),
-            [controller] {
-                if (controller)
-                    unawaited(controller->load(), ignoreTaskError);
-            },
-            lucide::refreshCw);
-        return centred(empty, this);
-    }
+    if (!state.work)
+        return centred(newQueueLoadFailure(state, controller, this), this);
     if (state.work->queues.isEmpty()) {
         const QString number = m_container.read(signInStatusProvider)->state().primaryNumber;
         return centred(new PbxEmptyState(lucide::users, l10n.queueNotInAnyQueue(number),
