@@ -528,7 +528,8 @@ TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailPageInTheChosenLanguage)
 
         QGuiApplication::clipboard()->clear();
         detail->copyButton()->click();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), opened.counterparty);
+        // The page copies the number as it shows it.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), formatPhoneNumber(opened.counterparty));
         PbxSnack *snack = PbxOverlayLayer::of(window.get())->snack();
         ASSERT_TRUE(snack);
         EXPECT_EQ(snack->text(), QString::fromUtf8(c.copied));
