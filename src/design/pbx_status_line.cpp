@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -111,7 +112,10 @@ int PbxStatusLine::rowHeight(int width) const
 
 QSize PbxStatusLine::sizeHint() const
 {
-    return QSize(320, heightForWidth(320));
+    // Its height is fixed, but for the width it is laid out in: narrower than a usual line the
+    // text wraps, and a height taken at the usual width would cut its second line off.
+    const int laidWidth = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 320;
+    return QSize(320, heightForWidth(laidWidth));
 }
 
 int PbxStatusLine::heightForWidth(int width) const
@@ -142,8 +146,10 @@ void PbxStatusLine::relayout()
                                   m_detailView->heightForWidth(width() - 16));
 }
 
-void PbxStatusLine::resizeEvent(QResizeEvent *)
+void PbxStatusLine::resizeEvent(QResizeEvent *event)
 {
+    if (heightForWidth(event->oldSize().width()) != heightForWidth(width()))
+        updateGeometry();
     relayout();
 }
 

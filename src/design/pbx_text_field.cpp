@@ -13,6 +13,18 @@
 
 namespace halvestra {
 
+void applyPbxEditColors(QLineEdit *edit, const PbxColors &colors)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Window, Qt::transparent);
+    p.setColor(QPalette::Text, colors.text);
+    p.setColor(QPalette::PlaceholderText, colors.textSubtle);
+    p.setColor(QPalette::Highlight, colors.primarySoft);
+    p.setColor(QPalette::HighlightedText, colors.text);
+    edit->setPalette(p);
+}
+
 PbxTextField::PbxTextField(Variant variant, QWidget *parent)
     : QWidget(parent)
     , m_variant(variant)
@@ -122,14 +134,7 @@ void PbxTextField::syncPalette()
         style = style.withLineHeight(22);
     QFont font = style.font();
     m_edit->setFont(font);
-    QPalette p = m_edit->palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Window, Qt::transparent);
-    p.setColor(QPalette::Text, c.text);
-    p.setColor(QPalette::PlaceholderText, c.textSubtle);
-    p.setColor(QPalette::Highlight, c.primarySoft);
-    p.setColor(QPalette::HighlightedText, c.text);
-    m_edit->setPalette(p);
+    applyPbxEditColors(m_edit, c);
 }
 
 void PbxTextField::place()

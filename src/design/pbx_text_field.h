@@ -7,6 +7,11 @@ class QLineEdit;
 namespace halvestra {
 
 class PbxText;
+struct PbxColors;
+
+// The colours of a frameless line edit on a field the caller paints: transparent ground, the
+// theme's text, subtle hints and the soft primary selection.
+void applyPbxEditColors(QLineEdit *edit, const PbxColors &colors);
 
 // The themed one-line text field: filled, rounded 12, with the border telling its state
 // (rest, focused, error, focused with error, disabled) and an error text under it. The search

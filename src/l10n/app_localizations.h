@@ -817,6 +817,55 @@ public:
     QString desktopSoundUnnamedDevice() const;
 
     // Desktop feature views (texts/desktop_views_texts.cpp).
+    // The calls area and its phone dock.
+    QString desktopCallsColumn() const;
+    QString desktopCallsVoicemail() const;
+    // The waiting callers' count as the Queues item reads it out: "3 waiting".
+    QString desktopCallsWaiting(qint64 count) const;
+    QString desktopDockPbxNote() const;
+    QString desktopDockHideKeypad() const;
+    QString desktopDockShowKeypad() const;
+    QString desktopDockNumberOrName() const;
+    QString desktopDockKeyboardHint() const;
+    // The call detail page and the recent calls beside it.
+    QString desktopDetailTitle() const;
+    QString desktopDetailClient() const;
+    QString desktopDetailDate() const;
+    QString desktopDetailTalkTime() const;
+    QString desktopDetailCourse() const;
+    QString desktopDetailIncomingCall() const;
+    QString desktopDetailOutgoingCall() const;
+    QString desktopDetailConversation() const;
+    QString desktopDetailCourseNote() const;
+    QString desktopDetailNote() const;
+    QString desktopDetailNoNotes() const;
+    QString desktopDetailSameNumber() const;
+    QString desktopDetailFirstCall() const;
+    QString desktopRecentToday() const;
+    // The conferences view.
+    QString desktopRoomsRoom() const;
+    QString desktopRoomsName() const;
+    QString desktopRoomsParticipants() const;
+    QString desktopRoomsAccess() const;
+    QString desktopRoomsNoPin() const;
+    QString desktopRoomsJoin() const;
+    QString desktopRoomsJoinCall() const;
+    QString desktopRoomsNewNote() const;
+    QString desktopRoomsPinHint() const;
+    QString desktopRoomsOpenHint() const;
+    // A room row as assistive technology reads it: name, number, limit and the PIN when asked.
+    QString desktopRoomsRowLabel(const QString &name, const QString &number, qint64 limit,
+                                 bool pinRequired) const;
+    // The queues view's tables.
+    QString desktopQueuesQueue() const;
+    QString desktopQueuesMyState() const;
+    QString desktopQueuesNow() const;
+    QString desktopQueuesLogin() const;
+    QString desktopQueuesCaller() const;
+    QString desktopQueuesPosition() const;
+    QString desktopQueuesWaiting() const;
+    // "Waiting now, 3".
+    QString desktopQueuesWaitingTitle(qint64 count) const;
 
     // The desktop contacts view (texts/desktop_contacts_texts.cpp).
     QString desktopContactsSearchHint() const;

@@ -2,9 +2,8 @@
 // log, the table's filter, search, days and rows, and its wording.
 #include "desktop_search_fixture.h"
 
-#include "app/desktop_shell/desktop_history_slot.h"
-#include "app/screens/history/call_action_tile.h"
-#include "app/screens/history/call_detail_screen.h"
+#include "app/desktop_shell/desktop_calls_area.h"
+#include "app/screens/history/desktop_call_detail_page.h"
 #include "app/screens/history/desktop_history_row.h"
 #include "app/screens/history/desktop_history_view.h"
 #include "design/desktop_search_field.h"
@@ -446,47 +445,47 @@ TEST_F(DesktopHistoryTest, TheCallsAreaHostsTheTableAndKeepsItsFilter)
         window.reset();
         settle();
         open(QSize(1280, 800), language, QStringLiteral("/history"));
-        auto *slot = shown<DesktopHistorySlot>();
-        ASSERT_TRUE(slot);
-        view = slot->view();
+        ASSERT_TRUE(shown<DesktopCallsArea>());
+        view = shown<DesktopHistoryView>();
+        ASSERT_TRUE(view);
         ASSERT_TRUE(loaded(12));
         ASSERT_TRUE(waitUntil([&] { return view->list()->builtCount() > 0; }));
         shoot(QStringLiteral("history-1280-") + QString::fromLatin1(language));
     }
-    auto *slot = shown<DesktopHistorySlot>();
+    auto *area = shown<DesktopCallsArea>();
     const int missedCalls = state().missed();
     ASSERT_GT(missedCalls, 0);
-    // "Missed" is reported to the slot, which keeps the choice and narrows the table.
+    // "Missed" is reported to the area, which keeps the choice and narrows the table.
     const QRectF missed = view->filter()->segmentBoxes().value(1);
     QTest::mouseClick(view->filter(), Qt::LeftButton, {}, missed.center().toPoint());
     settle();
-    EXPECT_TRUE(slot->missedOnly());
+    EXPECT_TRUE(area->missedOnly());
     EXPECT_EQ(view->filter()->selected(), 1);
     EXPECT_EQ(view->table().calls.size(), missedCalls);
 }
 
-// The dialog stands in the window's overlay beside the root view, as in the app, so it finds
-// its texts only through the application's scope; a language chosen while the app runs reaches it.
-TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailDialogInTheChosenLanguage)
+// The page stands in the calls area in place of the table and finds its texts through the
+// application's scope, so a language chosen while the app runs reaches it.
+TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailPageInTheChosenLanguage)
 {
     addCalls(6);
-    // The second call's number once more, three days earlier.
+    // The second call's number once more, three days earlier, written without spaces.
     const QJsonObject second = history->calls[1].toObject();
-    history->calls.append(FakePbxHistory::call(
-        QStringLiteral("c-early"), "outbound", second[QStringLiteral("counterparty")].toString(),
-        app->clock->now().toLocalTime().addDays(-3), "answered", 20));
+    history->calls.append(
+        FakePbxHistory::call(QStringLiteral("c-early"), "outbound",
+                             second[QStringLiteral("counterparty")].toString().remove(u' '),
+                             app->clock->now().toLocalTime().addDays(-3), "answered", 20));
     struct Case
     {
         const char *opened;
         const char *chosen;
         const char *title;
-        const char *thisCall;
-        const char *earlier;
+        const char *sameNumber;
         const char *copied;
     } cases[] = {
-        {"en", "en", "Calls", "This call", "Earlier with this number", "Number copied."},
-        {"pl", "pl", "Połączenia", "To połączenie", "Wcześniej z tym numerem", "Skopiowano numer."},
-        {"en", "pl", "Połączenia", "To połączenie", "Wcześniej z tym numerem", "Skopiowano numer."},
+        {"en", "en", "Call details", "Calls with this number", "Number copied."},
+        {"pl", "pl", "Szczegóły połączenia", "Rozmowy z tym numerem", "Skopiowano numer."},
+        {"en", "pl", "Szczegóły połączenia", "Rozmowy z tym numerem", "Skopiowano numer."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.opened) + " then " + c.chosen);
@@ -498,9 +497,8 @@ TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailDialogInTheChosenLanguage)
                 container().read(localeControllerProvider)->select(QString::fromLatin1(c.chosen)));
             settle();
         }
-        auto *slot = shown<DesktopHistorySlot>();
-        ASSERT_TRUE(slot);
-        view = slot->view();
+        view = shown<DesktopHistoryView>();
+        ASSERT_TRUE(view);
         ASSERT_TRUE(loaded(7));
         int line = -1;
         for (int i = 0; i < view->table().lines.size(); ++i) {
@@ -514,25 +512,24 @@ TEST_F(DesktopHistoryTest, ARowOpensItsCallInTheDetailDialogInTheChosenLanguage)
         // Away from the call-back button at the row's end.
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, row->height() / 2));
 
-        ASSERT_EQ(routes().size(), 1);
-        auto *detail = routes().front()->findChild<CallDetailScreen *>();
-        ASSERT_TRUE(detail);
-        ASSERT_TRUE(waitUntil([&] { return detail->isVisible(); }));
+        DesktopCallDetailPage *detail = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (detail = shown<DesktopCallDetailPage>()) != nullptr; }));
+        EXPECT_EQ(location(), QStringLiteral("/history"));
         EXPECT_EQ(detail->call().id, opened.id);
         QStringList texts;
         for (PbxText *t : detail->findChildren<PbxText *>())
             texts << t->text();
-        for (const char *expected : {c.title, c.thisCall, c.earlier})
+        for (const char *expected : {c.title, c.sameNumber})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
-        EXPECT_TRUE(texts.contains(formatPhoneNumber(opened.counterparty)));
-        // Its heading and the one earlier call with the number (when, and what).
-        ASSERT_TRUE(detail->earlierSection());
-        EXPECT_EQ(detail->earlierSection()->findChildren<PbxText *>().size(), 1 + 2);
+        EXPECT_TRUE(detail->numberLine().startsWith(formatPhoneNumber(opened.counterparty)));
+        // The table handed over every call it showed: the earlier one with the number is there.
+        ASSERT_EQ(detail->sameNumberRows().size(), 1);
 
         QGuiApplication::clipboard()->clear();
-        ASSERT_TRUE(detail->copyTile());
-        detail->copyTile()->click();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), opened.counterparty);
+        detail->copyButton()->click();
+        // The page copies the number as it shows it.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), formatPhoneNumber(opened.counterparty));
         PbxSnack *snack = PbxOverlayLayer::of(window.get())->snack();
         ASSERT_TRUE(snack);
         EXPECT_EQ(snack->text(), QString::fromUtf8(c.copied));

@@ -3,14 +3,13 @@
 #include "desktop_shell_fixture.h"
 
 #include "app/desktop/desktop_call_dock.h"
+#include "app/desktop_shell/desktop_calls_area.h"
 #include "app/desktop_shell/desktop_chat_area.h"
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_dock_slot.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
-#include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_narrow_layout.h"
 #include "app/desktop_shell/desktop_rail.h"
-#include "app/desktop_shell/desktop_section_area.h"
 #include "app/desktop_shell/desktop_transfer_pane.h"
 #include "app/desktop_shell/desktop_wide_layout.h"
 #include "app/desktop_shell/pane_scope.h"
@@ -19,6 +18,7 @@
 #include "app/screens/call/transfer_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/contacts/desktop_contacts_area.h"
+#include "app/screens/history/desktop_history_view.h"
 #include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
 
@@ -83,7 +83,8 @@ TEST_F(DesktopLayoutsTest, WideFrom760AndNarrowBelow)
     EXPECT_TRUE(shell()->wide());
     EXPECT_NE(shown<DesktopRail>(), nullptr);
     // The wide calls area shows the desktop's own history table.
-    EXPECT_NE(shown<DesktopHistorySlot>(), nullptr);
+    EXPECT_NE(shown<DesktopCallsArea>(), nullptr);
+    EXPECT_NE(shown<DesktopHistoryView>(), nullptr);
     EXPECT_EQ(shown<AppShell>(), nullptr);
 
     resize(759);

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,9 @@ protected:
             QStringLiteral("v1"), QStringLiteral("m1"), QStringLiteral("Grzegorz Nowicki"),
             QStringLiteral("+48221001020"), FakePbxQueues::wireTime(now.addSecs(-3600)), 41,
             false)};
+        queues.pauseReasons = {
+            FakePbxQueues::reason(QStringLiteral("r-1"), QStringLiteral("Lunch"))};
+        queues.today = FakePbxQueues::figures(12, 2, 3725, 2, 90);
         queues.queues = {FakePbxQueues::queue(QStringLiteral("q1"), QStringLiteral("Sales"),
                                               QStringLiteral("901"), true),
                          FakePbxQueues::queue(QStringLiteral("q2"), QStringLiteral("Support"),
@@ -399,6 +403,135 @@ protected:
             << what << ": the status is cut (" << ink << " of " << expected << " px)";
     }
 
+    // The Kamailio log has an INVITE whose Request-URI matches.
+    bool invited(const QString &pattern)
+    {
+        const QRegularExpression ruri(QStringLiteral("invite ruri=<sip:") + pattern + u'@');
+        return waitUntil(
+            [&] { return ruri.match(QString::fromUtf8(network->kamailio().log())).hasMatch(); },
+            2s);
+    }
+    // Clicks until the Kamailio log shows the call, then ends it.
+    void callBy(QPoint at, const QString &pattern, const std::string &what)
+    {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                click(at);
+                return invited(pattern);
+            },
+            40s))
+            << what;
+        type(QStringLiteral("ctrl+shift+e"));
+    }
+    static int pixelsNear(const QImage &shot, QRect area, const QColor &colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += near(shot.pixelColor(x, y), colour, 3) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The wide calls section: its column with counts, a call's detail, the rooms with a room's
+    // panel, the queues ready, on a break and after a call; calls from the dock, a room and a new
+    // conference reach Kamailio, queue commands the fake PBX.
+    void visitCallsArea(const QString &tag, const PbxColors &c)
+    {
+        // The column (x 84 to 404): a 56-px title, 8 px, then 40-px items 2 px apart.
+        const auto item = [](int index) {
+            return QPoint(railWidth + 120, 56 + 8 + index * 42 + 20);
+        };
+        const QString base = QStringLiteral("calls-area-%1-").arg(tag);
+        resize(wide);
+        type(QStringLiteral("ctrl+2"));
+        const QImage column = settled(base + QStringLiteral("column.png"), wide);
+        // The Missed badge, in the danger tone (its soft fill), counts the unanswered incoming
+        // calls.
+        EXPECT_GT(pixelsNear(column, QRect(railWidth, item(1).y() - 12, 320, 24), c.dangerSoft), 40)
+            << "no Missed badge";
+
+        // A row of the table opens its detail beside the recent calls.
+        click(QPoint(404 + 200, 64 + 36 + 36 + 26));
+        settled(base + QStringLiteral("detail-1280.png"), wide);
+        resize(QSize(899, 800));
+        settled(base + QStringLiteral("detail-899.png"), QSize(899, 800));
+        resize(wide);
+        settled(QStringLiteral("probe.png"), wide);
+
+        // A colleague's name typed in the chat column's dock calls their number.
+        type(QStringLiteral("ctrl+1"));
+        settled(QStringLiteral("probe.png"), wide);
+        click(QPoint(railWidth + 100, wide.height() - 16 - 18));
+        run(QStringLiteral("xdotool"), {"type", "--window", window, "zielin"});
+        type(QStringLiteral("Return"));
+        EXPECT_TRUE(waitUntil([&] { return invited(QStringLiteral("104")); }, 20s))
+            << "the dock's call";
+        type(QStringLiteral("ctrl+shift+e"));
+
+        // Conferences: a room's panel, Join and a new conference.
+        type(QStringLiteral("ctrl+2"));
+        settled(QStringLiteral("probe.png"), wide);
+        click(item(4));
+        settled(QStringLiteral("probe.png"), wide);
+        click(QPoint(404 + 150, 64 + 1 + 36 + 1 + 30));
+        settled(base + QStringLiteral("conferences.png"), wide);
+        // The table leaves 40 % of its 876 px to the panel; the row's Join sits at its end.
+        const int tableRight = wide.width() - 350 - 1;
+        callBy(QPoint(tableRight - 20 - 30, 64 + 1 + 36 + 1 + 30), QStringLiteral("801"), "Join");
+        callBy(QPoint(tableRight - 20 - 50, 32), QStringLiteral("\\*88[0-9]{6}"), "New conference");
+
+        // Queues: ready, log in to all, a break, back to work, after a call.
+        click(item(3));
+        settled(base + QStringLiteral("queues-ready.png"), wide);
+        const int mainRight = wide.width() - 320 - 1 - 24;
+        const auto commands = [&] {
+            return pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/queues/commands"));
+        };
+        const qsizetype before = commands().size();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                // Inside "Log in to all" in both languages (Polish words are longer).
+                click(QPoint(mainRight - 230, 64 + 1 + 20 + 18));
+                return waitUntil([&] { return commands().size() > before; }, 2s);
+            },
+            20s));
+        if (commands().size() > before) {
+            EXPECT_TRUE(commands().last().body.contains("login-all"));
+        }
+        queues.pause = QJsonObject{
+            {QStringLiteral("reasonId"), QStringLiteral("r-1")},
+            {QStringLiteral("reasonLabel"), QStringLiteral("Lunch")},
+            {QStringLiteral("since"), FakePbxQueues::wireTime(queues.pbxNow().addSecs(-90))}};
+        ++queues.stateVersion;
+        waitUntil([] { return false; }, 6s);
+        settled(base + QStringLiteral("queues-break.png"), wide);
+        const auto pauses = [&] {
+            return pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/queues/pause"));
+        };
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                click(QPoint(wide.width() - 20 - 60, 32));
+                return waitUntil([&] { return !pauses().isEmpty(); }, 2s);
+            },
+            20s))
+            << "Back to work";
+        queues.pause = QJsonValue::Null;
+        queues.wrapUpUntil = FakePbxQueues::wireTime(queues.pbxNow().addSecs(300));
+        ++queues.stateVersion;
+        waitUntil([] { return false; }, 6s);
+        settled(base + QStringLiteral("queues-wrap-up.png"), wide);
+        queues.wrapUpUntil = QJsonValue::Null;
+        ++queues.stateVersion;
+
+        // Without the PBX the dock says that ringing returns with it.
+        network->kamailio().stop();
+        waitUntil([] { return false; }, 8s);
+        click(item(0));
+        settled(base + QStringLiteral("pbx-note.png"), wide);
+        ASSERT_TRUE(network->kamailio().start()) << network->kamailio().log().toStdString();
+    }
+
     void runIn(const QString &language, bool dark)
     {
         storeSession(language, dark);
@@ -418,6 +551,8 @@ protected:
         visitViews(tag, c);
         const AppLocalizations &l10n = lookupAppLocalizations(language);
         visitCall(tag, c, l10n.desktopDockConnected());
+        if (!dark)
+            visitCallsArea(tag, c);
         EXPECT_EQ(app.state(), QProcess::Running);
         stop();
         clearAppSession();

@@ -40,19 +40,17 @@ class CallDetailTest : public CallsScreenTest
 {
 protected:
     CallDetailScreen *detail = nullptr;
-    int closes = 0;
 
     CallDetailScreen *openDetail(const HistoryCall &call, const QList<HistoryCall> &list,
                                  const char *language = "en")
     {
         detail = open(
             [&](QWidget *w) {
-                return new CallDetailScreen(
-                    *app->container, call, earlierCallsOf(call, list), [this] { ++closes; }, w);
+                return new CallDetailScreen(*app->container, call, earlierCallsOf(call, list), w);
             },
             language);
-        window->resize(CallDetailScreen::dialogSize);
-        detail->resize(CallDetailScreen::dialogSize);
+        window->resize(460, 620);
+        detail->resize(460, 620);
         return detail;
     }
 };
@@ -102,9 +100,6 @@ TEST_F(CallDetailTest, TilesCallCopyAndTheFacts)
     PbxOverlayLayer *layer = PbxOverlayLayer::of(detail);
     ASSERT_TRUE(waitUntil([&] { return layer->snack() != nullptr; }));
     shoot("detail-earlier-en");
-
-    buttonNamed("Close details")->click();
-    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(CallDetailTest, WithoutANumberThereAreNoTilesAndNoDuration)
@@ -155,19 +150,6 @@ TEST_F(CallDetailTest, ScreenshotInPolish)
                "pl");
     EXPECT_TRUE(visibleTexts().contains("Wcześniej z tym numerem"));
     shoot("detail-earlier-pl");
-}
-
-TEST_F(CallDetailTest, TheDialogFormClosesWithItsCloseButton)
-{
-    const HistoryCall call = callOf("3", "+48601000111", morning, QStringLiteral("Acme"));
-    open([](QWidget *w) { return new QWidget(w); });
-    showCallDetailDialog(window.get(), *app->container, call, {});
-    ASSERT_TRUE(waitUntil([&] { return visible<CallDetailScreen>().size() == 1; }));
-    CallDetailScreen *shown = visible<CallDetailScreen>().first();
-    EXPECT_LE(shown->width(), CallDetailScreen::dialogSize.width());
-    ASSERT_NE(buttonNamed("Close details"), nullptr);
-    buttonNamed("Close details")->click();
-    ASSERT_TRUE(waitUntil([&] { return visible<CallDetailScreen>().isEmpty(); }));
 }
 
 TEST_F(CallDetailTest, TheDetailNamesThePartyAsTheRowDoes)

@@ -5,7 +5,7 @@
 #include "app/screens/connect/desktop_auth_frame.h"
 #include "app/screens/connect/desktop_first_run_screen.h"
 #include "design/pbx_button.h"
-#include "features/desktop/launch_at_login.h"
+#include "features/desktop/desktop_app_version.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>

@@ -2,8 +2,10 @@
 
 #include "app/screens/queues/queues_screen.h"
 #include "design/pbx_button.h"
+#include "design/pbx_empty_state.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
+#include "design/pbx_text.h"
 #include "design/pbx_text_style.h"
 #include "design/pbx_theme.h"
 #include "features/queues/queue_work_controller.h"
@@ -111,6 +113,15 @@ protected:
         const QList<W *> all = visible<W>();
         EXPECT_EQ(all.size(), 1);
         return all.isEmpty() ? nullptr : all.first();
+    }
+    // The title and body of the one empty state shown.
+    QStringList emptyTexts() const
+    {
+        QStringList texts;
+        if (auto *empty = only<halvestra::PbxEmptyState>())
+            for (auto *t : empty->findChildren<halvestra::PbxText *>())
+                texts << t->text();
+        return texts;
     }
     halvestra::PbxOverlayRoute *sheet() const
     {

@@ -68,14 +68,6 @@ protected:
                                    : QStringLiteral(" (") + t->accessibleDescription() + u')');
         return clocks;
     }
-    QStringList emptyTexts() const
-    {
-        QStringList texts;
-        if (auto *empty = only<PbxEmptyState>())
-            for (auto *t : empty->findChildren<PbxText *>())
-                texts << t->text();
-        return texts;
-    }
     // Every control that sends a command, and whether it is enabled.
     QList<bool> commandControls() const
     {

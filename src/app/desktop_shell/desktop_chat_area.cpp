@@ -3,9 +3,9 @@
 #include "app/desktop_shell/desktop_detail.h"
 #include "app/desktop_shell/desktop_empty_pane.h"
 #include "app/desktop_shell/desktop_list_column.h"
+#include "app/desktop_shell/desktop_phone_dock.h"
 #include "app/desktop_shell/pane_scope.h"
 #include "app/pages/placeholder_page.h"
-#include "app/shell/phone_status_banner.h"
 #include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
@@ -75,7 +75,7 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
     parts.actions = actions;
     parts.width = 320;
     parts.searchOpener = true;
-    parts.dock = new PhoneStatusBanner(container, this);
+    parts.dock = new DesktopPhoneDock(container, false, true, this);
     row->addWidget(new DesktopListColumn(container, std::move(parts), this));
 
     QWidget *main = nullptr;

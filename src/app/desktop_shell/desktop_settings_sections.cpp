@@ -14,6 +14,7 @@
 #include "design/pbx_theme.h"
 #include "features/auth/account_models.h"
 #include "features/auth/auth_controller.h"
+#include "features/desktop/desktop_app_version.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "features/desktop/desktop_ringtone.h"
 #include "features/desktop/desktop_system.h"

@@ -25,16 +25,13 @@ QString text(const std::optional<QString> &value)
 QString layoutKey(const DesktopLocation &l, bool wide, bool roomForSide, bool chatUsable,
                   bool callOnScreen)
 {
-    QStringList parts{wide ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                      QString::number(int(l.section)),
-                      QString::number(int(l.callsView)),
-                      text(l.conversationId),
-                      text(l.threadRootId),
-                      text(l.spaceId),
-                      text(l.folder),
-                      QString::number(int(l.details) | int(l.newGroup) << 1 | int(l.search) << 2 |
-                                      int(l.trash) << 3 | int(l.transfer) << 4 |
-                                      int(l.addCall) << 5)};
+    QStringList parts{
+        wide ? QStringLiteral("wide") : QStringLiteral("narrow"), QString::number(int(l.section)),
+        // The wide calls area stays across its views and follows them itself.
+        wide && l.section == DesktopSection::calls ? QString() : QString::number(int(l.callsView)),
+        text(l.conversationId), text(l.threadRootId), text(l.spaceId), text(l.folder),
+        QString::number(int(l.details) | int(l.newGroup) << 1 | int(l.search) << 2 |
+                        int(l.trash) << 3 | int(l.transfer) << 4 | int(l.addCall) << 5)};
     if (wide && l.section == DesktopSection::chat)
         parts << QString::number(int(roomForSide) | int(chatUsable) << 1);
     if (!wide)
@@ -104,8 +101,11 @@ void DesktopShell::follow()
     const bool chatUsable = m_container.read(collaborationSummaryProvider)->state().chatUsable();
     const bool callOnScreen = m_container.read(phoneControllerProvider)->state().showsCallScreen();
     const QString key = layoutKey(l, wide, roomForSide, chatUsable, callOnScreen);
-    if (key == m_key && m_view)
+    if (key == m_key && m_view) {
+        if (auto *wideLayout = qobject_cast<DesktopWideLayout *>(m_view.data()))
+            wideLayout->follow(l);
         return;
+    }
     m_key = key;
     m_wide = wide;
     if (m_view) {

@@ -1,17 +1,15 @@
 #include "app/desktop_shell/desktop_wide_layout.h"
 
+#include "app/desktop_shell/desktop_calls_area.h"
 #include "app/desktop_shell/desktop_chat_area.h"
 #include "app/desktop_shell/desktop_dock_slot.h"
-#include "app/desktop_shell/desktop_history_slot.h"
 #include "app/desktop_shell/desktop_rail.h"
-#include "app/desktop_shell/desktop_section_area.h"
 #include "app/desktop_shell/desktop_section_screen.h"
 #include "app/desktop_shell/desktop_transfer_pane.h"
 #include "app/desktop_updates/desktop_update_nudge.h"
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
 #include "app/screens/contacts/desktop_contacts_area.h"
-#include "app/screens/voicemail/desktop_voicemail_view.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/pbx_theme.h"
 #include "runtime/navigation/routes.h"
@@ -30,19 +28,7 @@ QWidget *areaFor(ProviderContainer &container, const DesktopLocation &l, int she
     case DesktopSection::chat:
         return new DesktopChatArea(container, l, shellWidth, parent);
     case DesktopSection::calls:
-        if (l.callsView == DesktopCallsView::history)
-            return new DesktopSectionArea(
-                container,
-                [&container](QWidget *p) { return new DesktopHistorySlot(container, p); }, parent);
-        if (l.callsView == DesktopCallsView::voicemail)
-            return new DesktopSectionArea(
-                container,
-                [&container](QWidget *p) { return new DesktopVoicemailView(container, p); },
-                parent);
-        return new DesktopSectionArea(
-            container,
-            [&container, l](QWidget *p) { return desktopSectionScreen(container, l, p).screen; },
-            parent);
+        return new DesktopCallsArea(container, l, parent);
     case DesktopSection::contacts:
         return new DesktopContactsArea(
             container,
@@ -78,6 +64,12 @@ DesktopWideLayout::DesktopWideLayout(ProviderContainer &container, const Desktop
                                                          : m_area->objectName());
     row->addWidget(m_area, 1);
     new DesktopUpdateNudge(container, this);
+}
+
+void DesktopWideLayout::follow(const DesktopLocation &location)
+{
+    if (auto *calls = qobject_cast<DesktopCallsArea *>(m_area))
+        calls->follow(location);
 }
 
 void DesktopWideLayout::paintEvent(QPaintEvent *)

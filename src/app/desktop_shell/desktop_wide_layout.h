@@ -18,6 +18,8 @@ public:
                       QWidget *parent = nullptr);
     DesktopRail *rail() const { return m_rail; }
     QWidget *area() const { return m_area; }
+    // A new location the layout is kept for: the calls area follows its view.
+    void follow(const DesktopLocation &location);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -139,7 +139,7 @@ GoRoute callDetail(ProviderContainer &container)
     route.path = Routes::historyCall();
     route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
         const auto request = std::any_cast<CallDetailRequest>(match.extra);
-        return new CallDetailScreen(container, request.call, request.earlier, {}, parent);
+        return new CallDetailScreen(container, request.call, request.earlier, parent);
     };
     // Without its call there is nothing to show: back to the history.
     route.redirect = [](const RouteMatch &match) -> std::optional<QString> {

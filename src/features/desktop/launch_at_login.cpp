@@ -2,8 +2,6 @@
 
 #include "features/desktop/desktop_system.h"
 
-#include <QCoreApplication>
-
 namespace halvestra {
 
 namespace {
@@ -28,9 +26,5 @@ const FutureProvider<std::optional<bool>> launchAtLoginProvider(
             [system] { return askSystem(system); });
     },
     {true, "launchAtLoginProvider"});
-
-const Provider<QString>
-    desktopAppVersionProvider([](Ref &) { return QCoreApplication::applicationVersion(); },
-                              {false, "desktopAppVersion"});
 
 } // namespace halvestra

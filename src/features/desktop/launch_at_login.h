@@ -12,7 +12,4 @@ namespace halvestra {
 // tell or the question failed. Asked afresh whenever a view watches it again or refreshes it.
 extern const FutureProvider<std::optional<bool>> launchAtLoginProvider;
 
-// The version the build stamped on the app; empty when unknown.
-extern const Provider<QString> desktopAppVersionProvider;
-
 } // namespace halvestra

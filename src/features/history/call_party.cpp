@@ -6,9 +6,7 @@
 
 namespace halvestra {
 
-namespace {
-
-QString digitsOf(const QString &text)
+QString numberDigits(const QString &text)
 {
     QString digits;
     digits.reserve(text.size());
@@ -18,6 +16,8 @@ QString digitsOf(const QString &text)
     }
     return digits;
 }
+
+namespace {
 
 // Whether the digits of text are exactly digits, read in place: the history resolves every call
 // against the whole team on each keystroke, so no copy is made per member.
@@ -40,7 +40,7 @@ std::optional<CallParty> resolveCallParty(const HistoryCall &call,
                                           const QList<ClientContact> &clients,
                                           const QList<TeamMember> &team)
 {
-    const QString digits = digitsOf(call.counterparty);
+    const QString digits = numberDigits(call.counterparty);
     if (!digits.isEmpty()) {
         for (const TeamMember &member : team) {
             if (hasDigits(member.primaryNumber, digits))
@@ -61,12 +61,12 @@ CallPartyIndex::CallPartyIndex(const QList<ClientContact> &clients, const QList<
     m_byDigits.reserve(team.size() + clients.size());
     // Colleagues first, and the first one of a number wins, as the walk above finds them.
     for (const TeamMember &member : team) {
-        const QString digits = digitsOf(member.primaryNumber);
+        const QString digits = numberDigits(member.primaryNumber);
         if (!digits.isEmpty() && !m_byDigits.contains(digits))
             m_byDigits.insert(digits, CallParty{member.displayName, false});
     }
     for (const ClientContact &client : clients) {
-        const QString digits = digitsOf(client.phoneNumber);
+        const QString digits = numberDigits(client.phoneNumber);
         if (!digits.isEmpty() && !m_byDigits.contains(digits))
             m_byDigits.insert(digits, CallParty{client.displayName, true});
     }
@@ -74,7 +74,7 @@ CallPartyIndex::CallPartyIndex(const QList<ClientContact> &clients, const QList<
 
 std::optional<CallParty> CallPartyIndex::resolve(const HistoryCall &call) const
 {
-    const QString digits = digitsOf(call.counterparty);
+    const QString digits = numberDigits(call.counterparty);
     if (!digits.isEmpty()) {
         const auto found = m_byDigits.constFind(digits);
         if (found != m_byDigits.cend())

@@ -12,6 +12,9 @@ struct ClientContact;
 struct HistoryCall;
 struct TeamMember;
 
+// The digits of a number, all else dropped: the form in which call numbers are compared.
+QString numberDigits(const QString &text);
+
 // The readable other party of a call.
 struct CallParty
 {

@@ -3,6 +3,7 @@
 #include "features/history/call_wording.h"
 #include "features/history/history_call.h"
 #include "l10n/app_localizations.h"
+#include "l10n/date_skeletons.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -47,6 +48,23 @@ QString desktopCallDay(const AppLocalizations &l10n, const QDateTime &time, cons
     if (date.daysTo(now.toLocalTime().date()) > 1)
         return day;
     return day + QStringLiteral(", ") + l10n.locale().toString(date, QStringLiteral("d MMMM"));
+}
+
+QString desktopTalkTime(const AppLocalizations &l10n, qint64 seconds)
+{
+    const qint64 whole = std::max<qint64>(seconds, 0);
+    return l10n.historyDurationValue(whole / 60, whole % 60);
+}
+
+QString recentCallDay(const AppLocalizations &l10n, const QDateTime &time, const QDateTime &now)
+{
+    const QDateTime local = time.toLocalTime();
+    const qint64 days = local.date().daysTo(now.toLocalTime().date());
+    if (days <= 0)
+        return l10n.desktopRecentToday();
+    if (days == 1)
+        return l10n.historyYesterday();
+    return formatSkeleton(l10n, local, DateSkeleton::MMMd);
 }
 
 } // namespace halvestra

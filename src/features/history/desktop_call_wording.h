@@ -21,5 +21,11 @@ bool isInternalCall(const HistoryCall &call);
 // The day heading of the desktop history: formatCallDay, and for today and yesterday also ", "
 // and the day and month ("Today, 14 March").
 QString desktopCallDay(const AppLocalizations &l10n, const QDateTime &time, const QDateTime &now);
+// A talk time as whole minutes and the rest in seconds: "2 min 5 s", alike in both languages.
+QString desktopTalkTime(const AppLocalizations &l10n, qint64 seconds);
+// The day label of the recent calls: "Today" (Polish "Dziś") for today or a later day,
+// "Yesterday", else the day and short month. Days are counted between the local dates, so the
+// day after a clock change is still one day back.
+QString recentCallDay(const AppLocalizations &l10n, const QDateTime &time, const QDateTime &now);
 
 } // namespace halvestra

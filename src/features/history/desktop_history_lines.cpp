@@ -9,20 +9,6 @@
 
 namespace halvestra {
 
-namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    return digits;
-}
-
-} // namespace
-
 DesktopHistoryIndex::DesktopHistoryIndex(const QList<HistoryCall> &loaded,
                                          const QList<ClientContact> &clients,
                                          const QList<TeamMember> &team)
@@ -33,7 +19,7 @@ DesktopHistoryIndex::DesktopHistoryIndex(const QList<HistoryCall> &loaded,
         std::optional<CallParty> party = parties.resolve(call);
         QString foldedName = party ? foldForSearch(party->name) : QString();
         m_entries.append(
-            Entry{call, std::move(party), std::move(foldedName), digitsOf(call.counterparty)});
+            Entry{call, std::move(party), std::move(foldedName), numberDigits(call.counterparty)});
     }
 }
 
@@ -42,7 +28,7 @@ DesktopHistoryTable desktopHistoryTable(const AppLocalizations &l10n,
                                         const QString &search, const QDateTime &now)
 {
     const QString folded = foldForSearch(search.trimmed());
-    const QString digits = digitsOf(folded);
+    const QString digits = numberDigits(folded);
     DesktopHistoryTable table;
     QString lastDay;
     QDate lastDate;

@@ -51,4 +51,14 @@ qint64 breakMinutes(qint64 seconds)
     return seconds < 0 ? -magnitude : magnitude;
 }
 
+QString queueWaitingSummary(const AppLocalizations &l10n, const QueueEntry &entry,
+                            const QDateTime &now)
+{
+    if (entry.waiting == 0 || !entry.longestWaitingSince)
+        return l10n.queueNobodyWaiting();
+    return l10n.queueWaitingLine(
+        QString::number(entry.waiting),
+        formatQueueClock(std::chrono::milliseconds(entry.longestWaitingSince->msecsTo(now))));
+}
+
 } // namespace halvestra

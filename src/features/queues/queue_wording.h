@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,11 @@ QString waitingCallerLabel(const AppLocalizations &l10n, const WaitingCaller &ca
 // unconfirmed change, a pending one, and the login.
 QString queueStateLabel(const AppLocalizations &l10n, const QueueEntry &entry, bool notConfirmed,
                         bool pending);
+
+// The queue's waiting callers at the PBX time now: "2 waiting, longest 1:05", or "Nobody is
+// waiting" when none wait or the PBX gave no time for the longest.
+QString queueWaitingSummary(const AppLocalizations &l10n, const QueueEntry &entry,
+                            const QDateTime &now);
 
 // Whole minutes of break time, rounded to the nearest, halves away from zero.
 qint64 breakMinutes(qint64 seconds);

@@ -50,4 +50,17 @@ QString ApiException::toString() const
            m_code + QStringLiteral("): ") + m_message;
 }
 
+bool isUnansweredApiFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.statusCode() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace halvestra

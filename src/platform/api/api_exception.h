@@ -45,4 +45,8 @@ private:
     QByteArray m_text;
 };
 
+// Whether a failure is an ApiException that got no HTTP answer at all (status 0): the PBX could
+// not be reached, as opposed to any other failure.
+bool isUnansweredApiFailure(const std::exception_ptr &error);
+
 } // namespace halvestra

@@ -31,17 +31,6 @@ namespace {
 
 constexpr int kDividerIndent = 76;
 
-bool isOffline(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.statusCode() == 0;
-    } catch (...) {
-        return false;
-    }
-}
-
 QWidget *pinHint(const QString &text)
 {
     auto *row = new QWidget;
@@ -145,8 +134,10 @@ void ConferencesScreen::renderRooms()
         auto *failure = new QWidget;
         auto *failureColumn = new QVBoxLayout(failure);
         failureColumn->setContentsMargins(20, 8, 20, 8);
-        failureColumn->addWidget(new Notice(
-            isOffline(rooms.error) ? l10n.conferenceOffline() : l10n.conferenceUnreadable(), true));
+        failureColumn->addWidget(new Notice(isUnansweredApiFailure(rooms.error)
+                                                ? l10n.conferenceOffline()
+                                                : l10n.conferenceUnreadable(),
+                                            true));
         auto *retry = new PbxButton(PbxButtonKind::text, l10n.tryAgain());
         connect(retry, &PbxButton::clicked, this, [this] { refresh(); });
         failureColumn->addWidget(retry, 0, Qt::AlignLeft);

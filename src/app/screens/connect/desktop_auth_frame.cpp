@@ -1,6 +1,6 @@
 #include "app/screens/connect/desktop_auth_frame.h"
 
-#include "features/desktop/launch_at_login.h"
+#include "features/desktop/desktop_app_version.h"
 
 #include "design/language_menu.h"
 #include "design/pbx_logo.h"

@@ -15,17 +15,6 @@ namespace {
 
 const QMargins kHeaderPadding{20, 16, 20, 6};
 
-bool noAnswer(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.statusCode() == 0;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 QWidget *contactGroupHeader(const QString &label, QWidget *parent)
@@ -53,8 +42,8 @@ QWidget *contactListFailure(const std::exception_ptr &error, std::function<void(
                             QWidget *parent)
 {
     const AppLocalizations &l10n = AppLocalizations::of(parent);
-    return new FailureView(noAnswer(error) ? l10n.contactsListOffline()
-                                           : l10n.contactsListUnreadable(),
+    return new FailureView(isUnansweredApiFailure(error) ? l10n.contactsListOffline()
+                                                         : l10n.contactsListUnreadable(),
                            std::move(onRetry), parent);
 }
 

@@ -11,7 +11,6 @@
 #include "design/pbx_group_card.h"
 #include "design/pbx_group_header.h"
 #include "design/pbx_icon.h"
-#include "design/pbx_panel_dialog.h"
 #include "design/pbx_snack_dialog.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -23,7 +22,6 @@
 #include "features/phone/phone_controller.h"
 #include "features/phone/phone_number_format.h"
 #include "l10n/app_localizations.h"
-#include "runtime/async/unawaited.h"
 #include "runtime/clock/app_clock_provider.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/navigation/routes.h"
@@ -81,12 +79,6 @@ QWidget *earlierRow(const AppLocalizations &l10n, const HistoryCall &call, const
     return row;
 }
 
-QCoro::Task<void> runDialog(QWidget *context, PbxPanelBuilder build)
-{
-    auto dialog = showPbxDesktopPanelAt(context, std::move(build), CallDetailScreen::dialogSize);
-    co_await std::move(dialog);
-}
-
 } // namespace
 
 QList<HistoryCall> earlierCallsOf(const HistoryCall &call, const QList<HistoryCall> &list)
@@ -107,25 +99,12 @@ void openCallDetail(ProviderContainer &container, const HistoryCall &call,
         ->push(Routes::historyCall(), CallDetailRequest{call, earlierCallsOf(call, list)});
 }
 
-void showCallDetailDialog(QWidget *context, ProviderContainer &container, const HistoryCall &call,
-                          const QList<HistoryCall> &earlier)
-{
-    // Made under the context so that it finds its texts and theme before the dialog adopts it.
-    PbxPanelBuilder build = [&container, context, call, earlier](const PbxPanelHandle &handle) {
-        return static_cast<QWidget *>(new CallDetailScreen(
-            container, call, earlier, [handle] { handle.dismiss(); }, context));
-    };
-    unawaited(runDialog(context, std::move(build)), ignoreTaskError);
-}
-
 CallDetailScreen::CallDetailScreen(ProviderContainer &container, HistoryCall call,
-                                   QList<HistoryCall> earlier, std::function<void()> close,
-                                   QWidget *parent)
+                                   QList<HistoryCall> earlier, QWidget *parent)
     : QWidget(parent)
     , m_container(container)
     , m_call(std::move(call))
     , m_earlierCalls(std::move(earlier))
-    , m_close(std::move(close))
 {
     // The same resolver over the same lists as the history row (empty while they load).
     m_party = resolveCallParty(
@@ -161,9 +140,9 @@ CallDetailScreen::CallDetailScreen(ProviderContainer &container, HistoryCall cal
     body->setAutoFillBackground(false);
     page->addWidget(scroll, 1);
 
-    // Phones show the tab bar under a page that is not in a dialog.
+    // Phones show the tab bar under the page.
     const AppOs os = container.read(platformCapabilitiesProvider).os;
-    if (!m_close && os != AppOs::macos && os != AppOs::windows)
+    if (os != AppOs::macos && os != AppOs::windows)
         page->addWidget(new AppTabBar(container, Routes::history(), this));
 }
 
@@ -174,16 +153,9 @@ QWidget *CallDetailScreen::topBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(8);
-    PbxButton *leading = nullptr;
-    if (m_close) {
-        leading = PbxButton::iconButton(lucide::x, l10n.historyCloseDetails(), bar);
-        leading->setToolTip(l10n.historyCloseDetails());
-        connect(leading, &PbxButton::clicked, this, [this] { m_close(); });
-    } else {
-        leading = PbxButton::iconButton(lucide::chevronLeft, l10n.loginBack(), bar);
-        connect(leading, &PbxButton::clicked, this,
-                [this] { m_container.read(routeRequestsProvider)->pop(); });
-    }
+    auto *leading = PbxButton::iconButton(lucide::chevronLeft, l10n.loginBack(), bar);
+    connect(leading, &PbxButton::clicked, this,
+            [this] { m_container.read(routeRequestsProvider)->pop(); });
     row->addWidget(leading);
     auto *title = new PbxText(l10n.historyDetailTitle(), bar);
     title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });

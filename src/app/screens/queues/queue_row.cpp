@@ -71,12 +71,7 @@ QueueRow::QueueRow(ProviderContainer &container, const QueueEntry &entry,
     texts->addWidget(title);
     m_state = line(queueStateLabel(l10n, entry, notConfirmed, pending), tone);
     texts->addWidget(m_state);
-    const QString waiting =
-        entry.waiting != 0 && entry.longestWaitingSince
-            ? l10n.queueWaitingLine(QString::number(entry.waiting),
-                                    formatQueueClock(std::chrono::milliseconds(
-                                        entry.longestWaitingSince->msecsTo(now))))
-            : l10n.queueNobodyWaiting();
+    const QString waiting = queueWaitingSummary(l10n, entry, now);
     m_waiting = line(waiting, tone);
     texts->addWidget(m_waiting);
     row->addLayout(texts, 1);

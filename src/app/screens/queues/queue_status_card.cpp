@@ -4,6 +4,7 @@
 #include "design/pbx_accessibility.h"
 #include "design/pbx_box.h"
 #include "design/pbx_button.h"
+#include "design/pbx_dot.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -19,41 +20,27 @@
 
 namespace halvestra {
 
-namespace {
+namespace {} // namespace
 
-// The 10-px status dot of the ready form.
-class StatusDot : public QWidget
-{
-public:
-    explicit StatusDot(bool active)
-        : m_active(active)
-    {
-        setFixedSize(10, 10);
-        setPbxAccessibleRole(this, PbxAccessibleRole::hidden);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const PbxColors &c = pbxColorsOf(this);
-        painter.setBrush(m_active ? c.successStrong : c.textMuted);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_active;
-};
-
-QueueStatusCard::Form formOf(const QueueWork &work, const QDateTime &now)
+QueueStatusCard::Form QueueStatusCard::formFor(const QueueWork &work, const QDateTime &now)
 {
     if (work.pause)
         return QueueStatusCard::Form::onBreak;
     if (work.wrapUpUntil && *work.wrapUpUntil > now)
         return QueueStatusCard::Form::wrapUp;
     return QueueStatusCard::Form::ready;
+}
+
+namespace {
+
+// The running clock of the form: the time on break or the wrap-up left; empty when none.
+QString clockOf(QueueStatusCard::Form form, const QueueWork &work, const QDateTime &now)
+{
+    if (form == QueueStatusCard::Form::onBreak && work.pause->since)
+        return formatQueueClock(std::chrono::milliseconds(work.pause->since->msecsTo(now)));
+    if (form == QueueStatusCard::Form::wrapUp)
+        return formatQueueClock(std::chrono::milliseconds(now.msecsTo(*work.wrapUpUntil)));
+    return QString();
 }
 
 PbxButton *commandButton(PbxButtonKind kind, const QString &label, bool enabled,
@@ -71,7 +58,7 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
                                  const QDateTime &now, const QString &primaryNumber,
                                  QWidget *parent)
     : QWidget(parent)
-    , m_form(formOf(*state.work, now))
+    , m_form(formFor(*state.work, now))
 {
     const AppLocalizations &l10n = AppLocalizations::of(parent);
     const QueueWork &work = *state.work;
@@ -99,27 +86,28 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
     m_title = new PbxText;
     m_title->setStyleFn([](const PbxTheme &t) { return t.text.titleMedium; });
     m_title->setMaxLines(2);
-    QString clockText;
+    const QString clockText = clockOf(m_form, work, now);
     QString bodyText;
     switch (m_form) {
     case Form::onBreak: {
         titleLine->addWidget(
             new PbxIcon(lucide::coffee, 20, [](const PbxTheme &t) { return t.colors.warning; }));
         m_title->setText(work.pause->reasonLabel.value_or(l10n.queueBreak()));
-        if (work.pause->since)
-            clockText =
-                formatQueueClock(std::chrono::milliseconds(work.pause->since->msecsTo(now)));
         bodyText = l10n.queueBreakBody(primaryNumber);
         break;
     }
     case Form::wrapUp:
         m_title->setText(l10n.queueAfterCall());
-        clockText = formatQueueClock(std::chrono::milliseconds(now.msecsTo(*work.wrapUpUntil)));
         bodyText = l10n.queueAfterCallBody();
         break;
     case Form::ready: {
         const int active = work.activeQueues();
-        titleLine->addWidget(new StatusDot(active >= 1), 0, Qt::AlignVCenter);
+        titleLine->addWidget(new PbxDot(10,
+                                        [active](const PbxTheme &t) {
+                                            return active >= 1 ? t.colors.successStrong
+                                                               : t.colors.textMuted;
+                                        }),
+                             0, Qt::AlignVCenter);
         m_title->setText(active >= 1 ? l10n.queueCanRing() : l10n.queueNotLoggedIn());
         bodyText =
             l10n.queueLoggedInCount(QString::number(active), QString::number(work.queues.size()));
@@ -178,6 +166,12 @@ QueueStatusCard::QueueStatusCard(ProviderContainer &container, const QueueWorkSt
         spoken << clockText;
     spoken << bodyText;
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+void QueueStatusCard::advance(const QueueWork &work, const QDateTime &now)
+{
+    if (m_clock)
+        m_clock->setText(clockOf(m_form, work, now));
 }
 
 QString QueueStatusCard::title() const

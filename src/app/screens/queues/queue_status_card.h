@@ -7,6 +7,7 @@ namespace halvestra {
 
 class PbxText;
 class ProviderContainer;
+struct QueueWork;
 struct QueueWorkState;
 
 // The agent's status: on a break (with "Back to work"), in wrap-up after a queue call (with its
@@ -21,6 +22,11 @@ public:
     // state holds a snapshot; now is the PBX's clock.
     QueueStatusCard(ProviderContainer &container, const QueueWorkState &state, const QDateTime &now,
                     const QString &primaryNumber, QWidget *parent = nullptr);
+
+    // The form the snapshot asks for at the PBX time now.
+    static Form formFor(const QueueWork &work, const QDateTime &now);
+    // Moves the running clock on to now; the rest of the card stays as it is.
+    void advance(const QueueWork &work, const QDateTime &now);
 
     Form form() const { return m_form; }
     QString title() const;

@@ -1,6 +1,7 @@
 #include "app/screens/queues/queues_screen.h"
 
 #include "app/screens/queues/queue_gap.h"
+#include "app/screens/queues/queue_load_failure.h"
 #include "app/screens/queues/queue_notices.h"
 #include "app/screens/queues/queue_row.h"
 #include "app/screens/queues/queue_status_card.h"
@@ -133,17 +134,7 @@ QWidget *QueuesScreen::buildBody()
     if (!state.work && !state.problem) {
         column->addWidget(new SkeletonRows(4, false, false, false));
     } else if (!state.work) {
-        auto *empty = new PbxEmptyState(
-            state.problem == QueueWorkProblem::offline ? lucide::wifiOff : lucide::triangleAlert,
-            l10n.queueLoadFailedTitle(), l10n.queueLoadFailedBody());
-        empty->setAction(
-            l10n.tryAgain(),
-            [controller] {
-                if (controller)
-                    unawaited(controller->load(), ignoreTaskError);
-            },
-            lucide::refreshCw);
-        column->addWidget(empty);
+        column->addWidget(newQueueLoadFailure(state, controller, body));
     } else if (state.work->queues.isEmpty()) {
         const QString number = m_container.read(signInStatusProvider)->state().primaryNumber;
         column->addWidget(new PbxEmptyState(lucide::users, l10n.queueNotInAnyQueue(number),
