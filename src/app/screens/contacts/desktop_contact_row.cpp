@@ -6,8 +6,6 @@
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,17 +22,14 @@ constexpr int kGap = 12;
 
 DesktopContactRow::DesktopContactRow(PbxAvatar *avatar, Content content, bool selected,
                                      std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : PbxTapRow(std::move(onTap), parent)
     , m_avatar(avatar)
     , m_content(std::move(content))
     , m_selected(selected)
-    , m_onTap(std::move(onTap))
 {
     m_avatar->setParent(this);
     setPbxAccessibleRole(m_avatar, PbxAccessibleRole::hidden);
     setMinimumHeight(kMinHeight);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     QStringList parts{m_content.name};
     if (m_content.presence)
         parts << m_content.presence->label;
@@ -95,24 +90,6 @@ void DesktopContactRow::paintEvent(QPaintEvent *)
     paintPbxLine(painter,
                  QRectF(x, lineTop, std::max<qreal>(0, left + width - x), second.lineHeight()),
                  m_content.subtitle, second);
-}
-
-void DesktopContactRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        m_onTap)
-        m_onTap();
-}
-
-void DesktopContactRow::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-         event->key() == Qt::Key_Space) &&
-        m_onTap) {
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace halvestra

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "design/pbx_tap_row.h"
+
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -14,7 +15,7 @@ class PbxAvatar;
 // One entry of the desktop contacts list: the avatar, the name with an optional muted suffix,
 // and a second line that may start with a coloured presence word. Both lines end in an
 // ellipsis; the chosen row has the selected fill.
-class DesktopContactRow : public QWidget
+class DesktopContactRow : public PbxTapRow
 {
     Q_OBJECT
 public:
@@ -41,14 +42,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     PbxAvatar *m_avatar;
     Content m_content;
     bool m_selected;
-    std::function<void()> m_onTap;
 };
 
 } // namespace halvestra

@@ -8,8 +8,6 @@
 #include "features/voicemail/voicemail_records.h"
 #include "l10n/app_localizations.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace halvestra {
@@ -25,12 +23,11 @@ const QMargins kPadding{20, 10, 20, 10};
 
 VoicemailRow::VoicemailRow(const VoicemailMessage &message, const Texts &texts, bool expanded,
                            std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : PbxTapRow(std::move(onTap), parent)
     , m_id(message.id)
     , m_texts(texts)
     , m_heard(message.heard)
     , m_expanded(expanded)
-    , m_onTap(std::move(onTap))
     , m_avatar(new PbxAvatar(kAvatar, this))
 {
     m_avatar->setTone(PbxAvatarTone::muted);
@@ -40,8 +37,6 @@ VoicemailRow::VoicemailRow(const VoicemailMessage &message, const Texts &texts, 
         m_avatar->setIcon(lucide::voicemail);
     setPbxAccessibleRole(m_avatar, PbxAccessibleRole::hidden);
     setMinimumHeight(kMinHeight);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
 
     // One node reads the caller, the details, the time and whether it is heard.
     QStringList parts{texts.caller, texts.details, texts.when};
@@ -91,24 +86,6 @@ void VoicemailRow::paintEvent(QPaintEvent *)
                  m_texts.caller, title);
     paintPbxLine(painter, QRectF(left, top + lineHeight + 2, right - left, detailHeight),
                  m_texts.details, meta);
-}
-
-void VoicemailRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        m_onTap)
-        m_onTap();
-}
-
-void VoicemailRow::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-         event->key() == Qt::Key_Space) &&
-        m_onTap) {
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace halvestra

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/pbx_tap_row.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -13,7 +14,7 @@ struct VoicemailMessage;
 
 // One message in the list: the caller in bold until heard, its time, a line with the number,
 // the length and (with several mailboxes and no filter) the mailbox, and a dot while not heard.
-class VoicemailRow : public QWidget
+class VoicemailRow : public PbxTapRow
 {
     Q_OBJECT
 public:
@@ -35,8 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -44,7 +43,6 @@ private:
     Texts m_texts;
     bool m_heard;
     bool m_expanded;
-    std::function<void()> m_onTap;
     PbxAvatar *m_avatar;
 };
 
