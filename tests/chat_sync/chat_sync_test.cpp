@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 using namespace halvestra;
 using namespace std::chrono_literals;
 
@@ -236,12 +238,18 @@ TEST_F(ChatSyncTest, DisabledAndNoActorStopTheLoopAndAskForTheStatus)
         signIn();
         controller();
         ASSERT_TRUE(waitUntil([&] { return stream.requests() == 1; })) << code.toStdString();
-        const int statusBefore =
-            int(pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/collaboration")).size());
+        // The status was asked at sign-in; it is asked again after the stream's refusal, which
+        // may already have happened by now.
         ASSERT_TRUE(waitUntil([&] {
-            return pbx.server().requestsTo(QStringLiteral("/api/v1/mobile/collaboration")).size() >
-                   statusBefore;
-        }));
+            const QList<HttpRequest> &all = pbx.server().requests();
+            const auto refused = std::find_if(all.begin(), all.end(), [](const HttpRequest &r) {
+                return r.path == QLatin1String("/api/v1/mobile/chat/events");
+            });
+            return refused != all.end() &&
+                   std::any_of(refused + 1, all.end(), [](const HttpRequest &r) {
+                       return r.path == QLatin1String("/api/v1/mobile/collaboration");
+                   });
+        })) << code.toStdString();
         EXPECT_EQ(state().link, ChatLink::connecting);
         app.clock.advance(40s);
         QCoreApplication::processEvents();
