@@ -116,9 +116,10 @@ TEST_F(IncomingCallProcess, AColleaguesCallShowsInTheCallDock)
     EXPECT_TRUE(waitUntil(
         [&] {
             shot = photograph(window, QStringLiteral("process-incoming-call.png"));
-            // Unfocused, the window turns into the compact incoming form: the dock alone.
+            // Unfocused, the window turns into the compact incoming form: the dock alone. Else
+            // the dock at the foot of the calls column (a quarter of the wide window) shows it.
             return !shot.isNull() &&
-                   (shot.size() == QSize(384, 204) || footChange(before, shot) > 0.3);
+                   (shot.size() == QSize(384, 204) || footChange(before, shot) > 0.1);
         },
         20s));
     // alice gives up: the app's ringing ends with her CANCEL.
