@@ -15,6 +15,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace halvestra {
 
 namespace {
@@ -105,9 +107,11 @@ QCoro::Task<void> CollaborationController::restore()
     }
     if (!g)
         co_return;
+    // The cache may answer after a fetch or an acceptance came in: what is known by then is
+    // newer than what was stored, so the stored values only fill what is not known yet.
     CollaborationState restored = state();
     try {
-        if (cached)
+        if (cached && !restored.status)
             restored.status =
                 CollaborationStatus::fromJson(QJsonDocument::fromJson(cached->toUtf8()).object());
     } catch (...) {
@@ -115,7 +119,8 @@ QCoro::Task<void> CollaborationController::restore()
     }
     bool number = false;
     const qint64 accepted = version ? version->toLongLong(&number) : 0;
-    restored.acceptedNoticeVersion = number ? accepted : 0;
+    restored.acceptedNoticeVersion =
+        std::max(restored.acceptedNoticeVersion, number ? accepted : 0);
     setState(restored);
 }
 
