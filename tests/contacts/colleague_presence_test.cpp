@@ -197,7 +197,8 @@ TEST_F(ColleaguePresenceTest, FailedPollsKeepTheLastGoodState)
         directory.presenceFault = fault;
         const qsizetype sent = polls().size();
         app.clock->advance(ColleaguePresenceController::pollInterval);
-        ASSERT_TRUE(waitUntil([&] { return polls().size() == sent + 1; })) << what;
+        // A connection cut without an answer may be tried once more by the network layer.
+        ASSERT_TRUE(waitUntil([&] { return polls().size() > sent; })) << what;
         ASSERT_TRUE(waitUntil([&] { return !controller->polling(); })) << what;
         EXPECT_EQ(controller->state(), good) << what;
     }
