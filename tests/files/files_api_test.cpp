@@ -243,8 +243,12 @@ TEST_F(FilesApiWire, FaultsAndBadAnswers)
     EXPECT_EQ(apiErrorOf([&] { runSync(api.nodes("s1", std::nullopt)); })->code(),
               "API_RESPONSE_INVALID");
 
-    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close), 1);
-    EXPECT_EQ(apiErrorOf([&] { runSync(api.spaces()); })->statusCode(), 0);
+    // The network layer may try a cut request once more, so every request is cut until then.
+    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close));
+    const auto cut = apiErrorOf([&] { runSync(api.spaces()); });
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->statusCode(), 0);
+    files.failWith(FakePbxFiles::Route::spaces, HttpResponse::ofMode(HttpResponse::Mode::close), 0);
 
     files.disabled = true;
     EXPECT_EQ(apiErrorOf([&] { runSync(api.spaces()); })->code(), "COLLABORATION_DISABLED");
