@@ -14,6 +14,7 @@
 #include "design/pbx_theme.h"
 #include "features/auth/auth_controller.h"
 #include "features/contacts/directory_lists.h"
+#include "features/history/call_party.h"
 #include "features/history/desktop_history_controller.h"
 #include "features/history/history_call.h"
 #include "features/phone/phone_controller.h"
@@ -40,16 +41,6 @@ constexpr int kMarkSize = 16;
 constexpr int kAvatarSize = 52;
 // Room for the macOS title-bar buttons at the start of the header strip.
 constexpr int kMacHeaderInset = 58;
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    return digits;
-}
 
 PbxText *brandText(qreal size, int weight, bool muted, QWidget *parent)
 {
@@ -175,7 +166,7 @@ void DesktopIncomingCard::render()
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const PhoneState &state = m_container.read(phoneControllerProvider)->state();
     const bool answering = state.status == PhoneStatus::answering;
-    const QString digits = digitsOf(state.remoteNumber.value_or(QString()));
+    const QString digits = numberDigits(state.remoteNumber.value_or(QString()));
 
     m_title->setText(callerLabel(l10n, state));
     showCallerOn(m_avatar, state);
@@ -214,7 +205,7 @@ bool DesktopIncomingCard::isClient(const QString &callerDigits) const
     if (!book.value)
         return false;
     for (const ClientContact &client : *book.value) {
-        if (digitsOf(client.phoneNumber) == callerDigits)
+        if (numberDigits(client.phoneNumber) == callerDigits)
             return true;
     }
     return false;
@@ -228,7 +219,7 @@ QString DesktopIncomingCard::lastCallLine(const QString &callerDigits) const
     if (!history.calls)
         return {};
     for (const HistoryCall &call : *history.calls) {
-        if (!call.answered || digitsOf(call.counterparty) != callerDigits)
+        if (!call.answered || numberDigits(call.counterparty) != callerDigits)
             continue;
         const AppLocalizations &l10n = AppLocalizations::of(this);
         const QDateTime started = call.startedAt.toDateTime().toLocalTime();

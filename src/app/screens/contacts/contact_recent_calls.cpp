@@ -1,5 +1,6 @@
 #include "app/screens/contacts/contact_recent_calls.h"
 
+#include "features/history/call_party.h"
 #include "features/history/call_wording.h"
 #include "features/history/history_call.h"
 #include "l10n/app_localizations.h"
@@ -12,16 +13,6 @@ namespace halvestra {
 namespace {
 
 constexpr qsizetype kMostCalls = 5;
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    return digits;
-}
 
 } // namespace
 
@@ -39,12 +30,12 @@ QString contactCallDay(const AppLocalizations &l10n, const QDateTime &start, con
 QList<ContactFact> contactRecentCalls(const AppLocalizations &l10n, const QList<HistoryCall> &calls,
                                       const QString &number, const QDateTime &now)
 {
-    const QString key = digitsOf(number);
+    const QString key = numberDigits(number);
     QList<ContactFact> facts;
     if (key.isEmpty())
         return facts;
     for (const HistoryCall &call : calls) {
-        if (digitsOf(call.counterparty) != key)
+        if (numberDigits(call.counterparty) != key)
             continue;
         const QDateTime start = call.startedAt.toDateTime();
         QString value = formatSkeleton(l10n, start.toLocalTime(), DateSkeleton::Hm);
