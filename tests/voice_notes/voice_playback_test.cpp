@@ -1,4 +1,4 @@
-#include "voice_notes_fixture.h"
+#include "support/voice/voice_notes_fixture.h"
 
 #include "support/run_sync.h"
 

@@ -1,4 +1,4 @@
-#include "voice_notes_fixture.h"
+#include "support/voice/voice_notes_fixture.h"
 
 #include "features/chat/voice/voice_waveform.h"
 

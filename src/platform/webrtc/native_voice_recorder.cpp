@@ -5,6 +5,7 @@
 #include "platform/webrtc/voice_processing.h"
 #include "runtime/async/completion.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -34,6 +35,8 @@ constexpr guint64 kLevelInterval = 100 * GST_MSECOND;
 constexpr int kBitRate = 64000;
 // The longest a stop waits for the file's index to be written.
 constexpr int kEndTimeoutMs = 2000;
+// The longest a start waits for the first sound; a busy machine takes a while to open streams.
+constexpr int kFirstSoundTimeoutMs = 5000;
 const QString kDefaultMonitor = QStringLiteral("@DEFAULT_MONITOR@");
 
 const QStringList kElements = {
@@ -163,7 +166,8 @@ QCoro::Task<bool> NativeVoiceRecorder::hasPermission()
     webrtc::ensureGstInitialized();
     // Listing the sound server's devices connects to it: not on the UI thread.
     webrtc::Completion<bool> found;
-    auto anchor = std::make_shared<LoopAnchor>(this);
+    // The answer goes to the application's loop, which outlives a recorder deleted meanwhile.
+    auto anchor = std::make_shared<LoopAnchor>(QCoreApplication::instance());
     std::thread([anchor, found] {
         const auto monitor = GstRef<GstDeviceMonitor>::adopt(gst_device_monitor_new());
         gst_device_monitor_add_filter(monitor.get(), "Audio/Source", nullptr);
@@ -176,9 +180,7 @@ QCoro::Task<bool> NativeVoiceRecorder::hasPermission()
         }
         anchor->post([found, any] { found.complete(any); });
     }).detach();
-    const bool any = co_await found;
-    anchor->detach();
-    co_return any;
+    co_return co_await found;
 }
 
 QCoro::Task<void> NativeVoiceRecorder::start(QString path)
@@ -261,7 +263,7 @@ QCoro::Task<void> NativeVoiceRecorder::start(QString path)
     }
     // The recording has begun once sound comes through: a start that returned earlier would
     // lose the first syllable the user speaks after pressing record.
-    QTimer::singleShot(kEndTimeoutMs, this, [weak = std::weak_ptr<Recording>(recording)] {
+    QTimer::singleShot(kFirstSoundTimeoutMs, this, [weak = std::weak_ptr<Recording>(recording)] {
         if (const auto current = weak.lock())
             current->flowing->complete();
     });

@@ -16,3 +16,6 @@ struct MediaFile
     double seconds() const { return double(samples.size()) / rate; }
     static MediaFile read(const QString &path);
 };
+
+// Writes a tone of that length as AAC in MP4, as voice notes are stored; false on failure.
+bool writeToneFile(const QString &path, double hz, int milliseconds);

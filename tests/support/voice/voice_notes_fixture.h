@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripted_voice_devices.h"
+#include "support/voice/scripted_voice_devices.h"
 
 #include "features/chat/voice/voice_gateway.h"
 #include "features/chat/voice/voice_playback_controller.h"
