@@ -217,7 +217,7 @@ QCoro::Task<void> NativeVoiceRecorder::start(QString path)
         GstElement *referenceResample = addElement(pipeline, "audioresample");
         GstElement *referenceCaps = addCaps(pipeline, kProcessingCaps);
         GstElement *echoProbe = addElement(pipeline, "webrtcechoprobe", probe.toUtf8().constData());
-        GstElement *referenceEnd = addElement(pipeline, "fakesink");
+        GstElement *referenceEnd = addElement(pipeline, "fakesink", "reference-end");
         g_object_set(referenceEnd, "sync", FALSE, "async", FALSE, nullptr);
         linkAll({reference, referenceQueue, referenceConvert, referenceResample, referenceCaps,
                  echoProbe, referenceEnd});
@@ -231,7 +231,7 @@ QCoro::Task<void> NativeVoiceRecorder::start(QString path)
         GstElement *convertOut = addElement(pipeline, "audioconvert");
         GstElement *resampleOut = addElement(pipeline, "audioresample");
         GstElement *noteCaps = addCaps(pipeline, kNoteCaps);
-        GstElement *meter = addElement(pipeline, "level");
+        GstElement *meter = addElement(pipeline, "level", "meter");
         g_object_set(meter, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
         GstElement *encoder = addElement(pipeline, "avenc_aac");
         g_object_set(encoder, "bitrate", kBitRate, nullptr);
@@ -302,6 +302,18 @@ void NativeVoiceRecorder::watchFirstBuffer(const std::shared_ptr<Recording> &rec
         [](gpointer data) { delete static_cast<Watch *>(data); });
 }
 
+// The end goes in behind the sources, at the meter and at the reference's end: a source told to
+// end finishes only with its next device read, which takes the sound server up to a second.
+void NativeVoiceRecorder::endStreams(GstElement *pipeline)
+{
+    for (const char *name : {"meter", "reference-end"}) {
+        const auto element =
+            GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(pipeline), name));
+        const auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(element.get(), "sink"));
+        gst_pad_send_event(pad.get(), gst_event_new_eos());
+    }
+}
+
 void NativeVoiceRecorder::watchBus(const std::shared_ptr<Recording> &recording)
 {
     struct Watch
@@ -366,7 +378,7 @@ QCoro::Task<std::optional<QString>> NativeVoiceRecorder::stop()
     // before the pipeline goes, or the file would not play.
     if (!recording->stopping) {
         recording->stopping = true;
-        gst_element_send_event(recording->pipeline.get(), gst_event_new_eos());
+        endStreams(recording->pipeline.get());
         QTimer::singleShot(kEndTimeoutMs, this, [weak = std::weak_ptr<Recording>(recording)] {
             if (const auto current = weak.lock())
                 current->ended->complete();

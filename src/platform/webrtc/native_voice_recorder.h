@@ -42,6 +42,7 @@ public:
 private:
     void watchBus(const std::shared_ptr<Recording> &recording);
     void watchFirstBuffer(const std::shared_ptr<Recording> &recording, GstElement *meter);
+    static void endStreams(GstElement *pipeline);
     void discardRecording();
 
     VoiceCaptureDevices m_devices;

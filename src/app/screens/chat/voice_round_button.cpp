@@ -4,6 +4,7 @@
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -59,6 +60,12 @@ void VoiceRoundButton::timerEvent(QTimerEvent *event)
     update();
 }
 
+void VoiceRoundButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
 void VoiceRoundButton::paintEvent(QPaintEvent *)
 {
     const PbxTheme &theme = pbxThemeOf(this);
@@ -79,7 +86,7 @@ void VoiceRoundButton::paintEvent(QPaintEvent *)
     } else if (m_glyph) {
         paintPbxIcon(painter, QRectF(0, 0, m_side, m_side), m_glyph, m_iconSize, icon);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(theme.colors.focus, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(1, 1, m_side - 2, m_side - 2));

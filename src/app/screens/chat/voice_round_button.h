@@ -39,6 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int m_side;
@@ -46,6 +47,8 @@ private:
     Look m_look;
     char32_t m_glyph = 0;
     bool m_busy = false;
+    // The focus ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     int m_turn = 0;
     int m_timer = 0;
 };
