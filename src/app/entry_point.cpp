@@ -7,11 +7,13 @@
 #include "design/pbx_text_style.h"
 #include "features/chat/chat_session_hooks.h"
 #include "features/chat/native_chat_message_listener.h"
+#include "features/chat/voice/voice_gateway.h"
 #include "features/desktop/desktop_chat_push_gateway.h"
 #include "features/desktop/desktop_file_gateway.h"
 #include "features/desktop/quiet_hours_decline.h"
 #include "features/file_spaces/file_spaces_controller.h"
 #include "features/host_channels/host_messenger.h"
+#include "platform/webrtc/native_voice_recorder.h"
 #include "runtime/async/unawaited.h"
 #include "runtime/providers/provider_container.h"
 
@@ -44,7 +46,8 @@ QCoro::Task<void> runApp()
     // The native channels are reached through the host's messenger of this run; live messages of
     // others become chat notices, shown as this system shows them; sign-in forgets and wipes
     // what chat keeps for a session; quiet hours decline arriving calls; files are kept and
-    // opened as this system does, and attachments go to a space of the file spaces.
+    // opened as this system does, attachments go to a space of the file spaces, and voice notes
+    // are recorded by the media engine.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
         chatPushGatewayOfThisSystem(), chatSessionHooks(), quietHoursDecline(),
@@ -52,7 +55,10 @@ QCoro::Task<void> runApp()
         chatMessageListenerProvider.overrideWith(
             [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
                 return std::make_shared<NativeChatMessageListener>(ref.container());
-            })}));
+            }),
+        voiceRecorderProvider.overrideWith([](Ref &) -> std::shared_ptr<VoiceRecorder> {
+            return std::make_shared<NativeVoiceRecorder>();
+        })}));
     ProviderContainer &container = *AppHost::container();
 
     // The embedded faces must be known before the first page measures any text.

@@ -283,6 +283,19 @@ public:
     QString chatEditedWhen(const QString &edited, const QString &sent) const;
     QString chatEditedNote() const;
     QString chatEditedClose() const;
+    // Voice notes: the recorder bar and the voice message (texts/chat_voice_texts.cpp).
+    QString chatVoiceDeleteRecording() const;
+    QString chatVoiceRecordingAt(const QString &time) const;
+    QString chatVoiceStopAndSend() const;
+    QString chatVoiceLimitReached(const QString &minutes) const;
+    QString chatVoiceSlideToLock() const;
+    QString chatVoiceTapSend(const QString &minutes) const;
+    QString chatVoicePlay() const;
+    QString chatVoicePause() const;
+    QString chatVoicePlayed(const QString &position, const QString &total) const;
+    QString chatVoiceMessage(const QString &total) const;
+    QString chatVoiceInCall() const;
+    QString chatVoicePlayFailed() const;
     // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
     QString chatNoticeNewMessage() const;
     QString chatNoticeMention() const;

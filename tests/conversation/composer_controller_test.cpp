@@ -10,9 +10,11 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -407,10 +409,17 @@ TEST_F(ComposerControllerTest, AVoiceNoteIsUploadedUnderTheLocalTimeOfRecording)
     app.clock.setNow(QDateTime(QDate(2025, 3, 3), QTime(9, 5, 7))); // local time
     ComposerController *writing = composer(composerKey(x, QStringLiteral("m9")));
     writing->setText(QStringLiteral("not part of it"));
-    const RecordedVoice voice{QStringLiteral("/tmp/voice-1.m4a"), 1234, 5000, {10, 90}};
+    QTemporaryDir folder;
+    const QString recording = folder.filePath(QStringLiteral("voice-1.m4a"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const RecordedVoice voice{recording, 1234, 5000, {10, 90}};
     const Conversation conversation = conversationX();
 
     EXPECT_TRUE(runSync(writing->sendVoice(voice, conversation)));
+    // The transfer took its own copy: the recording is gone.
+    EXPECT_FALSE(QFile::exists(recording));
 
     EXPECT_EQ(transfers()->uploaded, QStringList{QStringLiteral("nagranie-20250303-090507.m4a")});
     ASSERT_EQ(outbox().size(), 1);

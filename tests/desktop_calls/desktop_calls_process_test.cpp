@@ -8,7 +8,6 @@
 #include "platform/keychain/platform_secure_key_value_storage.h"
 #include "platform/webrtc/webrtc_engine.h"
 
-#include "pulse_server.h"
 #include "support/app_process/app_process.h"
 #include "support/app_process/stored_app_session.h"
 #include "support/desktop_session/desktop_session_environment.h"
@@ -17,6 +16,7 @@
 #include "support/fake_pbx/fake_pbx.h"
 #include "support/fake_pbx/fake_pbx_phone.h"
 #include "support/phone_network/phone_network.h"
+#include "support/pulse_audio/pulse_server.h"
 #include "support/run_sync.h"
 #include "support/stack_phone/facade_phone.h"
 #include "support/wait_until.h"

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
 class QTemporaryFile;
 
 namespace halvestra {
+
+class MediaFilePlayer;
 
 // Plays recordings through Qt Multimedia. A recording is written to a file created exclusively
 // under a random name (mode 0600) in a private 0700 folder of the user's own, never in the shared
@@ -39,18 +39,8 @@ public:
     static QString recordingFolder();
 
 private:
-    QMediaPlayer *player();
-    // The start position and the rate reach the pipeline only once the media is loaded.
-    void applyPending();
-
-    QByteArray m_deviceId;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<MediaFilePlayer> m_media;
     std::unique_ptr<QTemporaryFile> m_file;
-    qint64 m_pendingStart = 0;
-    double m_rate = 1.0;
-    bool m_loaded = false;
-    bool m_stopping = false;
 };
 
 } // namespace halvestra

@@ -17,6 +17,7 @@
 #include "runtime/json/ordered_json.h"
 #include "runtime/json/record_json.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -308,6 +309,9 @@ QCoro::Task<bool> ComposerController::sendVoice(RecordedVoice voice, Conversatio
     file.mime = voiceMime;
     auto uploading = m_container.read(transferControllerProvider)->upload(file, *space, true);
     const std::optional<Transfer> queued = co_await std::move(uploading);
+    // The transfer queue keeps a copy of its own; the recording, the user's voice in a file of
+    // ours, goes whether or not it was taken.
+    QFile::remove(voice.path);
     if (!queued || !g)
         co_return false;
     ComposerAttachment attachment;

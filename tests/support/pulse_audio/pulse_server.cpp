@@ -1,4 +1,4 @@
-#include "pulse_server.h"
+#include "support/pulse_audio/pulse_server.h"
 
 #include "support/wait_until.h"
 
@@ -31,6 +31,9 @@ bool PulseServer::start()
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path());
     env.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.path());
     env.insert(QStringLiteral("HOME"), m_dir.path());
+    // Off the session bus: the environment's own daemon may hold the sound server's bus name,
+    // and a second one refuses to start beside it.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     m_daemon.setProcessEnvironment(env);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.start(QStringLiteral("pulseaudio"),
