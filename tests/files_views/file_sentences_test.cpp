@@ -5,6 +5,7 @@
 #include "l10n/device_copy.h"
 #include "platform/api/api_exception.h"
 
+
 #include <gtest/gtest.h>
 
 using namespace halvestra;
@@ -87,19 +88,19 @@ TEST(TransferErrorMessage, SentencePerCode)
     };
     const QList<Case> cases{
         {failedWith("FILES_QUOTA_EXCEEDED", 3 * 1024 * 1024, 1024 * 1024),
-         "2.0 MB more is needed in My files (limit 10 MB).",
-         "Brakuje 2,0 MB miejsca w Moich plikach (limit 10 MB)."},
-        {shared, "2.0 MB more is needed in Sales (limit 10 MB).",
-         "Brakuje 2,0 MB miejsca w przestrzeni Sales (limit 10 MB)."},
+         "2 MB more is needed in My files (limit 10 MB).",
+         "Brakuje 2 MB miejsca w Moich plikach (limit 10 MB)."},
+        {shared, "2 MB more is needed in Sales (limit 10 MB).",
+         "Brakuje 2 MB miejsca w przestrzeni Sales (limit 10 MB)."},
         {failedWith("FILES_TOO_LARGE", 10, 5), "This file is 10 B, and the limit is 5 B.",
          "Ten plik ma 10 B, a limit to 5 B."},
         // Without the required bytes the transfer's own size is quoted.
         {failedWith("FILES_TOO_LARGE", std::nullopt, 1024),
-         "This file is 3.0 MB, and the limit is 1.0 KB.", "Ten plik ma 3,0 MB, a limit to 1,0 KB."},
+         "This file is 3 MB, and the limit is 1 KB.", "Ten plik ma 3 MB, a limit to 1 KB."},
         {failedWith("FILES_REMOTE_TOO_LARGE", 2048, 1024),
-         "Outside the company network the limit is 1.0 KB, and this file is 2.0 KB. Upload it "
+         "Outside the company network the limit is 1 KB, and this file is 2 KB. Upload it "
          "from the company network.",
-         "Poza siecią firmową limit to 1,0 KB, a ten plik ma 2,0 KB. Prześlij go z sieci "
+         "Poza siecią firmową limit to 1 KB, a ten plik ma 2 KB. Prześlij go z sieci "
          "firmowej."},
         {failedWith("FILES_POOL_FULL"), en().filesPoolFull(), pl().filesPoolFull()},
         {failedWith("FILES_DISK_FULL"), en().filesDiskFull(), pl().filesDiskFull()},
@@ -171,9 +172,9 @@ TEST(NodeDetails, KindSizeAndDay)
     FileNode file;
     file.name = "report.pdf";
     file.sizeBytes = 2048;
-    file.updatedAt = QDateTime(QDate(2025, 3, 5), QTime(12, 0), QTimeZone::UTC);
-    EXPECT_EQ(nodeDetails(en(), file), "PDF, 2.0 KB, Mar 5");
-    EXPECT_EQ(nodeDetails(pl(), file), "PDF, 2,0 KB, 5 mar");
+    file.updatedAt = QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(nodeDetails(en(), file), "PDF, 2 KB, Mar 5");
+    EXPECT_EQ(nodeDetails(pl(), file), "PDF, 2 KB, 5 mar");
     file.name = "README";
     file.sizeBytes = 0;
     EXPECT_EQ(nodeDetails(en(), file), "0 B, Mar 5");

@@ -682,10 +682,18 @@ QCoro::Task<void> TransferEngine::finishUpload(Transfer t, FileNode node,
     m_restarts.remove(t.id);
     const Transfer done = t.copyWith(
         {.doneBytes = t.sizeBytes, .nodeId = node.id, .status = FileTransferStatus::done});
-    if (replace(done)) {
-        auto saving = save(done);
-        co_await std::move(saving);
+    if (!replace(done)) {
+        // Cancelled while the PBX finished it: the node the user no longer wants goes to the
+        // trash, as the cancel of a finished upload does.
+        try {
+            auto trashing = api->trash(node.id);
+            co_await std::move(trashing);
+        } catch (const ApiException &) {
+        }
+        co_return;
     }
+    auto saving = save(done);
+    co_await std::move(saving);
     if (!g)
         co_return;
     m_container.read(filesRevisionProvider)->bump();
