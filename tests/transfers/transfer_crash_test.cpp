@@ -141,6 +141,8 @@ protected:
         return named;
     }
 
+    const QString &output() const { return m_output; }
+
     FakePbx pbx;
     FakePbxChat chat{pbx};
     FakePbxFiles files{pbx};
@@ -208,7 +210,7 @@ TEST_F(TransferCrashTest, AnUploadKilledAtAnyMomentEndsAsOneWholeNode)
         resume();
 
         const QList<QJsonObject> made = nodesNamed(name);
-        ASSERT_EQ(made.size(), 1);
+        ASSERT_EQ(made.size(), 1) << qPrintable(output());
         const QByteArray stored = files.contents.value(made.first().value("id").toString());
         EXPECT_EQ(QCryptographicHash::hash(stored, QCryptographicHash::Sha256),
                   QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));

@@ -41,7 +41,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <limits>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -87,7 +86,7 @@ QCoro::Task<void> uploadOne(TransferController *transfers, QString path, QString
 {
     FileSpace space;
     space.id = spaceId;
-    space.quotaBytes = std::numeric_limits<qint64>::max();
+    space.quotaBytes = qint64(1) << 40;
     const QString name = QFileInfo(path).fileName();
     auto queueing = transfers->upload(
         PickedFile{path, name, QFileInfo(path).size(), mimeTypeForName(name)}, space, false);
