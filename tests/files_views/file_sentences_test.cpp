@@ -5,7 +5,6 @@
 #include "l10n/device_copy.h"
 #include "platform/api/api_exception.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace halvestra;

@@ -56,6 +56,15 @@ protected:
         }
         return matching;
     }
+    // A download of the node whose content the PBX cuts after 40 bytes; its id once it waits
+    // to go on, else nothing.
+    QString cutAtForty(const NodeRef &node)
+    {
+        files.cutContent(40);
+        runSync(queue()->download(node, false, 0));
+        const QString id = downloadOf(node.id)->id;
+        return reaches(id, FileTransferStatus::waiting) ? id : QString();
+    }
     // Bumps the node's version: its content and ETag change.
     void change(const QByteArray &bytes)
     {
@@ -102,10 +111,8 @@ TEST_F(DownloadTest, ACutDownloadResumesWithRangeAndIfRange)
 {
     start();
     const NodeRef node = added(hundredBytes('a'));
-    files.cutContent(40);
-    runSync(queue()->download(node, false, 0));
-    const QString id = downloadOf("n1")->id;
-    ASSERT_TRUE(reaches(id, FileTransferStatus::waiting));
+    const QString id = cutAtForty(node);
+    ASSERT_FALSE(id.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target(node)));
     EXPECT_EQ(QFileInfo(target(node) + ".part").size(), 40);
     pulse();
@@ -123,10 +130,8 @@ TEST_F(DownloadTest, AChangedRemoteFileIsFetchedWholeAgain)
 {
     start();
     const NodeRef node = added(hundredBytes('a'));
-    files.cutContent(40);
-    runSync(queue()->download(node, false, 0));
-    const QString id = downloadOf("n1")->id;
-    ASSERT_TRUE(reaches(id, FileTransferStatus::waiting));
+    const QString id = cutAtForty(node);
+    ASSERT_FALSE(id.isEmpty());
     // The ETag the resume sends no longer matches: the PBX answers 200 with the new content.
     const QByteArray changed = hundredBytes('k').left(70);
     change(changed);
@@ -176,10 +181,8 @@ TEST_F(DownloadTest, CancelDeletesThePartialFile)
 {
     start();
     const NodeRef node = added(hundredBytes('a'));
-    files.cutContent(40);
-    runSync(queue()->download(node, false, 0));
-    const QString id = downloadOf("n1")->id;
-    ASSERT_TRUE(reaches(id, FileTransferStatus::waiting));
+    const QString id = cutAtForty(node);
+    ASSERT_FALSE(id.isEmpty());
     queue()->cancel(id);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(target(node) + ".part"); }));
     EXPECT_TRUE(list().isEmpty());

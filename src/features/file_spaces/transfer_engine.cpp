@@ -564,20 +564,11 @@ QCoro::Task<void> TransferEngine::uploadNow(Transfer t, std::shared_ptr<FilesApi
     if (askFailed && askFailed->statusCode() == 404) {
         // Killed between the last chunk and the answer to completing it: the PBX may have the
         // node already, and a second complete names it.
-        auto hashing = gateway->sha256Of(*t.localPath);
-        const QString sha256 = co_await std::move(hashing);
-        std::optional<FileNode> node;
-        try {
-            auto completing = api->completeUpload(*t.uploadId, sha256);
-            node = co_await std::move(completing);
-        } catch (const ApiException &failure) {
-            if (failure.statusCode() == 404 || failure.code() == uploadExpired)
-                throw RestartUpload{failure.code()};
-            throw;
-        }
+        auto completing = complete(t, api, true);
+        const FileNode node = co_await std::move(completing);
         if (!g)
             throw ApiException::canceled();
-        auto finishing = finishUpload(t, *node, api);
+        auto finishing = finishUpload(t, node, api);
         co_await std::move(finishing);
         co_return;
     }
@@ -624,21 +615,33 @@ QCoro::Task<void> TransferEngine::uploadNow(Transfer t, std::shared_ptr<FilesApi
             throw ApiException::canceled();
         sent += length;
     }
-    auto hashing = gateway->sha256Of(*t.localPath);
+    auto completing = complete(t, api, false);
+    const FileNode node = co_await std::move(completing);
+    if (!g)
+        throw ApiException::canceled();
+    auto finishing = finishUpload(t, node, api);
+    co_await std::move(finishing);
+}
+
+QCoro::Task<FileNode> TransferEngine::complete(Transfer t, std::shared_ptr<FilesApi> api,
+                                               bool askedAgain)
+{
+    // The digest is made on a worker, reading the copy once more.
+    auto hashing = m_container.read(fileGatewayProvider)->sha256Of(*t.localPath);
     const QString sha256 = co_await std::move(hashing);
-    std::optional<FileNode> node;
     try {
         auto completing = api->completeUpload(*t.uploadId, sha256);
-        node = co_await std::move(completing);
+        co_return co_await std::move(completing);
     } catch (const ApiException &failure) {
-        if (failure.code() == uploadExpired || failure.code() == checksumMismatch)
+        // Asked again after a loss, a forgotten upload starts over; asked the first time, one
+        // the PBX let expire or whose content it refused.
+        const bool restart =
+            failure.code() == uploadExpired ||
+            (askedAgain ? failure.statusCode() == 404 : failure.code() == checksumMismatch);
+        if (restart)
             throw RestartUpload{failure.code()};
         throw;
     }
-    if (!g)
-        throw ApiException::canceled();
-    auto finishing = finishUpload(t, *node, api);
-    co_await std::move(finishing);
 }
 
 QCoro::Task<Transfer> TransferEngine::createUpload(Transfer t, std::shared_ptr<FilesApi> api)

@@ -57,6 +57,8 @@ private:
     QCoro::Task<void> runOne(Transfer taken, std::shared_ptr<FilesApi> api, CancelToken cancel);
     QCoro::Task<void> uploadNow(Transfer t, std::shared_ptr<FilesApi> api, CancelToken cancel);
     QCoro::Task<Transfer> createUpload(Transfer t, std::shared_ptr<FilesApi> api);
+    // The whole copy's digest sent to finish the server upload; the node it made.
+    QCoro::Task<FileNode> complete(Transfer t, std::shared_ptr<FilesApi> api, bool askedAgain);
     QCoro::Task<void> finishUpload(Transfer t, FileNode node, std::shared_ptr<FilesApi> api);
     QCoro::Task<void> downloadNow(Transfer t, std::shared_ptr<FilesApi> api, CancelToken cancel);
     QCoro::Task<void> cancelNow(Transfer gone);

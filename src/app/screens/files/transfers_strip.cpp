@@ -6,6 +6,7 @@
 #include "features/files/transfer_controller.h"
 #include "l10n/app_localizations.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -50,8 +51,11 @@ void TransfersStrip::rebuild()
             AppLocalizations::of(this).filesMoreInQueue(double(shown.size() - shownRows)),
             [](const PbxTheme &t) { return t.text.bodySmall.withColor(t.colors.textMuted); });
         more->setObjectName(QStringLiteral("transfers-more"));
-        more->setContentsMargins(16, 2, 16, 6);
-        column->addWidget(more);
+        auto *line = new QWidget(this);
+        auto *inset = new QHBoxLayout(line);
+        inset->setContentsMargins(16, 2, 16, 6);
+        inset->addWidget(more);
+        column->addWidget(line);
     }
 }
 
