@@ -12,6 +12,7 @@
 #include "features/desktop/desktop_file_gateway.h"
 #include "features/desktop/quiet_hours_decline.h"
 #include "features/file_spaces/file_spaces_controller.h"
+#include "features/file_spaces/transfer_engine.h"
 #include "features/host_channels/host_messenger.h"
 #include "platform/webrtc/native_voice_recorder.h"
 #include "runtime/async/unawaited.h"
@@ -46,12 +47,12 @@ QCoro::Task<void> runApp()
     // The native channels are reached through the host's messenger of this run; live messages of
     // others become chat notices, shown as this system shows them; sign-in forgets and wipes
     // what chat keeps for a session; quiet hours decline arriving calls; files are kept and
-    // opened as this system does, attachments go to a space of the file spaces, and voice notes
-    // are recorded by the media engine.
+    // opened as this system does, attachments go to a space of the file spaces, the transfers
+    // run on the file spaces' engine, and voice notes are recorded by the media engine.
     AppHost::adoptContainer(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         hostMessengerProvider.overrideWithValue(AppHost::messenger()),
         chatPushGatewayOfThisSystem(), chatSessionHooks(), quietHoursDecline(),
-        fileGatewayOfThisSystem(), attachmentSpaceFromFileSpaces(),
+        fileGatewayOfThisSystem(), attachmentSpaceFromFileSpaces(), transfersOfFileSpaces(),
         chatMessageListenerProvider.overrideWith(
             [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
                 return std::make_shared<NativeChatMessageListener>(ref.container());

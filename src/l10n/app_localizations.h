@@ -453,6 +453,40 @@ public:
     QString queueTodayBreaks() const;
     QString queueTodayBreaksValue(const QString &count, const QString &minutes) const;
 
+    // Shared files: the transfer strip, the attachment card and the refusals
+    // (texts/files_texts.cpp).
+    QString filesWaiting() const;
+    QString filesPercent(int percent) const;
+    QString filesOpenFile(const QString &name) const;
+    QString filesMoreInQueue(double count) const;
+    QString filesUploaded() const;
+    QString filesDownloaded() const;
+    QString filesWaitingForConnection() const;
+    QString filesProgress(int percent, const QString &done, const QString &size) const;
+    QString filesInQueue() const;
+    QString filesRetry() const;
+    QString filesHide(const QString &name) const;
+    QString filesCancel(const QString &name) const;
+    QString filesQuotaInMine(const QString &missing, const QString &quota) const;
+    QString filesQuotaInSpace(const QString &missing, const QString &space,
+                              const QString &quota) const;
+    QString filesPoolFull() const;
+    QString filesDiskFull() const;
+    QString filesTooLarge(const QString &size, const QString &limit) const;
+    QString filesRemoteDisabled() const;
+    QString filesRemoteTooLarge(const QString &limit, const QString &size) const;
+    QString filesTypeBlocked() const;
+    QString filesNameConflict() const;
+    QString filesDamaged() const;
+    QString filesNoPermission() const;
+    QString filesTransferFailed() const;
+    QString filesNoConnection() const;
+    QString filesChangedMeanwhile() const;
+    QString filesNoSpace() const;
+    QString filesNoLongerHere() const;
+    QString filesTurnedOff() const;
+    QString filesDidNotWork() const;
+
     // Voicemail (texts/voicemail_texts.cpp).
     QString voicemailYours(const QString &number) const;
     QString voicemailAllMailboxes() const;

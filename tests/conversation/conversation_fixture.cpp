@@ -27,9 +27,13 @@ public:
     void onIncomingMessage(const Message &, const std::optional<Conversation> &) override {}
 };
 
-QCoro::Task<std::optional<QString>> chosenSpace(std::shared_ptr<std::optional<QString>> space)
+QCoro::Task<std::optional<FileSpace>> chosenSpace(std::shared_ptr<std::optional<QString>> space)
 {
-    co_return *space;
+    if (!*space)
+        co_return std::nullopt;
+    FileSpace chosen;
+    chosen.id = **space;
+    co_return chosen;
 }
 
 std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> space)

@@ -133,13 +133,13 @@ TEST_F(FileSpacesTest, AttachmentSpaces)
     start();
     const AttachmentSpaceFinder find = c().read(attachmentSpaceProvider);
     // Nothing is loaded yet when the first question comes: it loads first.
-    EXPECT_EQ(runSync(find(QStringLiteral("g"))), "g");
-    EXPECT_EQ(runSync(find(QStringLiteral("unknown"))), "s1");
-    EXPECT_EQ(runSync(find(std::nullopt)), "s1");
+    EXPECT_EQ(runSync(find(QStringLiteral("g")))->id, "g");
+    EXPECT_EQ(runSync(find(QStringLiteral("unknown")))->id, "s1");
+    EXPECT_EQ(runSync(find(std::nullopt))->id, "s1");
 
     files.addSpace("p", "personal", "Mine");
     runSync(spaces()->load());
-    EXPECT_EQ(runSync(find(std::nullopt)), "p");
+    EXPECT_EQ(runSync(find(std::nullopt))->title, "Mine");
 
     files.spaces = {};
     files.addSpace("g", "group", "Team");

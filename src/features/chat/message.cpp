@@ -17,33 +17,6 @@ const QString previewEveryoneLabel = QStringLiteral("wszyscy");
 
 } // namespace
 
-NodeRef NodeRef::fromJson(const QJsonObject &json)
-{
-    NodeRef node;
-    node.id = requiredString(json, "id");
-    node.name = requiredString(json, "name");
-    node.sizeBytes = requiredInt(json, "sizeBytes");
-    node.mime = stringOr(json, "mime", node.mime);
-    node.hasThumbnail = boolOr(json, "hasThumbnail", false);
-    return node;
-}
-
-OrderedJsonObject NodeRef::toJson() const
-{
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), id);
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("sizeBytes"), sizeBytes);
-    json.insert(QStringLiteral("mime"), mime);
-    json.insert(QStringLiteral("hasThumbnail"), hasThumbnail);
-    return json;
-}
-
-bool NodeRef::isImage() const
-{
-    return mime.startsWith(u"image/");
-}
-
 std::optional<Reaction> Reaction::fromJson(const QJsonObject &json)
 {
     const auto kind = fromWire<ReactionKind>(json.value(QLatin1String("kind")));

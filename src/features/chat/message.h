@@ -3,6 +3,7 @@
 #include "features/chat/actor_ref.h"
 #include "features/chat/chat_enums.h"
 #include "features/chat/conversation.h"
+#include "features/files/node_ref.h"
 #include "runtime/clock/chat_time.h"
 
 #include <QList>
@@ -16,21 +17,6 @@ class QJsonObject;
 namespace halvestra {
 
 class OrderedJsonObject;
-
-// A file attached to a message.
-struct NodeRef
-{
-    QString id;
-    QString name;
-    qint64 sizeBytes = 0;
-    QString mime = QStringLiteral("application/octet-stream");
-    bool hasThumbnail = false;
-
-    static NodeRef fromJson(const QJsonObject &json);
-    OrderedJsonObject toJson() const;
-    bool isImage() const;
-    bool operator==(const NodeRef &) const = default;
-};
 
 struct Reaction
 {

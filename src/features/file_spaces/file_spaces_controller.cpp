@@ -122,12 +122,11 @@ const ControllerProvider<FileSpacesController> fileSpacesProvider([](Ref &ref) {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> attachmentSpaceId(ProviderContainer *container,
-                                                      std::optional<QString> conversationSpaceId)
+QCoro::Task<std::optional<FileSpace>> attachmentSpaceOf(ProviderContainer *container,
+                                                        std::optional<QString> conversationSpaceId)
 {
     auto finding = container->read(fileSpacesProvider)->attachmentSpace(conversationSpaceId);
-    const std::optional<FileSpace> space = co_await std::move(finding);
-    co_return space ? std::optional(space->id) : std::nullopt;
+    co_return co_await std::move(finding);
 }
 
 } // namespace
@@ -136,7 +135,7 @@ ProviderOverride attachmentSpaceFromFileSpaces()
 {
     return attachmentSpaceProvider.overrideWith([](Ref &ref) -> AttachmentSpaceFinder {
         return [container = &ref.container()](std::optional<QString> conversationSpaceId) {
-            return attachmentSpaceId(container, std::move(conversationSpaceId));
+            return attachmentSpaceOf(container, std::move(conversationSpaceId));
         };
     });
 }

@@ -3,7 +3,7 @@
 namespace halvestra {
 
 const Provider<AttachmentSpaceFinder> attachmentSpaceProvider([](Ref &) -> AttachmentSpaceFinder {
-    return [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+    return [](std::optional<QString>) -> QCoro::Task<std::optional<FileSpace>> {
         co_return std::nullopt;
     };
 });

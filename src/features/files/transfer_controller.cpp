@@ -2,9 +2,24 @@
 
 namespace halvestra {
 
-QCoro::Task<std::optional<Transfer>> EmptyTransferQueue::upload(PickedFile, QString, bool)
+std::optional<Transfer> TransferController::byId(const QString &id) const
+{
+    for (const Transfer &t : state()) {
+        if (t.id == id)
+            return t;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Transfer>> EmptyTransferQueue::upload(PickedFile, FileSpace, bool,
+                                                                std::optional<QString>)
 {
     co_return std::nullopt;
+}
+
+QCoro::Task<void> EmptyTransferQueue::download(NodeRef, bool, qint64)
+{
+    co_return;
 }
 
 void EmptyTransferQueue::dismiss(const QString &) {}

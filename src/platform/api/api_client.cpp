@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace halvestra {
 
@@ -54,6 +55,28 @@ ApiException mapErrorResponse(int status, const QJsonValue &body)
         }
     }
     return ApiException::responseInvalid(status);
+}
+
+// At most this much of a byte stream waits unread in memory: a slow reader holds the socket
+// back instead of the reply buffering the whole content.
+constexpr qint64 streamReadBufferBytes = 1 << 20;
+
+// "bytes <first>-<last>/<total>": the first byte and the total, each none when not stated.
+std::pair<std::optional<qint64>, std::optional<qint64>> contentRangeOf(const QByteArray &header)
+{
+    const QByteArray value = header.trimmed();
+    if (!value.startsWith("bytes "))
+        return {};
+    const qsizetype dash = value.indexOf('-');
+    const qsizetype slash = value.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return {};
+    bool startOk = false;
+    bool totalOk = false;
+    const qint64 start = value.mid(6, dash - 6).toLongLong(&startOk);
+    const qint64 total = value.mid(slash + 1).toLongLong(&totalOk);
+    return {startOk && start >= 0 ? std::optional(start) : std::nullopt,
+            totalOk && total >= 0 ? std::optional(total) : std::nullopt};
 }
 
 std::optional<QString> etagOf(const detail::StreamReply &transfer)
@@ -172,6 +195,8 @@ ApiClient::perform(QByteArray method, QString path, QueryMap query, std::optiona
         request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     QNetworkReply *reply = body ? m_manager->sendCustomRequest(request, method, *body)
                                 : m_manager->sendCustomRequest(request, method);
+    if (streaming)
+        reply->setReadBufferSize(streamReadBufferBytes);
     auto transfer = std::make_shared<Transfer>(reply, std::move(cancelToken), m_timeouts.connect);
     if (progress) {
         // Qt closes an upload with a (0, 0) report, which would read as a reset to nothing sent.
@@ -306,6 +331,15 @@ ApiClient::openStream(QString path, std::optional<CancelToken> cancelToken, Head
     ApiByteStream stream;
     stream.statusCode = status;
     stream.etag = etagOf(*transfer);
+    if (status == 206) {
+        std::tie(stream.rangeStart, stream.totalBytes) =
+            contentRangeOf(transfer->reply->rawHeader("content-range"));
+    } else if (transfer->reply->hasRawHeader("content-length")) {
+        bool ok = false;
+        const qint64 length = transfer->reply->rawHeader("content-length").toLongLong(&ok);
+        if (ok && length >= 0)
+            stream.totalBytes = length;
+    }
     stream.reply = transfer;
     co_return stream;
 }

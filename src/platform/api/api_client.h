@@ -68,6 +68,10 @@ class ApiByteStream
 public:
     int statusCode = 0;
     std::optional<QString> etag;
+    // Of a 206: where the part begins ("Content-Range"). Of any answer: the whole content's
+    // length where the head states it, so a reader can tell a cut body from a whole one.
+    std::optional<qint64> rangeStart;
+    std::optional<qint64> totalBytes;
 
     // The next chunk, or none at the end. A transfer failure after the head throws ApiException.
     QCoro::Task<std::optional<QByteArray>> next();

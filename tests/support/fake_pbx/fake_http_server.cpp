@@ -318,6 +318,14 @@ void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
     socket->write(head);
     if (response.mode == HttpResponse::Mode::headThenStall)
         return;
+    if (response.mode == HttpResponse::Mode::cut) {
+        socket->write(response.body.left(response.cutAfter));
+        if (!response.keepOpen) {
+            m_buffers.remove(socket);
+            socket->disconnectFromHost();
+        }
+        return;
+    }
     if (chunked) {
         for (const QByteArray &chunk : response.chunks)
             socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");

@@ -45,6 +45,8 @@ struct HttpResponse
         headThenStall, // sends the head (with a Content-Length) and nothing more
         close,         // closes the connection without answering
         hold,          // keeps the request until the test calls releaseHeld()
+        cut,           // the head with the whole length, the first cutAfter bytes, then closed
+                       // (or kept open without more when keepOpen)
     };
 
     int status = 200;
@@ -53,6 +55,7 @@ struct HttpResponse
     Mode mode = Mode::normal;
     QList<QByteArray> chunks;
     bool keepOpen = false;
+    qint64 cutAfter = 0;
     // For a chunked answer kept open: the socket, once the head and chunks are written, so the
     // test can write more chunks later.
     std::function<void(QTcpSocket *)> opened;

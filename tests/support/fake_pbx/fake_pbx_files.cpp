@@ -132,11 +132,22 @@ FakePbxFiles::FakePbxFiles(FakePbx &pbx)
               if (upload == uploads.end())
                   return HttpResponse::error(410, QStringLiteral("FILES_UPLOAD_EXPIRED"),
                                              QStringLiteral("No such upload."));
-              upload->chunks.insert(idOf(request, 0).toLongLong(), request.body);
+              const qint64 index = idOf(request, 0).toLongLong();
+              if (holdChunk == index)
+                  return HttpResponse::ofMode(HttpResponse::Mode::hold);
+              chunksSentAgain += upload->chunks.contains(index);
+              upload->chunks.insert(index, request.body);
               return noContent();
           });
     route("POST", base + QStringLiteral("/uploads/*/complete"), Route::complete,
-          [this](const HttpRequest &request) { return complete(request); });
+          [this](const HttpRequest &request) {
+              HttpResponse answer = complete(request);
+              if (answer.status == 200 && loseCompleteAnswers > 0) {
+                  --loseCompleteAnswers;
+                  return HttpResponse::ofMode(HttpResponse::Mode::close);
+              }
+              return answer;
+          });
     route("DELETE", base + QStringLiteral("/uploads/*"), Route::cancelUpload,
           [this](const HttpRequest &request) {
               uploads.remove(idOf(request, 0));
@@ -240,7 +251,26 @@ HttpResponse FakePbxFiles::edit(const HttpRequest &request)
     return HttpResponse::json(current);
 }
 
-HttpResponse FakePbxFiles::content(const HttpRequest &request) const
+void FakePbxFiles::cutContent(qint64 afterBytes, int times, bool stall)
+{
+    m_cutAfter = afterBytes;
+    m_cuts = times;
+    m_stall = stall;
+}
+
+HttpResponse FakePbxFiles::content(const HttpRequest &request)
+{
+    HttpResponse whole = wholeContent(request);
+    if (m_cuts > 0 && (whole.status == 200 || whole.status == 206)) {
+        --m_cuts;
+        whole.mode = HttpResponse::Mode::cut;
+        whole.cutAfter = m_cutAfter;
+        whole.keepOpen = m_stall;
+    }
+    return whole;
+}
+
+HttpResponse FakePbxFiles::wholeContent(const HttpRequest &request) const
 {
     const QString id = idOf(request, 1);
     const auto found = node(id);
@@ -268,6 +298,8 @@ HttpResponse FakePbxFiles::content(const HttpRequest &request) const
 HttpResponse FakePbxFiles::complete(const HttpRequest &request)
 {
     const QString id = idOf(request, 1);
+    if (completed.contains(id))
+        return HttpResponse::json(completed.value(id));
     const auto upload = uploads.constFind(id);
     if (upload == uploads.cend())
         return HttpResponse::error(404, QStringLiteral("FILES_UPLOAD_EXPIRED"),
@@ -289,6 +321,7 @@ HttpResponse FakePbxFiles::complete(const HttpRequest &request)
     file.insert(QStringLiteral("mime"), asked.value("mime"));
     nodes.last() = file;
     uploads.remove(id);
+    completed.insert(id, file);
     return HttpResponse::json(file);
 }
 

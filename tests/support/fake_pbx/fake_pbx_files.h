@@ -63,6 +63,18 @@ public:
         QMap<qint64, QByteArray> chunks;
     };
     QMap<QString, Upload> uploads;
+    // Finished uploads by id and the node each made: a second complete names it again.
+    QMap<QString, QJsonObject> completed;
+
+    // The chunk of this index is held unanswered (and not kept) while set.
+    std::optional<qint64> holdChunk;
+    // The next completes finish the upload and then cut the connection instead of answering.
+    int loseCompleteAnswers = 0;
+    // The next `times` content answers stop after that many bytes of their body: the connection
+    // closes, or stays open without more when stall is set.
+    void cutContent(qint64 afterBytes, int times = 1, bool stall = false);
+    // Chunks that arrived again after the PBX had kept them once.
+    int chunksSentAgain = 0;
 
     // A route answers this instead of its own answer: an error body, another status, silence
     // or a cut connection; `times` requests (every one with -1).
@@ -90,7 +102,8 @@ private:
     void route(const QByteArray &method, const QString &pattern, Route which, HttpHandler handler);
     HttpResponse listing(const HttpRequest &request) const;
     HttpResponse edit(const HttpRequest &request);
-    HttpResponse content(const HttpRequest &request) const;
+    HttpResponse content(const HttpRequest &request);
+    HttpResponse wholeContent(const HttpRequest &request) const;
     HttpResponse complete(const HttpRequest &request);
     std::optional<HttpResponse> nameTaken(const QString &spaceId, const QJsonValue &parentId,
                                           const QString &name, const QString &except = {}) const;
@@ -106,4 +119,7 @@ private:
     };
     QMap<Route, Fault> m_faults;
     int m_nextId = 1;
+    qint64 m_cutAfter = 0;
+    int m_cuts = 0;
+    bool m_stall = false;
 };

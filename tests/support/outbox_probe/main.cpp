@@ -3,11 +3,17 @@
 // test can kill it at a chosen moment and start it again on the same cache file.
 //
 //   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
-//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing] [--until SEQ]
+//                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing|row|ticket]
+//                [--until SEQ] [--transfers] [--upload FILE --space ID]
+//                [--download NODE --name NAME --size BYTES]
 //
 // Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
 // "outbox empty" (then it exits 0); "failed: ..." (exit 1). With --until it only follows the
 // chat's sync and prints "caught up" (then exits 0) once the stored number reaches SEQ.
+// With --transfers, --upload or --download it runs the transfer queue instead: "uploads DIR"
+// (where its copies go), "target PATH" for a download, "transfer saved ID STATUS [ticket]",
+// "transfer removed ID", and "transfers empty" (then it exits 0) once nothing is listed or
+// stored.
 
 #include "support/outbox_probe/step_printing_store.h"
 
@@ -17,6 +23,11 @@
 #include "features/chat/outbox/chat_outbox.h"
 #include "features/chat/store/collab_store_providers.h"
 #include "features/chat/store/sqlite_collab_store.h"
+#include "features/file_spaces/transfer_engine.h"
+#include "features/files/file_gateway.h"
+#include "features/files/file_names.h"
+#include "features/files/file_places.h"
+#include "features/files/transfer_controller.h"
 #include "platform/session/secure_session_store.h"
 #include "platform/session/stored_session.h"
 #include "runtime/async/unawaited.h"
@@ -26,6 +37,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -68,6 +80,36 @@ QCoro::Task<void> sendOne(ChatController *chat, ProbeOptions options)
     auto sending = chat->outbox().send(options.conversationId, QList<OutboxAttachment>(), content);
     co_await std::move(sending);
     printStep(QStringLiteral("sent"));
+}
+
+QCoro::Task<void> uploadOne(TransferController *transfers, QString path, QString spaceId)
+{
+    FileSpace space;
+    space.id = spaceId;
+    space.quotaBytes = qint64(1) << 40;
+    const QString name = QFileInfo(path).fileName();
+    auto queueing = transfers->upload(
+        PickedFile{path, name, QFileInfo(path).size(), mimeTypeForName(name)}, space, false);
+    co_await std::move(queueing);
+}
+
+QCoro::Task<void> downloadOne(ProviderContainer *container, NodeRef node)
+{
+    auto targeting = container->read(fileGatewayProvider)->downloadTarget(node.id, 0, node.name);
+    printStep(QStringLiteral("target ") + co_await std::move(targeting));
+    auto queueing = container->read(transferControllerProvider)->download(node, false, 0);
+    co_await std::move(queueing);
+}
+
+// Exits once the queue lists nothing and the cache holds no transfer row.
+QCoro::Task<void> reportIfNoTransfers(std::shared_ptr<CollabStore> store)
+{
+    auto reading = store->transfers();
+    const QList<QJsonObject> rows = co_await std::move(reading);
+    if (!rows.isEmpty())
+        co_return;
+    printStep(QStringLiteral("transfers empty"));
+    QCoreApplication::exit(0);
 }
 
 // Exits once the chat has nothing left to send and the cache holds no outbox row.
@@ -113,8 +155,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at", "until"})
+    for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at", "until",
+                             "upload", "space", "download", "name", "size"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("v")));
+    parser.addOption(QCommandLineOption(QStringLiteral("transfers")));
     parser.process(app);
     const ProbeOptions options{
         parser.value(QStringLiteral("api")), parser.value(QStringLiteral("pin")),
@@ -129,7 +173,12 @@ int main(int argc, char **argv)
         secureKeyValueStorageProvider.overrideWithValue(
             std::make_shared<InMemorySecureKeyValueStorage>()),
         collabStoreProvider.overrideWithValue(std::shared_ptr<CollabStore>(cache)),
+        transfersOfFileSpaces(),
     });
+    const bool transfers = parser.isSet(QStringLiteral("transfers")) ||
+                           parser.isSet(QStringLiteral("upload")) ||
+                           parser.isSet(QStringLiteral("download"));
+    bool queued = false;
 
     bool started = false;
     bool sending = false;
@@ -141,6 +190,30 @@ int main(int argc, char **argv)
                 return;
             started = true;
             printStep(QStringLiteral("ready"));
+            if (transfers)
+                printStep(QStringLiteral("uploads ") + uploadsFolder());
+        }
+        if (transfers) {
+            TransferController *queue = container.read(transferControllerProvider);
+            if (!queued && parser.isSet(QStringLiteral("upload"))) {
+                queued = true;
+                unawaited(uploadOne(queue, parser.value(QStringLiteral("upload")),
+                                    parser.value(QStringLiteral("space"))),
+                          [](std::exception_ptr error) { fail(describeError(error)); });
+            } else if (!queued && parser.isSet(QStringLiteral("download"))) {
+                queued = true;
+                NodeRef node;
+                node.id = parser.value(QStringLiteral("download"));
+                node.name = parser.value(QStringLiteral("name"));
+                node.sizeBytes = parser.value(QStringLiteral("size")).toLongLong();
+                unawaited(downloadOne(&container, node),
+                          [](std::exception_ptr error) { fail(describeError(error)); });
+            }
+            // The stored rows are read back on the first turns; a few quiet ticks let it run.
+            if (++settledTicks < 10 || !queue->state().isEmpty())
+                return;
+            unawaited(reportIfNoTransfers(cache), ignoreTaskError);
+            return;
         }
         ChatController *chat = container.read(chatControllerProvider);
         if (parser.isSet(QStringLiteral("until"))) {

@@ -1,5 +1,10 @@
 #include "support/outbox_probe/step_printing_store.h"
 
+#include "runtime/json/ordered_json.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <csignal>
 #include <cstdio>
 
@@ -29,6 +34,25 @@ QCoro::Task<void> StepPrintingStore::saveOutbox(OutboxEntry entry)
     auto saving = inner()->saveOutbox(std::move(entry));
     co_await std::move(saving);
     step(QStringLiteral("outbox saved ") + id, QStringLiteral("saved"));
+}
+
+QCoro::Task<void> StepPrintingStore::saveTransfer(QString id, OrderedJsonObject transfer)
+{
+    const QJsonObject row = QJsonDocument::fromJson(transfer.toJson()).object();
+    const bool ticket = row.contains(QStringLiteral("uploadId"));
+    const QString line = QStringLiteral("transfer saved %1 %2%3")
+                             .arg(id, row.value(QStringLiteral("status")).toString(),
+                                  ticket ? QStringLiteral(" ticket") : QString());
+    auto saving = inner()->saveTransfer(id, std::move(transfer));
+    co_await std::move(saving);
+    step(line, ticket ? QStringLiteral("ticket") : QStringLiteral("row"));
+}
+
+QCoro::Task<void> StepPrintingStore::removeTransfer(QString id)
+{
+    auto removing = inner()->removeTransfer(id);
+    co_await std::move(removing);
+    printStep(QStringLiteral("transfer removed ") + id);
 }
 
 QCoro::Task<void> StepPrintingStore::removeOutbox(QString clientMessageId)

@@ -10,13 +10,20 @@ void ScriptedTransfers::put(const Transfer &added)
     setState(list);
 }
 
-QCoro::Task<std::optional<Transfer>> ScriptedTransfers::upload(PickedFile file, QString, bool)
+QCoro::Task<std::optional<Transfer>> ScriptedTransfers::upload(PickedFile file, FileSpace, bool,
+                                                               std::optional<QString>)
 {
     const Transfer queued =
         transfer(QStringLiteral("upload-%1").arg(uploaded.size() + 1), FileTransferStatus::queued);
     uploaded.append(file.name);
     put(queued);
     co_return queued;
+}
+
+QCoro::Task<void> ScriptedTransfers::download(NodeRef node, bool, qint64)
+{
+    downloaded.append(node.id);
+    co_return;
 }
 
 void ScriptedTransfers::dismiss(const QString &id)

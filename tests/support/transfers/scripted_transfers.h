@@ -15,12 +15,15 @@ public:
     void put(const halvestra::Transfer &transfer);
 
     QCoro::Task<std::optional<halvestra::Transfer>>
-    upload(halvestra::PickedFile file, QString spaceId, bool attachment) override;
+    upload(halvestra::PickedFile file, halvestra::FileSpace space, bool attachment,
+           std::optional<QString> parentId) override;
+    QCoro::Task<void> download(halvestra::NodeRef node, bool open, qint64 version) override;
     void dismiss(const QString &id) override;
     void cancel(const QString &id) override;
     void retry(const QString &id) override;
 
     QStringList uploaded;
+    QStringList downloaded;
     QStringList dismissed;
     QStringList cancelled;
     QStringList retried;

@@ -297,7 +297,7 @@ QCoro::Task<bool> ComposerController::sendVoice(RecordedVoice voice, Conversatio
     const auto clock = m_container.read(appClockProvider);
     // Controllers are read once the guard holds: the chat's is rebuilt with the session.
     auto finding = findSpace(conversation.spaceId);
-    const std::optional<QString> space = co_await std::move(finding);
+    const std::optional<FileSpace> space = co_await std::move(finding);
     if (!space || !g)
         co_return false;
     const QDateTime now = clock->now().toLocalTime();
@@ -340,7 +340,7 @@ QCoro::Task<bool> ComposerController::attachFiles(QList<PickedFile> files,
     const AliveGuard g = guard();
     const AttachmentSpaceFinder findSpace = m_container.read(attachmentSpaceProvider);
     auto finding = findSpace(conversation.spaceId);
-    const std::optional<QString> space = co_await std::move(finding);
+    const std::optional<FileSpace> space = co_await std::move(finding);
     if (!space)
         co_return false;
     QCoro::Task<std::optional<Transfer>> uploading;

@@ -258,11 +258,20 @@ const ControllerProvider<VoicePlaybackController> voicePlaybackProvider(
     [](Ref &ref) { return std::make_unique<VoicePlaybackController>(ref.container()); },
     {false, "voicePlaybackProvider"});
 
-// The transfer queue of this build downloads nothing yet, so a note missing from the cache
-// cannot play until it does; the entry point hands in the engine's download.
+// The transfer queue downloads the note without opening it; it counts as queued once the queue
+// holds a download of that node (a queue without file spaces takes none).
 const Provider<VoiceNoteDownload> voiceNoteDownloadProvider(
-    [](Ref &) -> VoiceNoteDownload {
-        return [](NodeRef) -> QCoro::Task<bool> { co_return false; };
+    [](Ref &ref) -> VoiceNoteDownload {
+        ProviderContainer &container = ref.container();
+        return [&container](NodeRef node) -> QCoro::Task<bool> {
+            const auto transfers = container.read(transferControllerProvider);
+            auto queuing = transfers->download(node, false);
+            co_await std::move(queuing);
+            const TransferList list = transfers->state();
+            co_return std::any_of(list.begin(), list.end(), [&](const Transfer &t) {
+                return t.kind == TransferKind::download && t.nodeId == node.id;
+            });
+        };
     },
     {false, "voiceNoteDownloadProvider"});
 
