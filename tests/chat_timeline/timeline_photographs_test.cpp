@@ -156,6 +156,10 @@ protected:
         t.doneBytes = 425;
         t.status = FileTransferStatus::running;
         static_cast<ScriptedTransfers *>(container.read(transferControllerProvider))->set({t});
+        // The phone can dial, so the cards' call buttons are enabled.
+        PhoneState ready;
+        ready.status = PhoneStatus::ready;
+        static_cast<PhoneStateStandIn *>(container.read(phoneControllerProvider))->set(ready);
 
         QWidget window;
         window.resize(width, 800);

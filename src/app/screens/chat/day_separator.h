@@ -17,6 +17,8 @@ public:
 
     QString label() const { return m_label; }
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return sizeHint().height(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -137,7 +137,8 @@ int MessageRow::arrange(int width, bool place) const
     placeAt(m_bubble, y, bubbleWidth, bubbleHeight);
     y += bubbleHeight;
     if (m_failed) {
-        const int w = std::min(maxWidth, width - 2 * sidePadding);
+        // As wide as its words ask, up to the bubble's share; longer reasons wrap.
+        const int w = std::min(maxWidth, m_failed->sizeHint().width());
         const int h = m_failed->heightForWidth(w);
         y += lineGap;
         placeAt(m_failed, y, w, h);
