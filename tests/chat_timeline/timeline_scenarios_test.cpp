@@ -12,6 +12,7 @@
 #include "features/chat/outbox/chat_outbox.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
+#include "runtime/platform_capabilities.h"
 
 #include "support/run_sync.h"
 #include "support/wait_until.h"
@@ -28,6 +29,11 @@ namespace {
 class TimelineTest : public ConversationFixture
 {
 protected:
+    TimelineTest() = default;
+    explicit TimelineTest(AppOs os)
+        : ConversationFixture(
+              {platformCapabilitiesProvider.overrideWithValue(PlatformCapabilities{os})})
+    {}
     void SetUp() override
     {
         window.resize(1280, 800);
@@ -74,34 +80,90 @@ protected:
         return app.container().read(conversationControllerProvider(x));
     }
 
+    // At the bottom a live message stays in view; 600 px up nothing moves as the next one
+    // arrives, and "New messages" brings the bottom back.
+    void followsTheBottom()
+    {
+        open(seqRange(1, 60), false);
+        EXPECT_TRUE(timeline->atBottom());
+        arrive(61);
+        ASSERT_TRUE(waitUntil([&] { return bottomOf(61) == timeline->height(); }));
+        EXPECT_EQ(timeline->anchorKey(), FakePbxConversation::idOf(61));
+        EXPECT_EQ(timeline->floatingButton(), nullptr);
+
+        // Ten notches up: 600 px away from the bottom.
+        wheel(10);
+        EXPECT_FALSE(timeline->atBottom());
+        const int watched = topOf(55);
+        ASSERT_GE(watched, 0);
+        arrive(62);
+        ASSERT_TRUE(waitUntil([&] { return timeline->rows().size() == 63; }));
+        EXPECT_EQ(topOf(55), watched);
+        ASSERT_NE(timeline->floatingButton(), nullptr);
+        EXPECT_EQ(timeline->floatingButton()->text(), QStringLiteral("New messages"));
+
+        timeline->floatingButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return bottomOf(62) == timeline->height(); }));
+        EXPECT_TRUE(timeline->atBottom());
+        EXPECT_EQ(timeline->floatingButton(), nullptr);
+    }
+
+    // A jump to a seq not loaded yet anchors and highlights it once its row is there; "Go to the
+    // latest" returns to the newest page at the bottom.
+    void jumpsAndReturns()
+    {
+        open(seqRange(41, 80), true);
+        pages->answerMessages(seqRange(10, 49), true, true);
+        unawaited(conversation()->loadAround(30), ignoreTaskError);
+        ASSERT_TRUE(
+            waitUntil([&] { return row(30) != nullptr && bottomOf(30) == timeline->height(); }));
+        auto *target = qobject_cast<MessageRow *>(row(30));
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->bubble()->highlighted());
+        EXPECT_EQ(target->bubble()->border(),
+                  std::make_pair(qreal(2), pbxColorsOf(target->bubble()).focus));
+        EXPECT_FALSE(timeline->atBottom());
+        ASSERT_NE(timeline->floatingButton(), nullptr);
+        EXPECT_EQ(timeline->floatingButton()->text(), QStringLiteral("Go to the latest"));
+
+        pages->answerMessages(seqRange(41, 80), true);
+        timeline->floatingButton()->click();
+        ASSERT_TRUE(
+            waitUntil([&] { return row(80) != nullptr && bottomOf(80) == timeline->height(); }));
+        EXPECT_TRUE(timeline->atBottom());
+        EXPECT_EQ(timeline->floatingButton(), nullptr);
+    }
+
     QWidget window;
     ConversationTimeline *timeline = nullptr;
 };
 
+class PhoneTimelineTest : public TimelineTest
+{
+protected:
+    PhoneTimelineTest()
+        : TimelineTest(AppOs::android)
+    {}
+};
+
 TEST_F(TimelineTest, AtTheBottomALiveMessageStaysInViewAndAwayFromItNothingMoves)
 {
-    open(seqRange(1, 60), false);
-    EXPECT_TRUE(timeline->atBottom());
-    arrive(61);
-    ASSERT_TRUE(waitUntil([&] { return bottomOf(61) == timeline->height(); }));
-    EXPECT_EQ(timeline->anchorKey(), FakePbxConversation::idOf(61));
-    EXPECT_EQ(timeline->floatingButton(), nullptr);
+    followsTheBottom();
+}
 
-    // Ten notches up: 600 px away from the bottom.
-    wheel(10);
-    EXPECT_FALSE(timeline->atBottom());
-    const int watched = topOf(55);
-    ASSERT_GE(watched, 0);
-    arrive(62);
-    ASSERT_TRUE(waitUntil([&] { return timeline->rows().size() == 63; }));
-    EXPECT_EQ(topOf(55), watched);
-    ASSERT_NE(timeline->floatingButton(), nullptr);
-    EXPECT_EQ(timeline->floatingButton()->text(), QStringLiteral("New messages"));
+TEST_F(PhoneTimelineTest, AtTheBottomALiveMessageStaysInViewAndAwayFromItNothingMoves)
+{
+    followsTheBottom();
+}
 
-    timeline->floatingButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return bottomOf(62) == timeline->height(); }));
-    EXPECT_TRUE(timeline->atBottom());
-    EXPECT_EQ(timeline->floatingButton(), nullptr);
+TEST_F(TimelineTest, AJumpHighlightsItsTargetWhenItArrivesAndGoToTheLatestReturns)
+{
+    jumpsAndReturns();
+}
+
+TEST_F(PhoneTimelineTest, AJumpHighlightsItsTargetWhenItArrivesAndGoToTheLatestReturns)
+{
+    jumpsAndReturns();
 }
 
 TEST_F(TimelineTest, AnOlderPageLandsAboveWithoutMovingAnythingAndTheBottomIsFoundAgain)
@@ -127,30 +189,6 @@ TEST_F(TimelineTest, AnOlderPageLandsAboveWithoutMovingAnythingAndTheBottomIsFou
         wheel(-1);
     EXPECT_TRUE(timeline->atBottom());
     ASSERT_TRUE(waitUntil([&] { return bottomOf(80) == timeline->height(); }));
-}
-
-TEST_F(TimelineTest, AJumpHighlightsItsTargetWhenItArrivesAndGoToTheLatestReturns)
-{
-    open(seqRange(41, 80), true);
-    pages->answerMessages(seqRange(10, 49), true, true);
-    unawaited(conversation()->loadAround(30), ignoreTaskError);
-    ASSERT_TRUE(
-        waitUntil([&] { return row(30) != nullptr && bottomOf(30) == timeline->height(); }));
-    auto *target = qobject_cast<MessageRow *>(row(30));
-    ASSERT_NE(target, nullptr);
-    EXPECT_TRUE(target->bubble()->highlighted());
-    EXPECT_EQ(target->bubble()->border(),
-              std::make_pair(qreal(2), pbxColorsOf(target->bubble()).focus));
-    EXPECT_FALSE(timeline->atBottom());
-    ASSERT_NE(timeline->floatingButton(), nullptr);
-    EXPECT_EQ(timeline->floatingButton()->text(), QStringLiteral("Go to the latest"));
-
-    pages->answerMessages(seqRange(41, 80), true);
-    timeline->floatingButton()->click();
-    ASSERT_TRUE(
-        waitUntil([&] { return row(80) != nullptr && bottomOf(80) == timeline->height(); }));
-    EXPECT_TRUE(timeline->atBottom());
-    EXPECT_EQ(timeline->floatingButton(), nullptr);
 }
 
 TEST_F(TimelineTest, APendingBubbleBecomesTheDeliveredMessageInTheSameWidget)

@@ -32,9 +32,10 @@ QCoro::Task<std::optional<QString>> chosenSpace(std::shared_ptr<std::optional<QS
     co_return *space;
 }
 
-std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> space)
+std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> space,
+                                    std::vector<ProviderOverride> more = {})
 {
-    return {
+    std::vector<ProviderOverride> list{
         transferControllerProvider.overrideWith([](Ref &) -> std::unique_ptr<TransferController> {
             return std::make_unique<ScriptedTransfers>();
         }),
@@ -42,12 +43,19 @@ std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> spac
         attachmentSpaceProvider.overrideWithValue(
             [space](std::optional<QString>) { return chosenSpace(space); }),
     };
+    for (ProviderOverride &o : more)
+        list.push_back(std::move(o));
+    return list;
 }
 
 } // namespace
 
 ConversationFixture::ConversationFixture()
-    : app(pbx, seams(attachmentSpace))
+    : ConversationFixture(std::vector<ProviderOverride>{})
+{}
+
+ConversationFixture::ConversationFixture(std::vector<ProviderOverride> more)
+    : app(pbx, seams(attachmentSpace, std::move(more)))
 {
     chat.status = chat.chatOnStatus();
     anna = chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));
