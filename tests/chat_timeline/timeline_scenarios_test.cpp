@@ -6,6 +6,7 @@
 #include "app/screens/chat/conversation_timeline.h"
 #include "app/screens/chat/message_bubble.h"
 #include "app/screens/chat/message_row.h"
+#include "app/screens/chat/thread_skeleton.h"
 #include "design/pbx_button.h"
 #include "design/pbx_theme.h"
 #include "features/chat/conversation/conversation_controller.h"
@@ -48,9 +49,13 @@ protected:
         signedIn();
         pages->answerMessages(seqs, hasMore);
         timeline = new ConversationTimeline(app.container(), x, &window);
+        // Nothing cached: the placeholder stands until the first page.
+        EXPECT_FALSE(timeline->skeleton()->isHidden());
         timeline->setGeometry(window.rect());
         window.show();
         ASSERT_TRUE(waitUntil([&] { return row(seqs.last()) != nullptr; }, 10s));
+        // The placeholder went with the first page.
+        EXPECT_TRUE(timeline->skeleton()->isHidden());
         ASSERT_TRUE(waitUntil([&] { return bottomOf(seqs.last()) == timeline->height(); }));
     }
     QWidget *row(qint64 seq) const { return timeline->rowWidget(FakePbxConversation::idOf(seq)); }

@@ -3,6 +3,7 @@
 #include "app/screens/chat/chat_call_event_row.h"
 #include "app/screens/chat/day_separator.h"
 #include "app/screens/chat/message_row.h"
+#include "app/screens/chat/thread_skeleton.h"
 #include "design/pbx_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_spinner.h"
@@ -46,6 +47,7 @@ ConversationTimeline::ConversationTimeline(ProviderContainer &container, QString
     , m_container(container)
     , m_conversationId(std::move(conversationId))
     , m_spinner(new PbxSpinner(this))
+    , m_skeleton(new ThreadSkeleton(this))
 {
     setObjectName(QStringLiteral("conversation-timeline"));
     setFocusPolicy(Qt::WheelFocus);
@@ -172,6 +174,8 @@ void ConversationTimeline::refresh()
     m_aroundSeq = state.aroundSeq;
     m_hasNewer = state.hasNewer;
     m_loadingOlder = state.loadingOlder;
+    // The first page is on its way and nothing is there to show yet.
+    m_skeleton->setVisible(state.loading && m_rows.isEmpty());
 
     // A jump anchors on its target once the target's row is there, and stands it at the bottom.
     if (m_aroundSeq && m_aroundSeq != m_jumpShown) {
@@ -482,6 +486,7 @@ QWidget *ConversationTimeline::rowWidget(const QString &key) const
 
 void ConversationTimeline::resizeEvent(QResizeEvent *)
 {
+    m_skeleton->setGeometry(rect());
     relayout();
 }
 

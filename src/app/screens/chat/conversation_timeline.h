@@ -14,6 +14,7 @@ namespace halvestra {
 
 class PbxButton;
 class PbxSpinner;
+class ThreadSkeleton;
 class ProviderContainer;
 struct ConversationState;
 
@@ -55,6 +56,8 @@ public:
     // The floating button, while one is offered.
     PbxButton *floatingButton() const;
     PbxSpinner *spinner() const { return m_spinner; }
+    // Shown while the first page loads.
+    ThreadSkeleton *skeleton() const { return m_skeleton; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -116,6 +119,7 @@ private:
     QHash<QString, int> m_heights;
     int m_heightsWidth = -1;
     PbxSpinner *m_spinner;
+    ThreadSkeleton *m_skeleton;
     PbxButton *m_latest;
     PbxButton *m_newMessages;
 };
