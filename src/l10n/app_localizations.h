@@ -78,6 +78,7 @@ public:
     QString devicesCount(double count) const;
     QString phoneContactNumbers(double count) const;
     QString chatCallMissedCount(double count) const;
+    QString chatUnreadMessages(double count) const;
     QString desktopAttachChosen(double count, const QString &size) const;
     QString desktopSearchResults(double count) const;
     QString filesItemsCount(double count) const;
@@ -296,6 +297,42 @@ public:
     QString chatVoiceMessage(const QString &total) const;
     QString chatVoiceInCall() const;
     QString chatVoicePlayFailed() const;
+    // The conversation timeline, its message rows and call cards
+    // (texts/chat_timeline_texts.cpp).
+    QString chatMessageDeleted() const;
+    QString chatYou() const;
+    QString chatVoiceMessage() const;
+    QString chatForwardedMessageFrom(const QString &author) const;
+    QString chatShowActions() const;
+    QString chatSentAt(const QString &time) const;
+    QString chatReadAt(const QString &time) const;
+    QString chatSending() const;
+    QString chatNotSent() const;
+    QString chatReplyInThread() const;
+    // "1" only for one; every other count, zero included, in the form with the number.
+    QString chatRepliesInThread(qint64 count) const;
+    QString chatRepliesOpenInPanel(qint64 count) const;
+    QString chatUploadPercent(qint64 percent) const;
+    QString chatGoToLatest() const;
+    QString chatNewMessages() const;
+    QString chatMissedCall() const;
+    QString chatIncomingCall() const;
+    QString chatOutgoingCall() const;
+    QString chatCallBusy() const;
+    QString chatCallCouldNotConnect() const;
+    QString chatCallNoAnswer() const;
+    QString chatCallSeconds(qint64 seconds) const;
+    QString chatCallMinutesSeconds(qint64 minutes, qint64 seconds) const;
+    QString chatCallPreviewBusy() const;
+    QString chatCallPreviewFailed() const;
+    QString chatCallPreviewNotAnswered() const;
+    QString chatCallPreviewTalked(const QString &talkTime) const;
+    QString chatCallMinutes(qint64 minutes) const;
+    QString chatCallBack() const;
+    QString chatCallAgain() const;
+    QString chatCallFrom(const QString &name) const;
+    QString chatCallTo(const QString &name) const;
+    QString chatShowCallDetails() const;
     // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
     QString chatNoticeNewMessage() const;
     QString chatNoticeMention() const;

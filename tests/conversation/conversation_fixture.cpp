@@ -36,9 +36,10 @@ QCoro::Task<std::optional<FileSpace>> chosenSpace(std::shared_ptr<std::optional<
     co_return chosen;
 }
 
-std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> space)
+std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> space,
+                                    std::vector<ProviderOverride> more = {})
 {
-    return {
+    std::vector<ProviderOverride> list{
         transferControllerProvider.overrideWith([](Ref &) -> std::unique_ptr<TransferController> {
             return std::make_unique<ScriptedTransfers>();
         }),
@@ -46,12 +47,19 @@ std::vector<ProviderOverride> seams(std::shared_ptr<std::optional<QString>> spac
         attachmentSpaceProvider.overrideWithValue(
             [space](std::optional<QString>) { return chosenSpace(space); }),
     };
+    for (ProviderOverride &o : more)
+        list.push_back(std::move(o));
+    return list;
 }
 
 } // namespace
 
 ConversationFixture::ConversationFixture()
-    : app(pbx, seams(attachmentSpace))
+    : ConversationFixture(std::vector<ProviderOverride>{})
+{}
+
+ConversationFixture::ConversationFixture(std::vector<ProviderOverride> more)
+    : app(pbx, seams(attachmentSpace, std::move(more)))
 {
     chat.status = chat.chatOnStatus();
     anna = chat.addPerson(QStringLiteral("Anna"), QStringLiteral("102"));

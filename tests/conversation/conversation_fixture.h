@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The chat of a signed-in user against the fake PBX over pinned TLS, with a real cache file, the
 // manual clock, a scripted transfer queue and the attachment space the test chooses (none at
@@ -27,6 +28,8 @@ class ConversationFixture : public ::testing::Test
 {
 protected:
     ConversationFixture();
+    // With more providers replaced (the platform a view test runs as).
+    explicit ConversationFixture(std::vector<halvestra::ProviderOverride> more);
     ~ConversationFixture() override;
 
     // The collaboration link is ready and the status known.

@@ -70,9 +70,9 @@ TEST_F(DesktopRailTest, UnreadBadge)
         const char *badge;
         const char *heard;
     } rows[] = {
-        {1, 2, "3", "Conversations, 3"},
-        {0, 150, "99+", "Conversations, 150"},
-        {99, 0, "99", "Conversations, 99"},
+        {1, 2, "3", "Conversations, 2 unread messages, Missed call"},
+        {0, 150, "99+", "Conversations, 150 unread messages"},
+        {99, 0, "99", "Conversations, 99 missed calls"},
         {0, 0, "", "Conversations"},
     };
     for (const auto &row : rows) {

@@ -12,6 +12,8 @@
 #include "features/history/same_number_calls.h"
 #include "features/phone/phone_number_format.h"
 
+#include "support/local_zone.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -39,31 +41,6 @@ HistoryCall callOf(const QString &id, CallFlow flow, bool answered, const QStrin
     call.outcome = answered ? CallOutcome::answered : CallOutcome::noAnswer;
     return call;
 }
-
-// The local time zone set for one scope, and the earlier one back after it.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_was(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_was);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_was;
-};
 
 class DesktopCallDetailTest : public CallsScreenTest
 {

@@ -88,6 +88,7 @@ TEST(AppTabs, WhichTabsExistAndTheirBadges)
     }
     const QList<AppTab> unread = tabsOf(both, {2, 1, 3}, en());
     EXPECT_EQ(unread[0].item.badgeCount, 3); // missed calls + messages
+    EXPECT_EQ(unread[0].item.badgeLabel, QStringLiteral("1 unread message, 2 missed calls"));
     EXPECT_EQ(unread[1].item.badgeCount, 3);
     EXPECT_EQ(unread[1].item.badgeLabel, QStringLiteral("3 not heard"));
     EXPECT_EQ(unread[0].item.icon, 0xE117u);

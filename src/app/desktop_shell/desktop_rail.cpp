@@ -7,6 +7,7 @@
 #include "design/desktop_drag_area.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
+#include "features/chat/calls/chat_call_wording.h"
 #include "features/chat/calls/unread_counts.h"
 #include "features/chat/collaboration_summary.h"
 #include "l10n/app_localizations.h"
@@ -88,10 +89,9 @@ void DesktopRail::render()
     };
     if (chat.statusKnown && chat.chatEnabled) {
         const int sum = unread.chatMissedCalls + unread.chatMessages;
-        // The chat's own unread wording arrives with the chat screens; until then the count.
         add({lucide::messageSquare, l10n.desktopConversations(), m_section == DesktopSection::chat,
-             goTo(m_container, Routes::chat()), sum, sum >= 1 ? QString::number(sum) : QString(),
-             false});
+             goTo(m_container, Routes::chat()), sum,
+             chatUnreadLabel(l10n, unread.chatMessages, unread.chatMissedCalls), false});
     }
     add({lucide::phone,
          l10n.shellTabCalls(),

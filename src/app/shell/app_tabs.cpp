@@ -1,6 +1,7 @@
 #include "app/shell/app_tabs.h"
 
 #include "design/pbx_icon.h"
+#include "features/chat/calls/chat_call_wording.h"
 #include "features/chat/calls/unread_counts.h"
 #include "features/chat/collaboration_summary.h"
 #include "l10n/app_localizations.h"
@@ -46,10 +47,9 @@ QList<AppTab> tabsOf(const CollaborationSummary &collaboration, const UnreadCoun
     QList<AppTab> tabs;
     if (collaboration.statusKnown && collaboration.chatEnabled) {
         const int sum = unread.chatMissedCalls + unread.chatMessages;
-        // The chat's own unread wording arrives with the chat screens; until then the count.
         tabs.append({Routes::chat(),
                      {lucide::messageSquare, l10n.shellTabChat(), sum,
-                      sum >= 1 ? QString::number(sum) : QString()}});
+                      chatUnreadLabel(l10n, unread.chatMessages, unread.chatMissedCalls)}});
     }
     tabs.append({Routes::history(),
                  {lucide::phone, l10n.shellTabCalls(), unread.voicemail,

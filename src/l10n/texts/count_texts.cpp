@@ -29,6 +29,15 @@ QString AppLocalizations::chatCallMissedCount(double count) const
                                  .other = u"{count} nieodebranego połączenia"}});
 }
 
+QString AppLocalizations::chatUnreadMessages(double count) const
+{
+    return plural(count, {.en = {.one = u"1 unread message", .other = u"{count} unread messages"},
+                          .pl = {.one = u"1 nieprzeczytana wiadomość",
+                                 .few = u"{count} nieprzeczytane wiadomości",
+                                 .many = u"{count} nieprzeczytanych wiadomości",
+                                 .other = u"{count} nieprzeczytanych wiadomości"}});
+}
+
 QString AppLocalizations::desktopAttachChosen(double count, const QString &size) const
 {
     // Polish has no own form for "many": it takes the other form.

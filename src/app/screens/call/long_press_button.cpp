@@ -1,35 +1,30 @@
 #include "app/screens/call/long_press_button.h"
 
-#include <QGuiApplication>
+#include "design/press_hold.h"
+
 #include <QMouseEvent>
-#include <QStyleHints>
 
 namespace halvestra {
 
 LongPressButton::LongPressButton(QWidget *parent)
     : QAbstractButton(parent)
+    , m_hold(new PressHold(this))
 {
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        m_held = true;
-        Q_EMIT longPressed();
-    });
+    connect(m_hold, &PressHold::longPressed, this, &LongPressButton::longPressed);
 }
 
 void LongPressButton::mousePressEvent(QMouseEvent *event)
 {
-    m_held = false;
-    m_hold.start();
+    m_hold->start();
     QAbstractButton::mousePressEvent(event);
 }
 
 void LongPressButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_hold.stop();
-    if (m_held) {
+    m_hold->cancel();
+    if (m_hold->held()) {
         // The long press was the gesture: the release is no tap.
-        m_held = false;
+        m_hold->reset();
         setDown(false);
         event->accept();
         return;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QTimer>
 
 namespace halvestra {
+
+class PressHold;
 
 // A button that reports holding it as a long press instead of a tap: the release that ends a
 // long press clicks nothing.
@@ -21,8 +22,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QTimer m_hold;
-    bool m_held = false;
+    PressHold *m_hold;
 };
 
 } // namespace halvestra

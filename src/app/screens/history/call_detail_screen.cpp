@@ -154,8 +154,12 @@ QWidget *CallDetailScreen::topBar()
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(8);
     auto *leading = PbxButton::iconButton(lucide::chevronLeft, l10n.loginBack(), bar);
-    connect(leading, &PbxButton::clicked, this,
-            [this] { m_container.read(routeRequestsProvider)->pop(); });
+    connect(leading, &PbxButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+        else
+            m_container.read(routeRequestsProvider)->pop();
+    });
     row->addWidget(leading);
     auto *title = new PbxText(l10n.historyDetailTitle(), bar);
     title->setStyleFn([](const PbxTheme &t) { return t.text.titleLarge; });

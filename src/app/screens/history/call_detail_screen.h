@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QScrollArea;
 
 namespace halvestra {
@@ -29,7 +31,8 @@ void openCallDetail(ProviderContainer &container, const HistoryCall &call,
                     const QList<HistoryCall> &list);
 
 // One call in detail: who, Call and Copy number, the facts, the earlier calls with the number.
-// A page with a back button.
+// A page with a back button, which goes back in the router unless the screen is given a close
+// action of its own (in a dialog).
 class CallDetailScreen : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,7 @@ public:
     CallDetailScreen(ProviderContainer &container, HistoryCall call, QList<HistoryCall> earlier,
                      QWidget *parent = nullptr);
 
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
     const HistoryCall &call() const { return m_call; }
     const std::optional<CallParty> &party() const { return m_party; }
     CallActionTile *callTile() const { return m_callTile; }
@@ -52,6 +56,7 @@ private:
     void copyNumber();
 
     ProviderContainer &m_container;
+    std::function<void()> m_onClose;
     HistoryCall m_call;
     QList<HistoryCall> m_earlierCalls;
     // Named as the history row names it: a colleague, a client or the call's own name.
