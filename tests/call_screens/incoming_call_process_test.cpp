@@ -51,12 +51,6 @@ double footChange(const QImage &before, const QImage &after)
     return all ? double(changed) / double(all) : 0;
 }
 
-// Not a test of its own: the helper the process test runs to photograph a window.
-TEST(CallGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 } // namespace
 
 class IncomingCallProcess : public AppProcessTest
@@ -91,7 +85,7 @@ protected:
 
     static QImage photograph(const QString &window, const QString &name)
     {
-        return AppProcessTest::photograph(window, artefact(name), QStringLiteral("CallGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
 };
 

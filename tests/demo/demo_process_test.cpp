@@ -53,12 +53,6 @@ int rules(const QImage &shot)
 
 } // namespace
 
-// Not a test of its own: the helper the process test runs to photograph a window.
-TEST(DemoGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 class DemoProcess : public AppProcessTest
 {
 protected:
@@ -66,7 +60,7 @@ protected:
 
     QImage photograph(const QString &name) const
     {
-        return AppProcessTest::photograph(window, artefact(name), QStringLiteral("DemoGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
     // The photograph once two taken a second apart agree: the window has settled.
     QImage settled(const QString &name) const

@@ -57,12 +57,6 @@ QImage railOf(const QImage &shot)
 
 } // namespace
 
-// Not a test of its own: the helper the process test runs to photograph a window.
-TEST(DesktopSearchGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 // Not a test of its own: copies a number on the X display and reads it back with xclip.
 TEST(DesktopSearchClipboard, CopyIsReadBackWithXclip)
 {
@@ -124,8 +118,7 @@ protected:
     }
     QImage photograph(const QString &name) const
     {
-        return AppProcessTest::photograph(window, artefact(name),
-                                          QStringLiteral("DesktopSearchGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
     qsizetype requests(const char *path)
     {

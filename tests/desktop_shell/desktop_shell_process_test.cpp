@@ -34,12 +34,6 @@ bool near(const QColor &a, const QColor &b)
 
 } // namespace
 
-// Not a test of its own: the helper the process test runs to photograph a window.
-TEST(DesktopShellGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 class DesktopShellProcess : public AppProcessTest
 {
 protected:
@@ -64,8 +58,7 @@ protected:
 
     static QImage photograph(const QString &window, const QString &name)
     {
-        return AppProcessTest::photograph(window, artefact(name),
-                                          QStringLiteral("DesktopShellGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
     static void size(const QString &window, int width, int height)
     {

@@ -97,12 +97,6 @@ constexpr int segments = 5;
 
 } // namespace
 
-// Not a test of its own: the helper the process test runs to photograph a window.
-TEST(DesktopViewsGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 class DesktopViewsProcess : public AppProcessTest
 {
 protected:
@@ -235,8 +229,7 @@ protected:
     }
     QImage photograph(const QString &name) const
     {
-        return AppProcessTest::photograph(window, artefact(name),
-                                          QStringLiteral("DesktopViewsGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
     // A picture of the given size that has held still for half a second (lists fade in). A
     // loaded machine takes seconds for each picture and longer to relayout after a resize.

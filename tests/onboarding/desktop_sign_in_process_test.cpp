@@ -10,12 +10,6 @@ using namespace std::chrono_literals;
 class DesktopSignInProcess : public SignInProcess
 {};
 
-// The helper the process tests run to photograph a window; not a test of its own.
-TEST(OnboardingGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
-
 TEST_F(DesktopSignInProcess, ANewcomerPastesACodeAndStaysSignedIn)
 {
     const QString token = QStringLiteral("pasted-code-").leftJustified(43, u'x');

@@ -73,8 +73,7 @@ void SignInProcess::copy(const QString &text)
 
 QImage SignInProcess::photograph(const QString &window, const QString &name) const
 {
-    return AppProcessTest::photograph(window, artefact(name),
-                                      QStringLiteral("OnboardingGrab.Grab"));
+    return AppProcessTest::photograph(window, artefact(name));
 }
 
 void SignInProcess::click(const QString &window, QPoint at) const

@@ -50,16 +50,9 @@ protected:
     // Photographs the window through the X server (a helper run of this binary on xcb).
     static QImage photograph(const QString &window, const QString &name)
     {
-        return AppProcessTest::photograph(window, artefact(name),
-                                          QStringLiteral("WindowGrab.Grab"));
+        return AppProcessTest::photograph(window, artefact(name));
     }
 };
-
-// Not a test of its own: the helper the process tests run to photograph a window.
-TEST(WindowGrab, Grab)
-{
-    grabWindowFromEnvironment();
-}
 
 bool near(const QColor &a, const QColor &b)
 {

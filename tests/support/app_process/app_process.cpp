@@ -1,15 +1,11 @@
 #include "support/app_process/app_process.h"
 
+#include "support/app_process/x_photograph.h"
 #include "support/ends_with_test.h"
 #include "support/private_bus/private_session_bus.h"
-#include "support/wait_until.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStandardPaths>
 
 AppProcessTest::AppProcessTest() = default;
@@ -121,32 +117,11 @@ QString AppProcessTest::mappedWindow() const
     return largest;
 }
 
-QImage AppProcessTest::photograph(const QString &window, const QString &file,
-                                  const QString &grabTest)
+QImage AppProcessTest::photograph(const QString &window, const QString &file)
 {
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HALVESTRA_GRAB_WINDOW", window);
-    env.insert("HALVESTRA_GRAB_FILE", file);
     QFile::remove(file);
-    // A fake PBX of the test lives in this process: it goes on answering the app while the
-    // helper runs, which under a slow build takes longer than the app waits for an answer.
-    QProcess grab;
-    grab.setProcessEnvironment(env);
-    grab.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=") + grabTest});
-    waitUntil([&] { return grab.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
-    return QImage(file);
-}
-
-void grabWindowFromEnvironment()
-{
-    const QString window = qEnvironmentVariable("HALVESTRA_GRAB_WINDOW");
-    if (window.isEmpty())
-        GTEST_SKIP() << "helper of a process test that photographs the app's window";
-    bool ok = false;
-    const WId id = window.toULongLong(&ok, 16);
-    ASSERT_TRUE(ok);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(id);
-    ASSERT_TRUE(shot.save(qEnvironmentVariable("HALVESTRA_GRAB_FILE")));
+    QImage shot = photographThroughX(window);
+    if (!shot.isNull())
+        shot.save(file);
+    return shot;
 }

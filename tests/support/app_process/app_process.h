@@ -53,15 +53,10 @@ protected:
     // (tests run in parallel on one display), or empty.
     QString mappedWindow() const;
 
-    // Photographs a window through the X server into file: a run of this test binary on xcb
-    // with only its grab test selected (one that calls grabWindowFromEnvironment). Null when
-    // the photograph failed.
-    static QImage photograph(const QString &window, const QString &file, const QString &grabTest);
+    // Photographs a window as the screen shows it, through the X server, and saves it to file.
+    // Null when the window cannot be read (not mapped, or gone).
+    static QImage photograph(const QString &window, const QString &file);
 
 private:
     std::unique_ptr<PrivateSessionBus> m_ownBus;
 };
-
-// The body of a process test binary's grab test: saves the window HALVESTRA_GRAB_WINDOW names
-// to HALVESTRA_GRAB_FILE, and skips when the test runs on its own.
-void grabWindowFromEnvironment();
