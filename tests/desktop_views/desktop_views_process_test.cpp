@@ -197,13 +197,17 @@ protected:
     }
 
     // The session an earlier sign-in left, in this language, and the theme chosen in the
-    // preferences.
+    // preferences, without the mini window during calls.
     void storeSession(const QString &language, bool dark)
     {
         storeAppSession(pbx, language);
         PlatformSecureKeyValueStorage storage;
         DesktopPreferences preferences;
         preferences.themeMode = dark ? ThemeMode::dark : ThemeMode::light;
+        // The views are photographed in the main window: a call must not shrink it to the mini
+        // window when the focus leaves it (on a busy machine the call's picture once caught the
+        // 340 x 206 mini window instead).
+        preferences.miniWindowDuringCall = false;
         runSync(storage.write(QString::fromLatin1(desktopPreferencesKey),
                               QString::fromUtf8(preferences.toJson().toJson())));
     }
