@@ -84,7 +84,8 @@ protected:
         ASSERT_TRUE(printed(QStringLiteral("outbox empty")))
             << qPrintable(m_output) << qPrintable(QString::fromUtf8(probe.readAllStandardError()));
         ASSERT_TRUE(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10s));
-        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(probe.exitCode(), 0)
+            << qPrintable(QString::fromUtf8(probe.readAllStandardError()));
     }
     QString cachePath() const { return dir.filePath(QStringLiteral("collab-cache.sqlite")); }
     // Runs one statement on the cache file over a connection of the test's own.

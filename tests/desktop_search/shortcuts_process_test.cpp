@@ -216,10 +216,12 @@ TEST_F(ShortcutsProcess, OnTheSignInPageCtrlDDoesNothing)
 {
     startAndFocus();
     QImage before;
-    // The sign-in page settles (its first paint may still be on its way).
+    // The sign-in page settles: two photographs a second apart agree (its first paint may still
+    // be on its way).
     ASSERT_TRUE(waitUntil(
         [&] {
             const QImage first = photograph(QStringLiteral("process-sign-in.png"));
+            waitUntil([] { return false; }, 1s);
             before = photograph(QStringLiteral("process-sign-in.png"));
             return !before.isNull() && first == before;
         },
@@ -227,6 +229,8 @@ TEST_F(ShortcutsProcess, OnTheSignInPageCtrlDDoesNothing)
     for (int i = 0; i < 3; ++i)
         type(QStringLiteral("ctrl+d"));
     QCoreApplication::processEvents();
+    // A second for whatever the keys might have started to show.
+    waitUntil([] { return false; }, 1s);
     const QImage after = photograph(QStringLiteral("process-sign-in-after-ctrl-d.png"));
     EXPECT_EQ(after, before);
     EXPECT_EQ(requests("calls"), 0);
