@@ -46,12 +46,8 @@ quint16 freeUdpPort()
 }
 
 KamailioFixture::KamailioFixture()
-    : m_sipPort(freeUdpPort())
-    , m_wssPort(freeTcpPort())
-    , m_tcpPort(freeTcpPort())
 {
-    while (m_tcpPort == m_wssPort)
-        m_tcpPort = freeTcpPort();
+    pickPorts();
     const QString source = QStringLiteral(HALVESTRA_SOURCE_DIR "/tests/support/kamailio/");
     for (const char *name : {"kamailio.cfg", "tls.cfg"})
         QFile::copy(source + name, m_dir.filePath(name));
@@ -120,10 +116,36 @@ bool KamailioFixture::serveIdentity(const QByteArray &certificatePem, const QByt
     return true;
 }
 
+void KamailioFixture::pickPorts()
+{
+    m_sipPort = freeUdpPort();
+    m_wssPort = freeTcpPort();
+    do {
+        m_tcpPort = freeTcpPort();
+    } while (m_tcpPort == m_wssPort);
+}
+
 bool KamailioFixture::start()
 {
     if (running())
         return true;
+    // A port found free can be taken by a test running beside this one before Kamailio binds
+    // it. Until the first start nobody has been told the ports, so they may be picked again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (launch()) {
+            m_startedOnce = true;
+            return true;
+        }
+        if (m_startedOnce || !m_log.contains("Address already in use"))
+            return false;
+        stop();
+        pickPorts();
+    }
+    return false;
+}
+
+bool KamailioFixture::launch()
+{
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     endWithThisTest(*m_process);

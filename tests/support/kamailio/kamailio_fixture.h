@@ -14,7 +14,8 @@ quint16 freeUdpPort();
 
 // A Kamailio registrar and proxy on loopback: UDP for scripted peers, WSS with a test CA for
 // the SIP stack, plain TCP, digest users alice, bob and carol@localhost (password: the user and
-// "-secret"). Ports are picked free at construction and kept across restarts.
+// "-secret"). Ports are picked free at construction and kept across restarts; a first start that
+// finds one taken in the meantime by another process picks them again.
 class KamailioFixture
 {
 public:
@@ -43,12 +44,15 @@ public:
 
 private:
     bool makeCertificates();
+    void pickPorts();
+    bool launch();
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     int m_sipPort = 0;
     int m_wssPort = 0;
     int m_tcpPort = 0;
+    bool m_startedOnce = false;
     QByteArray m_caPem;
     QByteArray m_otherCaPem;
     QByteArray m_log;
