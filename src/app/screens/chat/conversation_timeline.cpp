@@ -103,15 +103,13 @@ void ConversationTimeline::setLocation(const QString &location)
     refresh();
 }
 
-MessageRowSetting ConversationTimeline::setting() const
+MessageRowSetting ConversationTimeline::setting(const ChatState &chat,
+                                                const std::optional<QString> &me) const
 {
-    const ChatState chat = m_container.read(chatControllerProvider)->state();
-    const auto status = m_container.read(collaborationProvider)->state().status;
     MessageRowSetting s;
     s.container = &m_container;
     s.conversation = chat.byId(m_conversationId);
-    if (status && status->actor)
-        s.myActorId = status->actor->id;
+    s.myActorId = me;
     s.desktop = m_container.read(platformCapabilitiesProvider).isDesktop();
     s.location = m_location;
     s.now = m_container.read(appClockProvider)->now();
@@ -164,7 +162,7 @@ void ConversationTimeline::refresh()
     if (window.reachBackTo)
         reachBack(*window.reachBackTo);
 
-    m_setting = setting();
+    m_setting = setting(chat, me);
     const QList<TimelineRow> previous = std::exchange(
         m_rows, timelineRows(timelineBubbles(state.messages, outbox, me), window.calls));
     m_indexOf.clear();

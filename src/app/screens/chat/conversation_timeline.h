@@ -12,6 +12,7 @@
 
 namespace halvestra {
 
+struct ChatState;
 class PbxButton;
 class PbxSpinner;
 class ThreadSkeleton;
@@ -74,7 +75,8 @@ private:
 
     void scheduleRefresh();
     void refresh();
-    MessageRowSetting setting() const;
+    // What every row is built with, from the chat state and own actor this refresh read.
+    MessageRowSetting setting(const ChatState &chat, const std::optional<QString> &me) const;
     void updateWidgets(const QList<TimelineRow> &previous);
     QWidget *build(const TimelineRow &row);
     int heightOf(qsizetype index);
