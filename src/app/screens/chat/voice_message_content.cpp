@@ -119,9 +119,13 @@ VoiceMessageContent::VoiceMessageContent(ProviderContainer &container, Message m
     row->addSpacing(int(std::ceil(pbxTextWidth(QStringLiteral("00:00"), timeStyle(theme, mine)))));
 
     m_waveform->setValues(m_message.voice ? m_message.voice->waveform : QList<int>{});
-    container.listen(
-        this, voicePlaybackProvider,
-        [this](const VoicePlaybackState &, const VoicePlaybackState &next) { follow(next); });
+    // The playing note's position moves many times a second; only the note it was or is
+    // concerns this view, so the other voice messages on screen are left as they are.
+    container.listen(this, voicePlaybackProvider,
+                     [this](const VoicePlaybackState &previous, const VoicePlaybackState &next) {
+                         if (previous.isCurrent(m_message.id) || next.isCurrent(m_message.id))
+                             follow(next);
+                     });
     follow(container.read(voicePlaybackProvider)->state());
 }
 
