@@ -1,6 +1,7 @@
 // The transfer strip over a queue the test sets: which transfers it shows, the line counting the
 // rest, and each row's status line and controls, in English and Polish; photographed light and
 // dark under build/test-artifacts/files-transfers/.
+#include "app/screens/files/transfer_bar.h"
 #include "app/screens/files/transfer_row.h"
 #include "app/screens/files/transfers_strip.h"
 #include "design/pbx_button.h"
@@ -169,6 +170,28 @@ TEST_F(TransfersStripTest, EachStatusHasItsLineAndControls)
     queue()->set({running});
     rows().first()->findChildren<PbxButton *>().at(0)->click();
     EXPECT_EQ(queue()->cancelled, QStringList{running.id});
+}
+
+// Progress of the same transfers updates the rows in place: the Cancel button a user may have
+// tabbed to stays the same widget while the percentage moves.
+TEST_F(TransfersStripTest, ProgressMovesTheLineAndBarOfTheSameRow)
+{
+    Transfer running = named("running.pdf", FileTransferStatus::running);
+    running.doneBytes = 1024 * 1024;
+    queue()->set({running});
+    TransferRow *row = rows().first();
+    PbxButton *cancel = row->findChildren<PbxButton *>().first();
+    running.doneBytes = 2 * 1024 * 1024;
+    queue()->set({running});
+    ASSERT_EQ(rows(), QList<TransferRow *>{row});
+    EXPECT_EQ(row->statusText(), "50%, 2 MB of 4 MB");
+    EXPECT_EQ(row->findChild<TransferBar *>()->value(), 0.5);
+    EXPECT_EQ(row->accessibleName(), "running.pdf, 50%, 2 MB of 4 MB");
+    EXPECT_EQ(row->findChildren<PbxButton *>().first(), cancel);
+    // A new status builds the row again, with the controls that status allows.
+    running.status = FileTransferStatus::waiting;
+    queue()->set({running});
+    EXPECT_NE(rows().first(), row);
 }
 
 TEST_F(TransfersStripTest, Photographs)

@@ -17,6 +17,12 @@ TransferBar::TransferBar(double value, bool running, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void TransferBar::setValue(double value)
+{
+    m_value = std::clamp(value, 0.0, 1.0);
+    update();
+}
+
 void TransferBar::paintEvent(QPaintEvent *)
 {
     const PbxColors &colors = pbxColorsOf(this);

@@ -13,6 +13,7 @@ public:
     TransferBar(double value, bool running, QWidget *parent = nullptr);
 
     double value() const { return m_value; }
+    void setValue(double value);
     QSize sizeHint() const override { return QSize(120, 4); }
 
 protected:

@@ -82,14 +82,14 @@ TransferRow::TransferRow(const Transfer &transfer, TransferController *queue, QW
     auto *name = newPbxText(transfer.name, [](const PbxTheme &t) { return t.text.labelLarge; });
     name->setMaxLines(1);
     texts->addWidget(name);
-    auto *line = newPbxText(m_status, [failed](const PbxTheme &t) {
+    m_line = newPbxText(m_status, [failed](const PbxTheme &t) {
         return t.text.bodySmall.withColor(failed ? t.colors.danger : t.colors.textMuted).tabular();
     });
-    texts->addWidget(line);
+    texts->addWidget(m_line);
     if (!failed && !done) {
-        auto *bar = new TransferBar(transfer.progress(), status == FileTransferStatus::running);
+        m_bar = new TransferBar(transfer.progress(), status == FileTransferStatus::running);
         texts->addSpacing(4);
-        texts->addWidget(bar);
+        texts->addWidget(m_bar);
     }
     row->addLayout(texts, 1);
 
@@ -122,6 +122,15 @@ TransferRow::TransferRow(const Transfer &transfer, TransferController *queue, QW
     setAccessibleName(transfer.name + QStringLiteral(", ") + m_status);
     setPbxAccessibleRole(this, failed || done ? PbxAccessibleRole::liveRegion
                                               : PbxAccessibleRole::container);
+}
+
+void TransferRow::showProgress(const Transfer &transfer)
+{
+    m_status = statusOf(AppLocalizations::of(this), transfer);
+    m_line->setText(m_status);
+    if (m_bar)
+        m_bar->setValue(transfer.progress());
+    setAccessibleName(transfer.name + QStringLiteral(", ") + m_status);
 }
 
 } // namespace halvestra

@@ -6,6 +6,8 @@
 
 namespace halvestra {
 
+class PbxText;
+class TransferBar;
 class TransferController;
 
 // One transfer of the strip: its glyph, name, status line and progress bar, and the controls its
@@ -19,9 +21,14 @@ public:
 
     // The line under the name, as shown.
     QString statusText() const { return m_status; }
+    // Shows the progress of the same transfer in the same status: its line and bar change, the
+    // controls (and the focus on one) stay.
+    void showProgress(const Transfer &transfer);
 
 private:
     QString m_status;
+    PbxText *m_line = nullptr;
+    TransferBar *m_bar = nullptr;
 };
 
 } // namespace halvestra

@@ -33,6 +33,19 @@ void TransfersStrip::rebuild()
         if (!t.attachment)
             shown.append(t);
     }
+    QList<QString> builtFor;
+    for (qsizetype i = 0; i < shown.size() && i < shownRows; ++i) {
+        const Transfer &t = shown.at(i);
+        builtFor << QStringLiteral("%1/%2/%3").arg(t.id).arg(int(t.status)).arg(bool(t.localPath));
+    }
+    builtFor << QString::number(shown.size());
+    if (builtFor == m_builtFor) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_rows.at(i)->showProgress(shown.at(i));
+        return;
+    }
+    m_builtFor = builtFor;
+    m_rows.clear();
     QLayout *column = layout();
     // A row may go from inside its own button's click: it is deleted once that has returned.
     while (QLayoutItem *item = column->takeAt(0)) {
@@ -45,7 +58,7 @@ void TransfersStrip::rebuild()
     }
     setVisible(!shown.isEmpty());
     for (qsizetype i = 0; i < shown.size() && i < shownRows; ++i)
-        column->addWidget(new TransferRow(shown.at(i), queue, this));
+        column->addWidget(m_rows.emplace_back(new TransferRow(shown.at(i), queue, this)));
     if (shown.size() > shownRows) {
         auto *more = newPbxText(
             AppLocalizations::of(this).filesMoreInQueue(double(shown.size() - shownRows)),
