@@ -34,13 +34,13 @@ constexpr std::size_t kSecondOfAudio = 48000;
 
 struct Sample
 {
-    bench::ProcessFigures process;
+    processwatch::ProcessFigures process;
     int elements = -1; // -1: the leaks tracer is not running
 };
 
 Sample sample(LiveGstElements &elements)
 {
-    return Sample{bench::processFigures(), elements.count()};
+    return Sample{processwatch::processFigures(), elements.count()};
 }
 
 void settle(std::chrono::milliseconds time)

@@ -98,7 +98,7 @@ public:
     int answersLost = 0;
 };
 
-void print(const char *when, int round, const bench::ProcessFigures &f)
+void print(const char *when, int round, const processwatch::ProcessFigures &f)
 {
     std::printf("%s %d: rss=%.1f MB fds=%d threads=%d\n", when, round, f.rssMb, f.fds, f.threads);
     std::fflush(stdout);
@@ -333,7 +333,7 @@ int main(int argc, char **argv)
         std::printf("the chat did not go live\n");
         return 1;
     }
-    std::map<int, bench::ProcessFigures> samples;
+    std::map<int, processwatch::ProcessFigures> samples;
     QElapsedTimer elapsed;
     elapsed.start();
     for (int n = 1; n <= rounds; ++n) {
@@ -343,7 +343,7 @@ int main(int argc, char **argv)
             return 1;
         }
         if (n == warmUpRounds || n % 10 == 0 || n == rounds) {
-            samples[n] = bench::processFigures();
+            samples[n] = processwatch::processFigures();
             print("after round", n, samples[n]);
         }
     }
@@ -356,8 +356,8 @@ int main(int argc, char **argv)
     }
     std::printf("every message once in the cache, every sent message once on the PBX\n");
     if (samples.count(warmUpRounds) && rounds > warmUpRounds) {
-        const bench::ProcessFigures &base = samples.at(warmUpRounds);
-        const bench::ProcessFigures &end = samples.rbegin()->second;
+        const processwatch::ProcessFigures &base = samples.at(warmUpRounds);
+        const processwatch::ProcessFigures &end = samples.rbegin()->second;
         std::printf("growth after round %d to round %d: rss %+.1f %% fds %+d threads %+d\n",
                     warmUpRounds, rounds, 100.0 * (end.rssMb - base.rssMb) / base.rssMb,
                     end.fds - base.fds, end.threads - base.threads);

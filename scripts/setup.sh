@@ -17,7 +17,7 @@ packages=(
   libgstreamer-plugins-bad1.0-dev pulseaudio pulseaudio-utils libxcb1-dev
   kamailio kamailio-websocket-modules kamailio-tls-modules sip-tester
   qt6-base-private-dev xdg-utils file shared-mime-info openbox dunst desktop-file-utils xdotool
-  xclip haskell-status-notifier-item-utils python3-fonttools
+  xclip haskell-status-notifier-item-utils python3-fonttools curl
 )
 
 missing=()

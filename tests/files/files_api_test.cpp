@@ -219,7 +219,7 @@ TEST_F(FilesApiWire, AnUploadFromTicketToNode)
     EXPECT_EQ(last().body, QByteArray(R"({"sha256":")") + sha.toLatin1() + "\"}");
     EXPECT_EQ(made.name, "up.txt");
     EXPECT_EQ(made.sizeBytes, 10);
-    EXPECT_EQ(files.contents.value(made.id), content);
+    EXPECT_EQ(files.contentOf(made.id), content);
 
     const auto conflict = apiErrorOf([&] {
         runSync(api.createUpload(false, "text/plain", "up.txt", QStringLiteral("d1"), 1, "s1"));

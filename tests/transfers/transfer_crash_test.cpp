@@ -195,7 +195,7 @@ TEST_F(TransferCrashTest, AnUploadKilledAtAnyMomentEndsAsOneWholeNode)
             break;
         case Moment::ticketStored:
             ASSERT_TRUE(printedContaining(" ticket"));
-            EXPECT_TRUE(files.uploads.first().chunks.isEmpty());
+            EXPECT_TRUE(files.uploads.first().received.isEmpty());
             break;
         case Moment::insideChunk:
         case Moment::afterLastChunk:
@@ -211,7 +211,7 @@ TEST_F(TransferCrashTest, AnUploadKilledAtAnyMomentEndsAsOneWholeNode)
 
         const QList<QJsonObject> made = nodesNamed(name);
         ASSERT_EQ(made.size(), 1) << qPrintable(output());
-        const QByteArray stored = files.contents.value(made.first().value("id").toString());
+        const QByteArray stored = files.contentOf(made.first().value("id").toString());
         EXPECT_EQ(QCryptographicHash::hash(stored, QCryptographicHash::Sha256),
                   QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
         EXPECT_EQ(files.chunksSentAgain, 0);

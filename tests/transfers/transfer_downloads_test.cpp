@@ -72,7 +72,7 @@ protected:
         node.insert("version", node.value("version").toInteger() + 1);
         node.insert("sizeBytes", bytes.size());
         files.nodes[0] = node;
-        files.contents.insert("n1", bytes);
+        files.setContent("n1", bytes);
     }
 };
 
@@ -186,4 +186,33 @@ TEST_F(DownloadTest, CancelDeletesThePartialFile)
     queue()->cancel(id);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(target(node) + ".part"); }));
     EXPECT_TRUE(list().isEmpty());
+}
+
+TEST_F(DownloadTest, ASlowBodyShowsItsProgressAndTheCallScreenStopsItWhereItWas)
+{
+    start();
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 96 * 1024; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    files.addFile("n1", "p", "slow.bin", bytes);
+    const NodeRef node{"n1", "slow.bin", bytes.size(), "application/octet-stream", false};
+    // 32 KiB a second: three seconds for the whole body, unless stopped.
+    files.slowContent(32 * 1024);
+    runSync(queue()->download(node, false, 0));
+    const QString id = downloadOf("n1")->id;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = downloadOf("n1");
+        return t && t->doneBytes > 0;
+    }));
+    EXPECT_LT(downloadOf("n1")->progress(), 1.0);
+    setCallScreen(true);
+    ASSERT_TRUE(reaches(id, FileTransferStatus::queued));
+    const qint64 kept = QFileInfo(target(node) + ".part").size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, bytes.size());
+    setCallScreen(false);
+    ASSERT_TRUE(reaches(id, FileTransferStatus::done));
+    ASSERT_EQ(contentRequests().size(), 2);
+    EXPECT_EQ(contentRequests().last().header("range"), "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_EQ(contentOf(target(node)), bytes);
 }

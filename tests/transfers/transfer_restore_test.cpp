@@ -62,8 +62,9 @@ TEST_F(TransferTest, StoredUploadsGoOnAndAnUnreadableRowGoesAlone)
     FakePbxFiles::Upload held;
     held.request = QJsonObject{{"spaceId", "p"}, {"name", "resumed.txt"}, {"sizeBytes", 20}};
     held.chunkCount = 2;
-    held.chunks.insert(0, twenty.left(10));
+    held.chunkBytes = 10;
     files.uploads.insert("u-old", held);
+    files.receiveChunk("u-old", 0, twenty.left(10));
     plant(resumed);
     const QString queuedCopy = copyOf("queued");
     plant(stored("t-queued", "queued.txt", queuedCopy, 6, FileTransferStatus::queued));
@@ -87,7 +88,7 @@ TEST_F(TransferTest, StoredUploadsGoOnAndAnUnreadableRowGoesAlone)
     EXPECT_EQ(byId("t-resumed")->status, FileTransferStatus::done);
     // The stored upload sent only the chunk the PBX did not have.
     EXPECT_EQ(requests("PUT", "/chunks/").filter("u-old"), QStringList{"/uploads/u-old/chunks/1"});
-    EXPECT_EQ(files.contents.value(*byId("t-resumed")->nodeId), twenty);
+    EXPECT_EQ(files.contentOf(*byId("t-resumed")->nodeId), twenty);
     // The finished folder upload is not listed again; the attachment waits for its message.
     EXPECT_FALSE(byId("t-done"));
     EXPECT_EQ(byId("t-attached")->status, FileTransferStatus::done);

@@ -1,5 +1,6 @@
 #include "transfer_fixture.h"
 
+#include "features/auth/auth_controller.h"
 #include "features/chat/collaboration_controller.h"
 #include "features/file_spaces/transfer_engine.h"
 
@@ -57,7 +58,7 @@ TEST_F(TransferTest, UploadsRunOneAfterAnotherInListOrder)
             }
             return QString();
         }();
-        EXPECT_EQ(files.contents.value(id), contentOf(folder.filePath(name))) << name.toStdString();
+        EXPECT_EQ(files.contentOf(id), contentOf(folder.filePath(name))) << name.toStdString();
     }
     // Finished folder uploads are forgotten at once and leave the list 3 s later.
     EXPECT_TRUE(waitUntil([&] { return storedIds().isEmpty() && uploadCopies().isEmpty(); }));
@@ -157,6 +158,25 @@ TEST_F(TransferTest, RefusalsFailTheUploadWithTheirNumbers)
     EXPECT_TRUE(waitUntil([&] { return storedIds() == QStringList{t.id}; }));
     queue()->retry(t.id);
     EXPECT_TRUE(reaches(t.id, FileTransferStatus::done));
+}
+
+TEST_F(TransferTest, AnUnauthorisedChunkEndsTheSessionAndNeverFailsTheUpload)
+{
+    start();
+    files.failWith(FakePbxFiles::Route::chunk, refusal(401, "AUTH_SESSION_INVALID"));
+    TransferController *before = queue();
+    QList<FileTransferStatus> statuses;
+    QObject::connect(before, &TransferController::stateChanged, [&] {
+        for (const Transfer &t : before->state())
+            statuses << t.status;
+    });
+    const Transfer t = upload(picked("late.txt", 25));
+    ASSERT_TRUE(waitUntil([&] { return app.auth()->state().kind == AuthKind::signedOut; }));
+    EXPECT_FALSE(statuses.contains(FileTransferStatus::failed));
+    // The ended session sets the queue up anew, and the collaboration data is wiped.
+    EXPECT_TRUE(waitUntil([&] { return !byId(t.id).has_value(); }));
+    EXPECT_GE(*app.wipes, 1);
+    EXPECT_EQ(requests("PUT", "/chunks/").size(), 1);
 }
 
 TEST_F(TransferTest, PrechecksRefuseWithoutRequestRowOrCopy)

@@ -1,5 +1,7 @@
 #include "support/fake_pbx/fake_http_server.h"
 
+#include "support/fake_pbx/body_pump.h"
+
 #include "platform/api/api_client.h"
 #include "runtime/json/ordered_json.h"
 
@@ -119,6 +121,16 @@ HttpResponse HttpResponse::bytes(const QByteArray &body, const QByteArray &conte
     HttpResponse response;
     response.body = body;
     response.headers.append(std::pair<QByteArray, QByteArray>("content-type", contentType));
+    return response;
+}
+
+HttpResponse HttpResponse::fileBytes(const QString &path, qint64 offset, qint64 length,
+                                     const QByteArray &contentType)
+{
+    HttpResponse response = bytes({}, contentType);
+    response.bodyFile = path;
+    response.bodyOffset = offset;
+    response.bodyLength = length;
     return response;
 }
 
@@ -251,6 +263,8 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
         m_requests.append(request);
+        if (m_recordedBodyBytes >= 0)
+            m_requests.last().body.truncate(m_recordedBodyBytes);
         if (qEnvironmentVariableIsSet("FAKE_HTTP_DEBUG"))
             qInfo() << "fake http:" << request.method << request.path << request.query
                     << request.headers;
@@ -305,6 +319,7 @@ void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
         socket->abort();
         return;
     }
+    const qint64 length = response.bodySize();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonOf(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
@@ -313,17 +328,14 @@ void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
     if (chunked)
         head += "transfer-encoding: chunked\r\n";
     else if (response.status != 304 && response.status != 204)
-        head += "content-length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "content-length: " + QByteArray::number(length) + "\r\n";
     head += "\r\n";
     socket->write(head);
     if (response.mode == HttpResponse::Mode::headThenStall)
         return;
-    if (response.mode == HttpResponse::Mode::cut) {
-        socket->write(response.body.left(response.cutAfter));
-        if (!response.keepOpen) {
-            m_buffers.remove(socket);
-            socket->disconnectFromHost();
-        }
+    if (response.mode == HttpResponse::Mode::cut || !response.bodyFile.isEmpty() ||
+        response.bytesPerSecond > 0) {
+        stream(socket, response);
         return;
     }
     if (chunked) {
@@ -337,6 +349,26 @@ void FakeHttpServer::write(QTcpSocket *socket, const HttpResponse &response)
     }
     if (response.status != 304 && response.status != 204)
         socket->write(response.body);
+}
+
+void FakeHttpServer::stream(QTcpSocket *socket, const HttpResponse &response)
+{
+    const bool cut = response.mode == HttpResponse::Mode::cut;
+    const qint64 length =
+        cut ? std::min(response.cutAfter, response.bodySize()) : response.bodySize();
+    const BodyPump::Source source{response.body, response.bodyFile, response.bodyOffset, length};
+    const bool closeAfter = cut && !response.keepOpen;
+    new BodyPump(socket, source, response.bytesPerSecond,
+                 [this, socket = QPointer<QTcpSocket>(socket), closeAfter] {
+                     if (socket && closeAfter)
+                         close(socket);
+                 });
+}
+
+void FakeHttpServer::close(QTcpSocket *socket)
+{
+    m_buffers.remove(socket);
+    socket->disconnectFromHost();
 }
 
 QByteArray orderedJson(std::initializer_list<std::pair<QString, QJsonValue>> members)

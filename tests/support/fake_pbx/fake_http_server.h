@@ -56,6 +56,13 @@ struct HttpResponse
     QList<QByteArray> chunks;
     bool keepOpen = false;
     qint64 cutAfter = 0;
+    // A body read from this file instead of `body`: bodyLength bytes from bodyOffset, streamed
+    // as the socket drains.
+    QString bodyFile;
+    qint64 bodyOffset = 0;
+    qint64 bodyLength = 0;
+    // At most this many body bytes a second; 0 sends them as fast as the socket takes them.
+    qint64 bytesPerSecond = 0;
     // For a chunked answer kept open: the socket, once the head and chunks are written, so the
     // test can write more chunks later.
     std::function<void(QTcpSocket *)> opened;
@@ -66,6 +73,9 @@ struct HttpResponse
     static HttpResponse notFound();
     static HttpResponse ofMode(Mode mode);
     static HttpResponse bytes(const QByteArray &body, const QByteArray &contentType);
+    static HttpResponse fileBytes(const QString &path, qint64 offset, qint64 length,
+                                  const QByteArray &contentType);
+    qint64 bodySize() const { return bodyFile.isEmpty() ? body.size() : bodyLength; }
     HttpResponse &withHeader(const QByteArray &name, const QByteArray &value);
 };
 
@@ -96,6 +106,9 @@ public:
     void setFallback(HttpHandler handler) { m_fallback = std::move(handler); }
 
     const QList<HttpRequest> &requests() const { return m_requests; }
+    // Keeps only the first bytes of each recorded body (a handler still gets the whole body), so
+    // a test moving gigabytes does not hold them in its log.
+    void recordBodiesUpTo(qsizetype bytes) { m_recordedBodyBytes = bytes; }
     QList<HttpRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
     int connectionCount() const { return m_connections; }
@@ -110,6 +123,8 @@ private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpRequest &request);
     void write(QTcpSocket *socket, const HttpResponse &response);
+    void stream(QTcpSocket *socket, const HttpResponse &response);
+    void close(QTcpSocket *socket);
     HttpHandler find(const HttpRequest &request) const;
 
     QTcpServer *m_server = nullptr;
@@ -128,6 +143,7 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
     QList<QPointer<QTcpSocket>> m_held;
     int m_connections = 0;
+    qsizetype m_recordedBodyBytes = -1;
 };
 
 // Lets a test hand out JSON values while keeping member order.

@@ -2,8 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +53,8 @@ bool trashed(const QJsonObject &node)
 FakePbxFiles::FakePbxFiles(FakePbx &pbx)
     : m_pbx(pbx)
 {
+    // Chunks and contents live on disk; the log keeps a few kilobytes of each.
+    m_pbx.server().recordBodiesUpTo(16 * 1024);
     route("GET", base + QStringLiteral("/spaces"), Route::spaces, [this](const HttpRequest &) {
         return HttpResponse::json(wrapSpaces ? QJsonValue(QJsonObject{{"items", spaces}})
                                              : QJsonValue(spaces));
@@ -109,7 +115,8 @@ FakePbxFiles::FakePbxFiles(FakePbx &pbx)
                                          body.value("name").toString()))
                   return *taken;
               const qint64 size = body.value("sizeBytes").toInteger();
-              Upload upload{body, std::max<qint64>(1, (size + chunkBytes - 1) / chunkBytes), {}};
+              Upload upload{body, std::max<qint64>(1, (size + chunkBytes - 1) / chunkBytes), chunkBytes,
+                            {}};
               const QString id = QStringLiteral("u%1").arg(m_nextId++);
               uploads.insert(id, upload);
               return HttpResponse::json(QJsonObject{
@@ -121,22 +128,24 @@ FakePbxFiles::FakePbxFiles(FakePbx &pbx)
               if (upload == uploads.cend())
                   return HttpResponse::error(404, QStringLiteral("FILES_UPLOAD_EXPIRED"),
                                              QStringLiteral("No such upload."));
+              QList<qint64> indexes(upload->received.cbegin(), upload->received.cend());
+              std::sort(indexes.begin(), indexes.end());
               QJsonArray received;
-              for (qint64 index : upload->chunks.keys())
+              for (qint64 index : indexes)
                   received.append(index);
               return HttpResponse::json(QJsonObject{{"receivedChunks", received}});
           });
     route("PUT", base + QStringLiteral("/uploads/*/chunks/*"), Route::chunk,
           [this](const HttpRequest &request) {
-              const auto upload = uploads.find(idOf(request, 2));
-              if (upload == uploads.end())
+              const QString id = idOf(request, 2);
+              if (!uploads.contains(id))
                   return HttpResponse::error(410, QStringLiteral("FILES_UPLOAD_EXPIRED"),
                                              QStringLiteral("No such upload."));
               const qint64 index = idOf(request, 0).toLongLong();
               if (holdChunk == index)
                   return HttpResponse::ofMode(HttpResponse::Mode::hold);
-              chunksSentAgain += upload->chunks.contains(index);
-              upload->chunks.insert(index, request.body);
+              chunksSentAgain += uploads.value(id).received.contains(index);
+              receiveChunk(id, index, request.body);
               return noContent();
           });
     route("POST", base + QStringLiteral("/uploads/*/complete"), Route::complete,
@@ -150,7 +159,9 @@ FakePbxFiles::FakePbxFiles(FakePbx &pbx)
           });
     route("DELETE", base + QStringLiteral("/uploads/*"), Route::cancelUpload,
           [this](const HttpRequest &request) {
-              uploads.remove(idOf(request, 0));
+              const QString id = idOf(request, 0);
+              uploads.remove(id);
+              QFile::remove(diskPath(QStringLiteral("upload"), id));
               return noContent();
           });
 }
@@ -258,14 +269,26 @@ void FakePbxFiles::cutContent(qint64 afterBytes, int times, bool stall)
     m_stall = stall;
 }
 
+void FakePbxFiles::slowContent(qint64 bytesPerSecond, int times)
+{
+    m_slowRate = bytesPerSecond;
+    m_slowAnswers = times;
+}
+
 HttpResponse FakePbxFiles::content(const HttpRequest &request)
 {
     HttpResponse whole = wholeContent(request);
-    if (m_cuts > 0 && (whole.status == 200 || whole.status == 206)) {
+    if (whole.status != 200 && whole.status != 206)
+        return whole;
+    if (m_cuts > 0) {
         --m_cuts;
         whole.mode = HttpResponse::Mode::cut;
         whole.cutAfter = m_cutAfter;
         whole.keepOpen = m_stall;
+    }
+    if (m_slowAnswers > 0) {
+        --m_slowAnswers;
+        whole.bytesPerSecond = m_slowRate;
     }
     return whole;
 }
@@ -274,25 +297,28 @@ HttpResponse FakePbxFiles::wholeContent(const HttpRequest &request) const
 {
     const QString id = idOf(request, 1);
     const auto found = node(id);
-    if (!found || !contents.contains(id))
+    if (!found || !hasContent(id))
         return notFound();
-    const QByteArray whole = contents.value(id);
+    const QString path = contentPath(id);
+    const qint64 size = QFileInfo(path).size();
     const QByteArray etag = etagOf(*found);
     const QByteArray range = request.header("range");
     const QByteArray ifRange = request.header("if-range");
     if (range.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
         const qint64 from = range.mid(6, range.size() - 7).toLongLong();
-        if (from >= whole.size())
+        if (from >= size)
             return HttpResponse::error(416, QStringLiteral("FILES_RANGE_INVALID"),
                                        QStringLiteral("Nothing there."));
-        HttpResponse part = HttpResponse::bytes(whole.mid(from), "application/octet-stream");
+        HttpResponse part =
+            HttpResponse::fileBytes(path, from, size - from, "application/octet-stream");
         part.status = 206;
         return part.withHeader("etag", etag)
             .withHeader("content-range", "bytes " + QByteArray::number(from) + '-' +
-                                             QByteArray::number(whole.size() - 1) + '/' +
-                                             QByteArray::number(whole.size()));
+                                             QByteArray::number(size - 1) + '/' +
+                                             QByteArray::number(size));
     }
-    return HttpResponse::bytes(whole, "application/octet-stream").withHeader("etag", etag);
+    return HttpResponse::fileBytes(path, 0, size, "application/octet-stream")
+        .withHeader("etag", etag);
 }
 
 HttpResponse FakePbxFiles::complete(const HttpRequest &request)
@@ -304,20 +330,27 @@ HttpResponse FakePbxFiles::complete(const HttpRequest &request)
     if (upload == uploads.cend())
         return HttpResponse::error(404, QStringLiteral("FILES_UPLOAD_EXPIRED"),
                                    QStringLiteral("No such upload."));
-    QByteArray whole;
-    for (const QByteArray &chunk : upload->chunks)
-        whole += chunk;
-    const QByteArray digest = QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex();
-    if (upload->chunks.size() != upload->chunkCount ||
-        request.json().toObject().value("sha256").toString().toLatin1() != digest)
+    const QString assembled = diskPath(QStringLiteral("upload"), id);
+    QFile body(assembled);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (upload->received.size() == upload->chunkCount && body.open(QIODevice::ReadOnly))
+        digest.addData(&body);
+    body.close();
+    if (upload->received.size() != upload->chunkCount ||
+        request.json().toObject().value("sha256").toString().toLatin1() !=
+            digest.result().toHex())
         return HttpResponse::error(422, QStringLiteral("FILES_CHECKSUM_MISMATCH"),
                                    QStringLiteral("The content differs."));
     const QJsonObject asked = upload->request;
     QJsonObject file = addFile(
         QStringLiteral("n%1").arg(m_nextId++), asked.value("spaceId").toString(),
-        asked.value("name").toString(), whole,
+        asked.value("name").toString(), QByteArray(),
         asked.value("parentId").isString() ? std::optional(asked.value("parentId").toString())
                                            : std::nullopt);
+    const QString nodeId = file.value("id").toString();
+    QFile::remove(contentPath(nodeId));
+    QFile::rename(assembled, contentPath(nodeId));
+    file.insert(QStringLiteral("sizeBytes"), QFileInfo(contentPath(nodeId)).size());
     file.insert(QStringLiteral("mime"), asked.value("mime"));
     nodes.last() = file;
     uploads.remove(id);
@@ -373,7 +406,7 @@ QJsonObject FakePbxFiles::addFolder(const QString &id, const QString &spaceId, c
 QJsonObject FakePbxFiles::addFile(const QString &id, const QString &spaceId, const QString &name,
                                   const QByteArray &content, const std::optional<QString> &parentId)
 {
-    contents.insert(id, content);
+    setContent(id, content);
     return made(QJsonObject{{"id", id},
                             {"spaceId", spaceId},
                             {"kind", "file"},
@@ -381,6 +414,47 @@ QJsonObject FakePbxFiles::addFile(const QString &id, const QString &spaceId, con
                             {"sizeBytes", content.size()},
                             {"mime", "application/octet-stream"},
                             {"parentId", parentId ? QJsonValue(*parentId) : QJsonValue()}});
+}
+
+QString FakePbxFiles::diskPath(const QString &kind, const QString &id) const
+{
+    // Ids are the test's or the store's own, but hex keeps any of them a plain file name.
+    return m_disk.filePath(kind + u'-' + QString::fromLatin1(id.toUtf8().toHex()));
+}
+
+QString FakePbxFiles::contentPath(const QString &id) const
+{
+    return diskPath(QStringLiteral("content"), id);
+}
+
+void FakePbxFiles::setContent(const QString &id, const QByteArray &bytes)
+{
+    QFile file(contentPath(id));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("The fake file store cannot write %s", qPrintable(file.fileName()));
+}
+
+bool FakePbxFiles::hasContent(const QString &id) const
+{
+    return QFileInfo::exists(contentPath(id));
+}
+
+QByteArray FakePbxFiles::contentOf(const QString &id) const
+{
+    QFile file(contentPath(id));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void FakePbxFiles::receiveChunk(const QString &uploadId, qint64 index, const QByteArray &bytes)
+{
+    Upload &upload = uploads[uploadId];
+    if (upload.chunkBytes == 0)
+        upload.chunkBytes = chunkBytes;
+    QFile file(diskPath(QStringLiteral("upload"), uploadId));
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(index * upload.chunkBytes) ||
+        file.write(bytes) != bytes.size())
+        qFatal("The fake file store cannot write %s", qPrintable(file.fileName()));
+    upload.received.insert(index);
 }
 
 std::optional<QJsonObject> FakePbxFiles::node(const QString &id) const

@@ -10,13 +10,15 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 
 // The shared file store of a FakePbx, served from the state below to signed-in requests: spaces,
 // a node tree with versions, parents and trash, cursor pages, uploads in chunks and contents
-// with ranges, all in memory. Ids arrive percent-encoded and are decoded before they are looked
-// up.
+// with ranges. Contents and received chunks live in files of a private folder and are streamed
+// from there, so a body of gigabytes costs no memory. Ids arrive percent-encoded and are decoded
+// before they are looked up.
 class FakePbxFiles
 {
 public:
@@ -50,19 +52,28 @@ public:
     QSet<QString> olderContentFolders;
     // Every route answers 403 "COLLABORATION_DISABLED".
     bool disabled = false;
-    // The contents and thumbnails per node id.
-    QMap<QString, QByteArray> contents;
+    // The contents per node id, kept on disk.
+    void setContent(const QString &id, const QByteArray &bytes);
+    bool hasContent(const QString &id) const;
+    QByteArray contentOf(const QString &id) const;
+    QString contentPath(const QString &id) const;
+    // The thumbnails per node id.
     QMap<QString, QByteArray> thumbnails;
     // What a new upload is cut into.
     qint64 chunkBytes = 4;
 
+    // An upload's chunks are written into one file at their places; chunkBytes 0 takes the
+    // store's at the first chunk.
     struct Upload
     {
         QJsonObject request;
         qint64 chunkCount = 0;
-        QMap<qint64, QByteArray> chunks;
+        qint64 chunkBytes = 0;
+        QSet<qint64> received;
     };
     QMap<QString, Upload> uploads;
+    // Keeps a chunk of a listed upload as if it had arrived.
+    void receiveChunk(const QString &uploadId, qint64 index, const QByteArray &bytes);
     // Finished uploads by id and the node each made: a second complete names it again.
     QMap<QString, QJsonObject> completed;
 
@@ -73,6 +84,8 @@ public:
     // The next `times` content answers stop after that many bytes of their body: the connection
     // closes, or stays open without more when stall is set.
     void cutContent(qint64 afterBytes, int times = 1, bool stall = false);
+    // The next `times` content answers send their body at this many bytes a second.
+    void slowContent(qint64 bytesPerSecond, int times = 1);
     // Chunks that arrived again after the PBX had kept them once.
     int chunksSentAgain = 0;
 
@@ -110,6 +123,7 @@ private:
     qsizetype indexOf(const QString &id) const;
     QJsonArray breadcrumbsTo(const QJsonValue &parentId) const;
     QJsonObject made(QJsonObject node);
+    QString diskPath(const QString &kind, const QString &id) const;
 
     FakePbx &m_pbx;
     struct Fault
@@ -122,4 +136,7 @@ private:
     qint64 m_cutAfter = 0;
     int m_cuts = 0;
     bool m_stall = false;
+    qint64 m_slowRate = 0;
+    int m_slowAnswers = 0;
+    QTemporaryDir m_disk;
 };

@@ -5,17 +5,20 @@
 //   outbox_probe --api URL --pin HEX --token TOKEN --cache FILE
 //                [--send CONVERSATION --text TEXT] [--freeze-at saved|removing|row|ticket]
 //                [--until SEQ] [--transfers] [--upload FILE --space ID]
-//                [--download NODE --name NAME --size BYTES]
+//                [--download NODE --name NAME --size BYTES] [--deadline SECONDS]
 //
 // Lines: "ready", "outbox saved ID", "sent", "outbox removing ID", "outbox removed ID",
 // "outbox empty" (then it exits 0); "failed: ..." (exit 1). With --until it only follows the
 // chat's sync and prints "caught up" (then exits 0) once the stored number reaches SEQ.
 // With --transfers, --upload or --download it runs the transfer queue instead: "uploads DIR"
 // (where its copies go), "target PATH" for a download, "transfer saved ID STATUS [ticket]",
-// "transfer removed ID", and "transfers empty" (then it exits 0) once nothing is listed or
-// stored.
+// "transfer removed ID", "transfer done ID" (as the queue marks it done), "resident growth BYTES"
+// (the most its resident memory grew over what it was when ready) and "transfers empty" (then it
+// exits 0) once nothing is listed or stored. Without an end by the deadline (60 s unless given)
+// it fails.
 
 #include "support/outbox_probe/step_printing_store.h"
+#include "support/process_figures.h"
 
 #include "features/chat/chat_controller.h"
 #include "features/chat/collaboration_controller.h"
@@ -38,8 +41,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace halvestra;
@@ -82,7 +87,9 @@ QCoro::Task<void> sendOne(ChatController *chat, ProbeOptions options)
     printStep(QStringLiteral("sent"));
 }
 
-QCoro::Task<void> uploadOne(TransferController *transfers, QString path, QString spaceId)
+// Each clears `handing` once the queue lists its transfer: a large file's copy takes a while.
+QCoro::Task<void> uploadOne(TransferController *transfers, QString path, QString spaceId,
+                            std::shared_ptr<bool> handing)
 {
     FileSpace space;
     space.id = spaceId;
@@ -91,23 +98,41 @@ QCoro::Task<void> uploadOne(TransferController *transfers, QString path, QString
     auto queueing = transfers->upload(
         PickedFile{path, name, QFileInfo(path).size(), mimeTypeForName(name)}, space, false);
     co_await std::move(queueing);
+    *handing = false;
 }
 
-QCoro::Task<void> downloadOne(ProviderContainer *container, NodeRef node)
+QCoro::Task<void> downloadOne(ProviderContainer *container, NodeRef node,
+                              std::shared_ptr<bool> handing)
 {
     auto targeting = container->read(fileGatewayProvider)->downloadTarget(node.id, 0, node.name);
     printStep(QStringLiteral("target ") + co_await std::move(targeting));
     auto queueing = container->read(transferControllerProvider)->download(node, false, 0);
     co_await std::move(queueing);
+    *handing = false;
+}
+
+// Prints each transfer of the queue as it turns done, once.
+void printDoneTransfers(TransferController *queue)
+{
+    auto printed = std::make_shared<QSet<QString>>();
+    QObject::connect(queue, &TransferController::stateChanged, queue, [queue, printed] {
+        for (const Transfer &t : queue->state()) {
+            if (t.status == FileTransferStatus::done && !printed->contains(t.id)) {
+                printed->insert(t.id);
+                printStep(QStringLiteral("transfer done ") + t.id);
+            }
+        }
+    });
 }
 
 // Exits once the queue lists nothing and the cache holds no transfer row.
-QCoro::Task<void> reportIfNoTransfers(std::shared_ptr<CollabStore> store)
+QCoro::Task<void> reportIfNoTransfers(std::shared_ptr<CollabStore> store, qint64 residentGrowth)
 {
     auto reading = store->transfers();
     const QList<QJsonObject> rows = co_await std::move(reading);
     if (!rows.isEmpty())
         co_return;
+    printStep(QStringLiteral("resident growth ") + QString::number(residentGrowth));
     printStep(QStringLiteral("transfers empty"));
     QCoreApplication::exit(0);
 }
@@ -156,7 +181,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     for (const char *name : {"api", "pin", "token", "cache", "send", "text", "freeze-at", "until",
-                             "upload", "space", "download", "name", "size"})
+                             "upload", "space", "download", "name", "size", "deadline"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("v")));
     parser.addOption(QCommandLineOption(QStringLiteral("transfers")));
     parser.process(app);
@@ -179,9 +204,12 @@ int main(int argc, char **argv)
                            parser.isSet(QStringLiteral("upload")) ||
                            parser.isSet(QStringLiteral("download"));
     bool queued = false;
+    const auto handing = std::make_shared<bool>(false);
 
     bool started = false;
     bool sending = false;
+    qint64 residentAtReady = 0;
+    qint64 residentGrowth = 0;
     int settledTicks = 0;
     QTimer tick;
     const auto step = [&] {
@@ -189,16 +217,21 @@ int main(int argc, char **argv)
             if (!chatRunning(container))
                 return;
             started = true;
+            residentAtReady = processwatch::residentBytes();
             printStep(QStringLiteral("ready"));
-            if (transfers)
+            if (transfers) {
                 printStep(QStringLiteral("uploads ") + uploadsFolder());
+                printDoneTransfers(container.read(transferControllerProvider));
+            }
         }
         if (transfers) {
+            residentGrowth = std::max(residentGrowth, processwatch::residentBytes() - residentAtReady);
             TransferController *queue = container.read(transferControllerProvider);
             if (!queued && parser.isSet(QStringLiteral("upload"))) {
                 queued = true;
+                *handing = true;
                 unawaited(uploadOne(queue, parser.value(QStringLiteral("upload")),
-                                    parser.value(QStringLiteral("space"))),
+                                    parser.value(QStringLiteral("space")), handing),
                           [](std::exception_ptr error) { fail(describeError(error)); });
             } else if (!queued && parser.isSet(QStringLiteral("download"))) {
                 queued = true;
@@ -206,13 +239,14 @@ int main(int argc, char **argv)
                 node.id = parser.value(QStringLiteral("download"));
                 node.name = parser.value(QStringLiteral("name"));
                 node.sizeBytes = parser.value(QStringLiteral("size")).toLongLong();
-                unawaited(downloadOne(&container, node),
+                *handing = true;
+                unawaited(downloadOne(&container, node, handing),
                           [](std::exception_ptr error) { fail(describeError(error)); });
             }
             // The stored rows are read back on the first turns; a few quiet ticks let it run.
-            if (++settledTicks < 10 || !queue->state().isEmpty())
+            if (++settledTicks < 10 || *handing || !queue->state().isEmpty())
                 return;
-            unawaited(reportIfNoTransfers(cache), ignoreTaskError);
+            unawaited(reportIfNoTransfers(cache, residentGrowth), ignoreTaskError);
             return;
         }
         ChatController *chat = container.read(chatControllerProvider);
@@ -235,7 +269,9 @@ int main(int argc, char **argv)
     };
     QObject::connect(&tick, &QTimer::timeout, &app, step);
 
-    QTimer::singleShot(60s, &app, [] { fail(QStringLiteral("timed out")); });
+    const qint64 deadlineSeconds = parser.value(QStringLiteral("deadline")).toLongLong();
+    const auto deadline = std::chrono::seconds(deadlineSeconds > 0 ? deadlineSeconds : 60);
+    QTimer::singleShot(deadline, &app, [] { fail(QStringLiteral("timed out")); });
     unawaited(begin(container, options, &tick),
               [](std::exception_ptr error) { fail(describeError(error)); });
     return app.exec();

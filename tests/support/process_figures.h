@@ -1,13 +1,13 @@
 #pragma once
 
-// What a soak watches of its own process: resident memory, open file descriptors and threads,
-// read from /proc/self.
+// What a soak or a probe watches of its own process: resident memory, open file descriptors and
+// threads, read from /proc/self.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 
-namespace bench {
+namespace processwatch {
 
 struct ProcessFigures
 {
@@ -25,12 +25,22 @@ inline long statusField(const QByteArray &status, const QByteArray &name)
     return -1;
 }
 
-inline ProcessFigures processFigures()
+inline QByteArray ownStatus()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    return status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+}
+
+inline qint64 residentBytes()
+{
+    return qint64(statusField(ownStatus(), "VmRSS")) * 1024;
+}
+
+inline ProcessFigures processFigures()
+{
+    const QByteArray text = ownStatus();
+    if (text.isEmpty())
         return {};
-    const QByteArray text = status.readAll();
     ProcessFigures figures;
     figures.rssMb = double(statusField(text, "VmRSS")) / 1024.0;
     figures.threads = int(statusField(text, "Threads"));
@@ -41,4 +51,4 @@ inline ProcessFigures processFigures()
     return figures;
 }
 
-} // namespace bench
+} // namespace processwatch
