@@ -190,11 +190,10 @@ private:
         });
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        const QStringList arguments{"--api",   m_pbx.apiUrl(),
-                                    "--pin",   *certificatePin(TestPki::instance().caA.pem()),
-                                    "--token", token,
-                                    "--cache", m_dir.filePath("collab-cache.sqlite"),
-                                    "--deadline", "600"};
+        const QStringList arguments{
+            "--api",      m_pbx.apiUrl(), "--pin",   *certificatePin(TestPki::instance().caA.pem()),
+            "--token",    token,          "--cache", m_dir.filePath("collab-cache.sqlite"),
+            "--deadline", "600"};
         since.start();
         process.start(QStringLiteral(HALVESTRA_OUTBOX_PROBE), arguments + extra);
         loop.exec();
@@ -227,8 +226,8 @@ private:
         std::printf("app upload: %.0f MB/s (create to complete, hash included), resident +%s\n",
                     mbPerSecond(m_size, m_uploadMs), qPrintable(up.rest("resident growth ")));
 
-        const ProbeRun down = probe({"--download", nodeId, "--name", "download.bin", "--size",
-                                     QString::number(m_size)});
+        const ProbeRun down = probe(
+            {"--download", nodeId, "--name", "download.bin", "--size", QString::number(m_size)});
         const auto target = down.at("target ");
         const auto done = down.at("transfer done ");
         if (!down.ok || !target || !done) {
@@ -249,8 +248,10 @@ private:
     {
         // Without "Expect:" curl waits a second before each chunk for a "100 Continue" the fake
         // PBX, like many servers, never sends.
-        return {"-sS", "--fail", "--cacert", m_dir.filePath("ca.pem"), "-H",
-                "Authorization: Bearer " + token, "-H", "Expect:"};
+        return {"-sS",      "--fail",
+                "--cacert", m_dir.filePath("ca.pem"),
+                "-H",       "Authorization: Bearer " + token,
+                "-H",       "Expect:"};
     }
 
     bool curlTransfers(const QString &source)
@@ -270,20 +271,21 @@ private:
         }
         QElapsedTimer timer;
         timer.start();
-        const QByteArray createBody = QJsonDocument(QJsonObject{{"spaceId", "p"},
-                                                                {"parentId", QJsonValue()},
-                                                                {"name", "curl.bin"},
-                                                                {"sizeBytes", m_size},
-                                                                {"mime", "application/octet-stream"}})
-                                          .toJson(QJsonDocument::Compact);
-        const auto ticket =
-            runServing("curl", curlBase() + QStringList{"-H", "Content-Type: application/json",
-                                                        "--data-binary", createBody,
-                                                        files + "/uploads"});
+        const QByteArray createBody =
+            QJsonDocument(QJsonObject{{"spaceId", "p"},
+                                      {"parentId", QJsonValue()},
+                                      {"name", "curl.bin"},
+                                      {"sizeBytes", m_size},
+                                      {"mime", "application/octet-stream"}})
+                .toJson(QJsonDocument::Compact);
+        const auto ticket = runServing(
+            "curl", curlBase() + QStringList{"-H", "Content-Type: application/json",
+                                             "--data-binary", createBody, files + "/uploads"});
         if (!ticket)
             return false;
         const QString uploads =
-            files + "/uploads/" + QJsonDocument::fromJson(*ticket).object().value("uploadId").toString();
+            files + "/uploads/" +
+            QJsonDocument::fromJson(*ticket).object().value("uploadId").toString();
         puts.replaceInStrings("{uploads}", uploads);
         if (!runServing("curl", curlBase() + puts))
             return false;

@@ -115,8 +115,8 @@ FakePbxFiles::FakePbxFiles(FakePbx &pbx)
                                          body.value("name").toString()))
                   return *taken;
               const qint64 size = body.value("sizeBytes").toInteger();
-              Upload upload{body, std::max<qint64>(1, (size + chunkBytes - 1) / chunkBytes), chunkBytes,
-                            {}};
+              Upload upload{
+                  body, std::max<qint64>(1, (size + chunkBytes - 1) / chunkBytes), chunkBytes, {}};
               const QString id = QStringLiteral("u%1").arg(m_nextId++);
               uploads.insert(id, upload);
               return HttpResponse::json(QJsonObject{
@@ -337,8 +337,7 @@ HttpResponse FakePbxFiles::complete(const HttpRequest &request)
         digest.addData(&body);
     body.close();
     if (upload->received.size() != upload->chunkCount ||
-        request.json().toObject().value("sha256").toString().toLatin1() !=
-            digest.result().toHex())
+        request.json().toObject().value("sha256").toString().toLatin1() != digest.result().toHex())
         return HttpResponse::error(422, QStringLiteral("FILES_CHECKSUM_MISMATCH"),
                                    QStringLiteral("The content differs."));
     const QJsonObject asked = upload->request;

@@ -225,7 +225,8 @@ int main(int argc, char **argv)
             }
         }
         if (transfers) {
-            residentGrowth = std::max(residentGrowth, processwatch::residentBytes() - residentAtReady);
+            residentGrowth =
+                std::max(residentGrowth, processwatch::residentBytes() - residentAtReady);
             TransferController *queue = container.read(transferControllerProvider);
             if (!queued && parser.isSet(QStringLiteral("upload"))) {
                 queued = true;
