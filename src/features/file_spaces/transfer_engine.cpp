@@ -63,6 +63,17 @@ public:
     {}
 };
 
+// A failed read of an upload's copy: the copy gone is the missing file, for good; anything else
+// is passing trouble, thrown again as it was.
+QCoro::Task<void> throwReadFailure(std::shared_ptr<FileGateway> gateway, QString copy,
+                                   std::exception_ptr failure)
+{
+    auto measuring = gateway->lengthOf(copy);
+    if (co_await std::move(measuring) < 0)
+        throw FileMissing();
+    std::rethrow_exception(failure);
+}
+
 bool isUnfinished(FileTransferStatus status)
 {
     return status == FileTransferStatus::queued || status == FileTransferStatus::running ||
@@ -591,8 +602,16 @@ QCoro::Task<void> TransferEngine::uploadNow(Transfer t, std::shared_ptr<FilesApi
             throw ApiException(0, QString::fromLatin1(apicodes::canceled),
                                QStringLiteral("The transfer was stopped."));
         // One chunk in memory at a time: it goes with the request.
-        auto reading = gateway->readChunk(*t.localPath, chunkBytes * i, chunkBytes);
-        QByteArray bytes = co_await std::move(reading);
+        QByteArray bytes;
+        std::exception_ptr readFailure;
+        try {
+            auto reading = gateway->readChunk(*t.localPath, chunkBytes * i, chunkBytes);
+            bytes = co_await std::move(reading);
+        } catch (const FileAccessError &) {
+            readFailure = std::current_exception();
+        }
+        if (readFailure)
+            co_await throwReadFailure(gateway, *t.localPath, readFailure);
         if (!g)
             throw ApiException::canceled();
         const qint64 length = bytes.size();
@@ -627,8 +646,17 @@ QCoro::Task<FileNode> TransferEngine::complete(Transfer t, std::shared_ptr<Files
                                                bool askedAgain)
 {
     // The digest is made on a worker, reading the copy once more.
-    auto hashing = m_container.read(fileGatewayProvider)->sha256Of(*t.localPath);
-    const QString sha256 = co_await std::move(hashing);
+    const std::shared_ptr<FileGateway> gateway = m_container.read(fileGatewayProvider);
+    QString sha256;
+    std::exception_ptr readFailure;
+    try {
+        auto hashing = gateway->sha256Of(*t.localPath);
+        sha256 = co_await std::move(hashing);
+    } catch (const FileAccessError &) {
+        readFailure = std::current_exception();
+    }
+    if (readFailure)
+        co_await throwReadFailure(gateway, *t.localPath, readFailure);
     try {
         auto completing = api->completeUpload(*t.uploadId, sha256);
         co_return co_await std::move(completing);
