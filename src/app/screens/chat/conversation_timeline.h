@@ -60,6 +60,10 @@ public:
     // Shown while the first page loads.
     ThreadSkeleton *skeleton() const { return m_skeleton; }
 
+Q_SIGNALS:
+    // After each refresh of the rows and each change of the at-bottom state.
+    void viewChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "features/chat/actor_ref.h"
+#include "features/chat/calls/conversation_calls_controller.h"
+#include "features/chat/conversation.h"
+#include "features/files/transfer.h"
+#include "runtime/clock/chat_time.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace halvestra {
+
+class ConversationTimeline;
+class PbxInfoBanner;
+class ProviderContainer;
+class TypingLine;
+struct ConversationState;
+
+// The page of one conversation, keyed by its id: the header, the banners, the timeline (or
+// the gone, failure and empty views in its place), who is typing and, while writing is
+// possible, the composer's place. While the page is open its conversation raises no chat
+// notices; while the newest row is in view with the app in front it sends one read mark per
+// newest message and marks the calls seen. The parent must already sit below a localisation
+// scope.
+class ConversationScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ConversationScreen(ProviderContainer &container, QString conversationId,
+                       QWidget *parent = nullptr);
+    ~ConversationScreen() override;
+
+    const QString &conversationId() const { return m_id; }
+    // The router's visible location: the desktop header's panel toggle and the thread link
+    // of the thread open beside the page follow it.
+    void setLocation(const QString &location);
+
+    ConversationTimeline *timeline() const { return m_timeline; }
+    QWidget *header() const { return m_header; }
+    // The view in the body now: the timeline, or the gone, failure or empty view.
+    QWidget *body() const;
+    TypingLine *typingLine() const { return m_typing; }
+    // Shown instead of the composer when the direct peer has left.
+    PbxInfoBanner *departedBanner() const { return m_departed; }
+    // The place of the composer under the list; shown only while writing here is possible.
+    QWidget *composerSlot() const { return m_composerSlot; }
+
+private:
+    enum class BodyKind { timeline, gone, failed, offline, empty };
+
+    void scheduleUpdate();
+    void update();
+    void updateHeader(const std::optional<Conversation> &conversation,
+                      const std::optional<Person> &peer);
+    void showBody(BodyKind kind, const std::optional<Conversation> &conversation);
+    void takeJump();
+    void markRead(const ConversationState &state);
+    void markCallsSeen(const ConversationCalls &calls);
+    void downloadsChanged(const TransferList &previous, const TransferList &next);
+
+    ProviderContainer &m_container;
+    QString m_id;
+    QString m_location;
+    bool m_updatePending = false;
+
+    QVBoxLayout *m_headerHolder;
+    QWidget *m_header = nullptr;
+    // What the header was made from: a new header only when one of them changes.
+    std::optional<Conversation> m_headerConversation;
+    std::optional<Person> m_headerPeer;
+    QString m_headerLocation;
+
+    QStackedLayout *m_bodyStack;
+    ConversationTimeline *m_timeline;
+    QWidget *m_otherBody = nullptr;
+    std::optional<BodyKind> m_bodyKind;
+    QString m_emptyName;
+    TypingLine *m_typing;
+    PbxInfoBanner *m_departed;
+    QWidget *m_composerSlot;
+
+    std::optional<bool> m_canReact;
+    std::optional<qint64> m_lastReadSeq;
+    std::optional<ChatTime> m_lastCallSeen;
+};
+
+} // namespace halvestra

@@ -1,0 +1,367 @@
+#include "app/screens/chat/thread_screen.h"
+
+#include "app/screens/chat/chat_offline_banner.h"
+#include "app/screens/chat/day_separator.h"
+#include "app/screens/chat/desktop_thread_header.h"
+#include "app/screens/chat/message_row.h"
+#include "app/screens/chat/thread_header.h"
+#include "app/screens/chat/thread_root.h"
+#include "app/screens/chat/thread_skeleton.h"
+#include "app/screens/chat/typing_line.h"
+#include "app/shell/phone_status_banner.h"
+#include "design/empty_state_view.h"
+#include "design/failure_view.h"
+#include "design/pbx_icon.h"
+#include "design/pbx_info_banner.h"
+#include "design/pbx_spinner.h"
+#include "design/pbx_text.h"
+#include "design/pbx_theme.h"
+#include "features/chat/chat_controller.h"
+#include "features/chat/chat_typing_controller.h"
+#include "features/chat/collaboration_controller.h"
+#include "features/chat/conversation/thread_controller.h"
+#include "features/chat/conversation/timeline_rows.h"
+#include "features/chat/outbox/chat_outbox.h"
+#include "l10n/app_localizations.h"
+#include "l10n/device_copy.h"
+#include "runtime/async/unawaited.h"
+#include "runtime/clock/app_clock.h"
+#include "runtime/clock/app_clock_provider.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
+#include "runtime/platform_capabilities.h"
+#include "runtime/providers/provider_container.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace halvestra {
+
+namespace {
+
+constexpr int olderZone = 320;
+
+} // namespace
+
+ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId, QString rootId,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_id(std::move(conversationId))
+    , m_rootId(std::move(rootId))
+    , m_desktop(container.read(platformCapabilitiesProvider).isDesktop())
+{
+    setObjectName(QStringLiteral("thread-screen"));
+    setProperty("desktopScreenKey", m_rootId);
+    const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PhoneProblemBanner(container, QMargins(16, 8, 16, 0), this));
+    m_headerHolder = new QVBoxLayout;
+    m_headerHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_headerHolder);
+    column->addWidget(new ChatOfflineBanner(container, this));
+
+    auto *bodyArea = new QWidget(this);
+    m_bodyStack = new QStackedLayout(bodyArea);
+    m_list = new QScrollArea(bodyArea);
+    m_list->setObjectName(QStringLiteral("thread-replies"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *listColumn = new QVBoxLayout(content);
+    listColumn->setContentsMargins(0, 0, 0, 8);
+    listColumn->setSpacing(0);
+    m_rootHolder = new QVBoxLayout;
+    listColumn->addLayout(m_rootHolder);
+    m_count = newPbxText({}, [](const PbxTheme &t) {
+        return t.text.labelSmall.withWeight(600).withColor(t.colors.textMuted);
+    });
+    m_count->setObjectName(QStringLiteral("thread-replies-count"));
+    m_count->setContentsMargins(16, 12, 16, 8);
+    listColumn->addWidget(m_count);
+    m_empty = newPbxText(l10n.chatThreadEmpty(), [](const PbxTheme &t) {
+        return t.text.bodyMedium.withColor(t.colors.textMuted);
+    });
+    m_empty->setObjectName(QStringLiteral("thread-empty"));
+    m_empty->setContentsMargins(16, 8, 16, 8);
+    m_empty->hide();
+    listColumn->addWidget(m_empty);
+    m_spinner = new PbxSpinner(content);
+    m_spinner->hide();
+    listColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_rowColumn = new QVBoxLayout;
+    m_rowColumn->setSpacing(0);
+    listColumn->addLayout(m_rowColumn);
+    // A short thread sits under the header.
+    listColumn->addStretch(1);
+    m_list->setWidget(content);
+    m_bodyStack->addWidget(m_list);
+    column->addWidget(bodyArea, 1);
+
+    m_typing = new TypingLine({}, this);
+    m_typing->hide();
+    column->addWidget(m_typing);
+    m_departed =
+        new PbxInfoBanner({}, l10n.chatPeerDeparted(), lucide::userRoundX, nullptr, false, this);
+    m_departed->setObjectName(QStringLiteral("departed-banner"));
+    m_departed->setContentsMargins(16, 0, 16, 12);
+    m_departed->hide();
+    column->addWidget(m_departed);
+    m_composerSlot = new QWidget(this);
+    m_composerSlot->setObjectName(QStringLiteral("composer-slot"));
+    auto *slotColumn = new QVBoxLayout(m_composerSlot);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    m_composerSlot->hide();
+    column->addWidget(m_composerSlot);
+
+    QScrollBar *bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ThreadScreen::scrolled);
+    // A list that grows (an older page above, a new reply below) keeps the view's distance from
+    // the newest reply.
+    connect(bar, &QScrollBar::rangeChanged, this,
+            [this, bar](int, int max) { bar->setValue(max - m_fromBottom); });
+
+    const auto changed = [this](const auto &) { scheduleUpdate(); };
+    container.watch(this, chatControllerProvider, changed);
+    container.watch(this, threadControllerProvider(ThreadKey{m_id, m_rootId}), changed);
+    container.watch(this, collaborationProvider, changed);
+    container.watch(this, chatTypingProvider, changed);
+    update();
+}
+
+ThreadScreen::~ThreadScreen() = default;
+
+QWidget *ThreadScreen::body() const
+{
+    return m_bodyStack->currentWidget();
+}
+
+QString ThreadScreen::repliesHeader() const
+{
+    return m_count->text();
+}
+
+void ThreadScreen::toBottom()
+{
+    m_fromBottom = 0;
+    m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->maximum());
+}
+
+void ThreadScreen::scrolled(int value)
+{
+    const QScrollBar *bar = m_list->verticalScrollBar();
+    m_fromBottom = bar->maximum() - value;
+    if (m_bodyKind == BodyKind::list && value <= olderZone)
+        unawaited(
+            m_container.read(threadControllerProvider(ThreadKey{m_id, m_rootId}))->loadOlder(),
+            ignoreTaskError);
+}
+
+void ThreadScreen::scheduleUpdate()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, [this] { update(); });
+}
+
+void ThreadScreen::update()
+{
+    m_updatePending = false;
+    const ChatState chat = m_container.read(chatControllerProvider)->state();
+    const ThreadState state =
+        m_container.read(threadControllerProvider(ThreadKey{m_id, m_rootId}))->state();
+    const std::optional<Conversation> conversation = chat.byId(m_id);
+    const bool gone = state.gone || (chat.loaded && !conversation);
+    const bool departed = conversation && conversation->readOnly();
+    const QString rootId = state.root ? state.root->id : m_rootId;
+    const auto status = m_container.read(collaborationProvider)->state().status;
+    std::optional<QString> me;
+    if (status && status->actor)
+        me = status->actor->id;
+
+    updateHeader(conversation ? std::optional<QString>(conversation->displayName()) : std::nullopt);
+    if (gone)
+        showBody(BodyKind::gone);
+    else if (!state.root && state.loading)
+        showBody(BodyKind::loading);
+    else if (!state.root)
+        showBody(chat.link == ChatLink::offline ? BodyKind::offline : BodyKind::failed);
+    else
+        showBody(BodyKind::list);
+
+    const QList<ActorRef> typers =
+        typersOf(m_container.read(chatTypingProvider)->state(), m_id, rootId);
+    m_typing->setTypers(typers);
+    m_typing->setVisible(!typers.isEmpty() && !gone);
+    const bool writable = !gone && conversation && state.root;
+    m_departed->setVisible(writable && departed);
+    m_composerSlot->setVisible(writable && !departed);
+    if (!state.root)
+        return;
+
+    updateRoot(*state.root, departed);
+    QList<OutboxEntry> pending;
+    for (const OutboxEntry &entry : chat.outbox) {
+        if (entry.conversationId == m_id && entry.threadRootId == rootId)
+            pending.append(entry);
+    }
+    QList<TimelineRow> rows = timelineRows(timelineBubbles(state.replies, pending, me));
+    if (m_desktop)
+        rows.removeIf([](const TimelineRow &row) { return std::holds_alternative<DayRow>(row); });
+
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    const qint64 count =
+        state.root->thread ? state.root->thread->replyCount : qint64(state.replies.size());
+    m_count->setText(l10n.chatThreadReplies(count));
+    m_empty->setVisible(rows.isEmpty());
+    m_spinner->setVisible(state.loadingOlder);
+
+    MessageRowSetting setting;
+    setting.container = &m_container;
+    setting.conversation = conversation;
+    setting.myActorId = me;
+    setting.desktop = m_desktop;
+    setting.now = m_container.read(appClockProvider)->now();
+    ProviderContainer *container = &m_container;
+    if (!departed) {
+        setting.onReact = [container](const Message &message, ReactionKind kind) {
+            unawaited(container->read(chatControllerProvider)->toggleReaction(message, kind),
+                      ignoreTaskError);
+        };
+    }
+    setting.onRetry = [container](const QString &clientMessageId) {
+        unawaited(container->read(chatControllerProvider)->outbox().retry(clientMessageId),
+                  ignoreTaskError);
+    };
+
+    QHash<QString, QWidget *> kept;
+    QStringList order;
+    for (const TimelineRow &row : std::as_const(rows)) {
+        const QString key = rowKey(row);
+        QWidget *widget = m_rows.take(key);
+        if (const auto *bubble = std::get_if<BubbleRow>(&row)) {
+            if (auto *message = qobject_cast<MessageRow *>(widget))
+                message->setRow(*bubble, setting, false);
+            else
+                widget = new MessageRow(*bubble, setting, false, this);
+        } else if (!widget) {
+            widget = new DaySeparator(std::get<DayRow>(row).day, setting.now, this);
+        }
+        kept.insert(key, widget);
+        order << key;
+    }
+    qDeleteAll(m_rows);
+    m_rows = kept;
+    m_order = order;
+    while (m_rowColumn->count() > 0)
+        delete m_rowColumn->takeAt(0);
+    for (const QString &key : std::as_const(m_order)) {
+        m_rowColumn->addWidget(m_rows.value(key));
+        m_rows.value(key)->show();
+    }
+}
+
+void ThreadScreen::updateHeader(const std::optional<QString> &conversationName)
+{
+    if (m_header && m_headerName == conversationName)
+        return;
+    m_headerName = conversationName;
+    delete m_header;
+    ProviderContainer *container = &m_container;
+    const QString conversation = Routes::conversation(m_id);
+    if (m_desktop) {
+        m_header = new DesktopThreadHeader(
+            conversationName,
+            [container, conversation] { container->read(routeRequestsProvider)->go(conversation); },
+            this);
+    } else {
+        m_header = new ThreadHeader(
+            conversationName,
+            [container, conversation] {
+                container->read(routeRequestsProvider)->popOr(conversation);
+            },
+            this);
+    }
+    m_headerHolder->addWidget(m_header);
+}
+
+void ThreadScreen::showBody(BodyKind kind)
+{
+    if (m_bodyKind == kind)
+        return;
+    m_bodyKind = kind;
+    delete m_otherBody;
+    m_otherBody = nullptr;
+    if (kind == BodyKind::list) {
+        m_bodyStack->setCurrentWidget(m_list);
+        // A thread opens at its newest reply.
+        QTimer::singleShot(0, this, [this] { toBottom(); });
+        return;
+    }
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    QWidget *area = m_list->parentWidget();
+    switch (kind) {
+    case BodyKind::gone:
+        m_otherBody = new EmptyStateView(lucide::messageSquareOff, l10n.chatThreadUnavailable(),
+                                         DeviceCopy(l10n, m_desktop).threadGone(),
+                                         EmptyStateView::Action{l10n.chatBackToConversations(), 0,
+                                                                goTo(m_container, Routes::chat())},
+                                         std::nullopt, area);
+        m_otherBody->setObjectName(QStringLiteral("thread-gone"));
+        break;
+    case BodyKind::loading:
+        m_otherBody = new ThreadSkeleton(area);
+        break;
+    case BodyKind::failed:
+    case BodyKind::offline: {
+        ProviderContainer *container = &m_container;
+        m_otherBody = new FailureView(
+            kind == BodyKind::offline ? l10n.chatMessagesOffline() : l10n.chatThreadFailed(),
+            [container, key = ThreadKey{m_id, m_rootId}] {
+                container->invalidate(threadControllerProvider(key));
+            },
+            area);
+        m_otherBody->setObjectName(QStringLiteral("thread-failed"));
+        break;
+    }
+    case BodyKind::list:
+        break;
+    }
+    m_bodyStack->addWidget(m_otherBody);
+    m_bodyStack->setCurrentWidget(m_otherBody);
+}
+
+void ThreadScreen::updateRoot(const Message &root, bool departed)
+{
+    if (m_root && m_rootShown && m_rootShown->first == root && m_rootShown->second == departed)
+        return;
+    m_rootShown = std::pair{root, departed};
+    delete m_root;
+    const auto status = m_container.read(collaborationProvider)->state().status;
+    ThreadRoot::Setting setting;
+    setting.container = &m_container;
+    if (status && status->actor)
+        setting.myActorId = status->actor->id;
+    setting.desktop = m_desktop;
+    setting.departed = departed;
+    ProviderContainer *container = &m_container;
+    setting.onReact = [container, root](ReactionKind kind) {
+        unawaited(container->read(chatControllerProvider)->toggleReaction(root, kind),
+                  ignoreTaskError);
+    };
+    m_root = new ThreadRoot(root, setting, this);
+    m_rootHolder->addWidget(m_root);
+}
+
+} // namespace halvestra
