@@ -166,7 +166,8 @@ void ConversationScreen::update()
     }
     const bool departed = conversation && conversation->readOnly();
 
-    if (!state.hasNewer)
+    // A mark for a conversation the list does not hold yet would be dropped: it waits for it.
+    if (!state.hasNewer && conversation)
         markRead(state);
     markCallsSeen(m_container.read(conversationCallsProvider(m_id))->state());
 

@@ -13,6 +13,7 @@
 #include "design/failure_view.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_rule.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -32,6 +33,7 @@
 #include "runtime/platform_capabilities.h"
 #include "runtime/providers/provider_container.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -87,15 +89,25 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
         return t.text.labelSmall.withWeight(600).withColor(t.colors.textMuted);
     });
     m_count->setObjectName(QStringLiteral("thread-replies-count"));
-    m_count->setContentsMargins(16, 12, 16, 8);
-    listColumn->addWidget(m_count);
+    auto *countRow = new QHBoxLayout;
+    countRow->setContentsMargins(16, 12, 16, 8);
+    countRow->setSpacing(12);
+    countRow->addWidget(m_count);
+    // On a phone a rule runs on from the count to the end of the line.
+    if (!m_desktop)
+        countRow->addWidget(new PbxRule(Qt::Horizontal, content), 1, Qt::AlignVCenter);
+    else
+        countRow->addStretch(1);
+    listColumn->addLayout(countRow);
     m_empty = newPbxText(l10n.chatThreadEmpty(), [](const PbxTheme &t) {
         return t.text.bodyMedium.withColor(t.colors.textMuted);
     });
     m_empty->setObjectName(QStringLiteral("thread-empty"));
-    m_empty->setContentsMargins(16, 8, 16, 8);
     m_empty->hide();
-    listColumn->addWidget(m_empty);
+    auto *emptyRow = new QHBoxLayout;
+    emptyRow->setContentsMargins(16, 8, 16, 8);
+    emptyRow->addWidget(m_empty);
+    listColumn->addLayout(emptyRow);
     m_spinner = new PbxSpinner(content);
     m_spinner->hide();
     listColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
