@@ -22,7 +22,6 @@
 #include "support/fake_pbx/fake_pbx_chat_stream.h"
 
 #include <QFile>
-#include <QJsonArray>
 
 using namespace halvestra;
 using namespace std::chrono_literals;
@@ -46,7 +45,7 @@ protected:
         ben = store.addPerson(QStringLiteral("Ben Kowalski"), QStringLiteral("103"),
                               QStringLiteral("busy"));
         dora = store.addPerson(QStringLiteral("Dora Lis"), QStringLiteral("105"));
-        departPerson(dora);
+        store.depart(dora);
         group = store.addConversation(QStringLiteral("group"), {anna, ben},
                                       QStringLiteral("Sales team"));
         direct = store.addConversation(QStringLiteral("direct"), {anna});
@@ -70,17 +69,6 @@ protected:
         stream.reset();
         chat.reset();
         DesktopShellTest::TearDown();
-    }
-    void departPerson(const QString &id)
-    {
-        QJsonArray &people = chat->chat.people;
-        for (qsizetype i = 0; i < people.size(); ++i) {
-            QJsonObject p = people[i].toObject();
-            if (p[QStringLiteral("id")].toString() == id) {
-                p.insert(QStringLiteral("state"), QStringLiteral("departed"));
-                people[i] = p;
-            }
-        }
     }
     // A message's row is keyed by the id its sender gave it.
     static QString keyOf(const QJsonObject &message)

@@ -26,7 +26,6 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QJsonArray>
 #include <QTest>
 
 using namespace halvestra;
@@ -98,16 +97,6 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-    }
-    void departs(const QString &personId)
-    {
-        for (qsizetype i = 0; i < chat.people.size(); ++i) {
-            QJsonObject p = chat.people[i].toObject();
-            if (p[QStringLiteral("id")].toString() != personId)
-                continue;
-            p.insert(QStringLiteral("state"), QStringLiteral("departed"));
-            chat.people[i] = p;
-        }
     }
 
     QWidget window;
@@ -244,7 +233,7 @@ TEST_F(ConversationScreenTest, AJumpForThisConversationLoadsAroundItsSeqAndMarks
 
 TEST_F(ConversationScreenTest, ADepartedPeerLeavesABannerInsteadOfTheComposer)
 {
-    departs(anna);
+    chat.depart(anna);
     openWith(seqRange(1, 3));
     ASSERT_TRUE(waitUntil([&] { return !screen->departedBanner()->isHidden(); }, 10s));
     EXPECT_TRUE(screen->composerSlot()->isHidden());

@@ -85,16 +85,6 @@ protected:
         auto *view = qobject_cast<FailureView *>(screen->body());
         return view ? view->notice()->text() : QString();
     }
-    void departs(const QString &personId)
-    {
-        for (qsizetype i = 0; i < chat.people.size(); ++i) {
-            QJsonObject p = chat.people[i].toObject();
-            if (p[QStringLiteral("id")].toString() != personId)
-                continue;
-            p.insert(QStringLiteral("state"), QStringLiteral("departed"));
-            chat.people[i] = p;
-        }
-    }
 
     QWidget window;
     ThreadScreen *screen = nullptr;
@@ -198,7 +188,7 @@ TEST_F(ThreadScreenTest, TheRepliesHeaderTakesTheSummaryAndTheEmptyLineShowsWith
 
 TEST_F(ThreadScreenTest, ADepartedPeerLeavesTheNoticeAndChipsThatDoNotToggle)
 {
-    departs(anna);
+    chat.depart(anna);
     QJsonObject withReaction = root(10, 1);
     withReaction.insert(QStringLiteral("reactions"),
                         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("agree")},

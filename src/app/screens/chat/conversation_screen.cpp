@@ -1,16 +1,12 @@
 #include "app/screens/chat/conversation_screen.h"
 
-#include "app/screens/chat/chat_offline_banner.h"
 #include "app/screens/chat/conversation_header.h"
 #include "app/screens/chat/conversation_timeline.h"
 #include "app/screens/chat/desktop_conversation_header.h"
-#include "app/screens/chat/typing_line.h"
 #include "app/screens/files/file_sentences.h"
-#include "app/shell/phone_status_banner.h"
 #include "design/empty_state_view.h"
 #include "design/failure_view.h"
 #include "design/pbx_icon.h"
-#include "design/pbx_info_banner.h"
 #include "design/pbx_snack_dialog.h"
 #include "features/chat/active_conversation.h"
 #include "features/chat/calls/calls_seen_controller.h"
@@ -30,9 +26,7 @@
 
 #include <QPointer>
 #include <QSet>
-#include <QStackedLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <limits>
@@ -61,46 +55,14 @@ std::optional<Conversation> headerPart(const std::optional<Conversation> &conver
 
 ConversationScreen::ConversationScreen(ProviderContainer &container, QString conversationId,
                                        QWidget *parent)
-    : QWidget(parent)
+    : ChatPage(container, parent)
     , m_container(container)
     , m_id(std::move(conversationId))
+    , m_timeline(new ConversationTimeline(container, m_id, bodyArea()))
 {
     setObjectName(QStringLiteral("conversation-screen"));
     setProperty("desktopScreenKey", m_id);
-    const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PhoneProblemBanner(container, QMargins(16, 8, 16, 0), this));
-    m_headerHolder = new QVBoxLayout;
-    m_headerHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_headerHolder);
-    column->addWidget(new ChatOfflineBanner(container, this));
-
-    auto *bodyArea = new QWidget(this);
-    m_bodyStack = new QStackedLayout(bodyArea);
-    m_timeline = new ConversationTimeline(container, m_id, bodyArea);
-    m_bodyStack->addWidget(m_timeline);
-    column->addWidget(bodyArea, 1);
-    // The list keeps some free space above what follows it.
-    column->addSpacing(12);
-
-    m_typing = new TypingLine({}, this);
-    m_typing->hide();
-    column->addWidget(m_typing);
-    m_departed =
-        new PbxInfoBanner({}, l10n.chatPeerDeparted(), lucide::userRoundX, nullptr, false, this);
-    m_departed->setObjectName(QStringLiteral("departed-banner"));
-    m_departed->setContentsMargins(16, 0, 16, 12);
-    m_departed->hide();
-    column->addWidget(m_departed);
-    m_composerSlot = new QWidget(this);
-    m_composerSlot->setObjectName(QStringLiteral("composer-slot"));
-    auto *slotColumn = new QVBoxLayout(m_composerSlot);
-    slotColumn->setContentsMargins(0, 0, 0, 0);
-    m_composerSlot->hide();
-    column->addWidget(m_composerSlot);
+    keepInBody(m_timeline);
 
     connect(m_timeline, &ConversationTimeline::viewChanged, this, [this] { scheduleUpdate(); });
     const auto changed = [this](const auto &) { scheduleUpdate(); };
@@ -136,11 +98,6 @@ void ConversationScreen::setLocation(const QString &location)
     m_location = location;
     m_timeline->setLocation(location);
     scheduleUpdate();
-}
-
-QWidget *ConversationScreen::body() const
-{
-    return m_bodyStack->currentWidget();
 }
 
 void ConversationScreen::scheduleUpdate()
@@ -185,13 +142,8 @@ void ConversationScreen::update()
     else
         showBody(BodyKind::empty, conversation);
 
-    const QList<ActorRef> typers =
-        typersOf(m_container.read(chatTypingProvider)->state(), m_id, std::nullopt);
-    m_typing->setTypers(typers);
-    m_typing->setVisible(!typers.isEmpty() && !gone);
-    const bool known = !gone && conversation;
-    m_departed->setVisible(known && departed);
-    m_composerSlot->setVisible(known && !departed);
+    showFoot(typersOf(m_container.read(chatTypingProvider)->state(), m_id, std::nullopt), gone,
+             !gone && conversation, departed);
 
     // Reactions only while writing here is possible.
     const bool canReact = !departed;
@@ -213,33 +165,33 @@ void ConversationScreen::updateHeader(const std::optional<Conversation> &convers
                                       const std::optional<Person> &peer)
 {
     const std::optional<Conversation> part = headerPart(conversation);
-    if (m_header && m_headerConversation == part && m_headerPeer == peer &&
+    if (m_headerMade && m_headerConversation == part && m_headerPeer == peer &&
         m_headerLocation == m_location)
         return;
+    m_headerMade = true;
     m_headerConversation = part;
     m_headerPeer = peer;
     m_headerLocation = m_location;
-    delete m_header;
     if (!conversation) {
         // A plain bar until the conversation is known.
-        m_header = new QWidget(this);
-        m_header->setObjectName(QStringLiteral("empty-header"));
-        m_header->setFixedHeight(m_container.read(platformCapabilitiesProvider).isDesktop()
-                                     ? DesktopConversationHeader::barHeight
-                                     : ConversationHeader::barHeight);
+        auto *bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("empty-header"));
+        bar->setFixedHeight(m_container.read(platformCapabilitiesProvider).isDesktop()
+                                ? DesktopConversationHeader::barHeight
+                                : ConversationHeader::barHeight);
+        setHeader(bar);
     } else if (m_container.read(platformCapabilitiesProvider).isDesktop()) {
-        m_header =
-            new DesktopConversationHeader(m_container, *conversation, peer, m_location, this);
+        setHeader(
+            new DesktopConversationHeader(m_container, *conversation, peer, m_location, this));
     } else {
         ProviderContainer *container = &m_container;
-        m_header = new ConversationHeader(
+        setHeader(new ConversationHeader(
             m_container, *conversation, peer,
             [container, id = m_id] {
                 container->read(routeRequestsProvider)->push(Routes::conversationDetails(id));
             },
-            this);
+            this));
     }
-    m_headerHolder->addWidget(m_header);
 }
 
 void ConversationScreen::showBody(BodyKind kind, const std::optional<Conversation> &conversation)
@@ -252,45 +204,43 @@ void ConversationScreen::showBody(BodyKind kind, const std::optional<Conversatio
         return;
     m_bodyKind = kind;
     m_emptyName = name;
-    delete m_otherBody;
-    m_otherBody = nullptr;
     if (kind == BodyKind::timeline) {
-        m_bodyStack->setCurrentWidget(m_timeline);
+        showInBody(m_timeline);
         return;
     }
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    QWidget *area = m_timeline->parentWidget();
+    QWidget *area = bodyArea();
+    QWidget *view = nullptr;
     switch (kind) {
     case BodyKind::gone:
-        m_otherBody = new EmptyStateView(lucide::messageSquareOff, l10n.chatConversationGone(),
-                                         l10n.chatConversationGoneBody(),
-                                         EmptyStateView::Action{l10n.chatBackToConversations(), 0,
-                                                                goTo(m_container, Routes::chat())},
-                                         std::nullopt, area);
-        m_otherBody->setObjectName(QStringLiteral("conversation-gone"));
+        view = new EmptyStateView(lucide::messageSquareOff, l10n.chatConversationGone(),
+                                  l10n.chatConversationGoneBody(),
+                                  EmptyStateView::Action{l10n.chatBackToConversations(), 0,
+                                                         goTo(m_container, Routes::chat())},
+                                  std::nullopt, area);
+        view->setObjectName(QStringLiteral("conversation-gone"));
         break;
     case BodyKind::failed:
     case BodyKind::offline: {
         ProviderContainer *container = &m_container;
-        m_otherBody = new FailureView(
+        view = new FailureView(
             kind == BodyKind::offline ? l10n.chatMessagesOffline() : l10n.chatMessagesFailed(),
             [container, id = m_id] { container->invalidate(conversationControllerProvider(id)); },
             area);
-        m_otherBody->setObjectName(QStringLiteral("conversation-failed"));
+        view->setObjectName(QStringLiteral("conversation-failed"));
         break;
     }
     case BodyKind::empty:
-        m_otherBody = new EmptyStateView(lucide::messageSquare, l10n.chatConversationStarts(),
-                                         group ? l10n.chatFirstMessageToGroup()
-                                               : l10n.chatFirstMessageTo(name),
-                                         std::nullopt, std::nullopt, area);
-        m_otherBody->setObjectName(QStringLiteral("conversation-empty"));
+        view = new EmptyStateView(lucide::messageSquare, l10n.chatConversationStarts(),
+                                  group ? l10n.chatFirstMessageToGroup()
+                                        : l10n.chatFirstMessageTo(name),
+                                  std::nullopt, std::nullopt, area);
+        view->setObjectName(QStringLiteral("conversation-empty"));
         break;
     case BodyKind::timeline:
         break;
     }
-    m_bodyStack->addWidget(m_otherBody);
-    m_bodyStack->setCurrentWidget(m_otherBody);
+    showInBody(view);
 }
 
 void ConversationScreen::takeJump()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/chat/chat_page.h"
 #include "features/chat/actor_ref.h"
 #include "features/chat/calls/conversation_calls_controller.h"
 #include "features/chat/conversation.h"
@@ -7,19 +8,13 @@
 #include "runtime/clock/chat_time.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <optional>
-
-class QStackedLayout;
-class QVBoxLayout;
 
 namespace halvestra {
 
 class ConversationTimeline;
-class PbxInfoBanner;
 class ProviderContainer;
-class TypingLine;
 struct ConversationState;
 
 // The page of one conversation, keyed by its id: the header, the banners, the timeline (or
@@ -28,7 +23,7 @@ struct ConversationState;
 // notices; while the newest row is in view with the app in front it sends one read mark per
 // newest message and marks the calls seen. The parent must already sit below a localisation
 // scope.
-class ConversationScreen : public QWidget
+class ConversationScreen : public ChatPage
 {
     Q_OBJECT
 public:
@@ -42,14 +37,6 @@ public:
     void setLocation(const QString &location);
 
     ConversationTimeline *timeline() const { return m_timeline; }
-    QWidget *header() const { return m_header; }
-    // The view in the body now: the timeline, or the gone, failure or empty view.
-    QWidget *body() const;
-    TypingLine *typingLine() const { return m_typing; }
-    // Shown instead of the composer when the direct peer has left.
-    PbxInfoBanner *departedBanner() const { return m_departed; }
-    // The place of the composer under the list; shown only while writing here is possible.
-    QWidget *composerSlot() const { return m_composerSlot; }
 
 private:
     enum class BodyKind { timeline, gone, failed, offline, empty };
@@ -69,21 +56,15 @@ private:
     QString m_location;
     bool m_updatePending = false;
 
-    QVBoxLayout *m_headerHolder;
-    QWidget *m_header = nullptr;
+    bool m_headerMade = false;
     // What the header was made from: a new header only when one of them changes.
     std::optional<Conversation> m_headerConversation;
     std::optional<Person> m_headerPeer;
     QString m_headerLocation;
 
-    QStackedLayout *m_bodyStack;
     ConversationTimeline *m_timeline;
-    QWidget *m_otherBody = nullptr;
     std::optional<BodyKind> m_bodyKind;
     QString m_emptyName;
-    TypingLine *m_typing;
-    PbxInfoBanner *m_departed;
-    QWidget *m_composerSlot;
 
     std::optional<bool> m_canReact;
     std::optional<qint64> m_lastReadSeq;

@@ -1,18 +1,14 @@
 #include "app/screens/chat/thread_screen.h"
 
-#include "app/screens/chat/chat_offline_banner.h"
 #include "app/screens/chat/day_separator.h"
 #include "app/screens/chat/desktop_thread_header.h"
 #include "app/screens/chat/message_row.h"
 #include "app/screens/chat/thread_header.h"
 #include "app/screens/chat/thread_root.h"
 #include "app/screens/chat/thread_skeleton.h"
-#include "app/screens/chat/typing_line.h"
-#include "app/shell/phone_status_banner.h"
 #include "design/empty_state_view.h"
 #include "design/failure_view.h"
 #include "design/pbx_icon.h"
-#include "design/pbx_info_banner.h"
 #include "design/pbx_rule.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
@@ -36,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -51,7 +46,7 @@ constexpr int olderZone = 320;
 
 ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId, QString rootId,
                            QWidget *parent)
-    : QWidget(parent)
+    : ChatPage(container, parent)
     , m_container(container)
     , m_id(std::move(conversationId))
     , m_rootId(std::move(rootId))
@@ -61,18 +56,7 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     setProperty("desktopScreenKey", m_rootId);
     const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PhoneProblemBanner(container, QMargins(16, 8, 16, 0), this));
-    m_headerHolder = new QVBoxLayout;
-    m_headerHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_headerHolder);
-    column->addWidget(new ChatOfflineBanner(container, this));
-
-    auto *bodyArea = new QWidget(this);
-    m_bodyStack = new QStackedLayout(bodyArea);
-    m_list = new QScrollArea(bodyArea);
+    m_list = new QScrollArea(bodyArea());
     m_list->setObjectName(QStringLiteral("thread-replies"));
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -117,24 +101,7 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     // A short thread sits under the header.
     listColumn->addStretch(1);
     m_list->setWidget(content);
-    m_bodyStack->addWidget(m_list);
-    column->addWidget(bodyArea, 1);
-
-    m_typing = new TypingLine({}, this);
-    m_typing->hide();
-    column->addWidget(m_typing);
-    m_departed =
-        new PbxInfoBanner({}, l10n.chatPeerDeparted(), lucide::userRoundX, nullptr, false, this);
-    m_departed->setObjectName(QStringLiteral("departed-banner"));
-    m_departed->setContentsMargins(16, 0, 16, 12);
-    m_departed->hide();
-    column->addWidget(m_departed);
-    m_composerSlot = new QWidget(this);
-    m_composerSlot->setObjectName(QStringLiteral("composer-slot"));
-    auto *slotColumn = new QVBoxLayout(m_composerSlot);
-    slotColumn->setContentsMargins(0, 0, 0, 0);
-    m_composerSlot->hide();
-    column->addWidget(m_composerSlot);
+    keepInBody(m_list);
 
     QScrollBar *bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &ThreadScreen::scrolled);
@@ -152,11 +119,6 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
 }
 
 ThreadScreen::~ThreadScreen() = default;
-
-QWidget *ThreadScreen::body() const
-{
-    return m_bodyStack->currentWidget();
-}
 
 QString ThreadScreen::repliesHeader() const
 {
@@ -212,13 +174,8 @@ void ThreadScreen::update()
     else
         showBody(BodyKind::list);
 
-    const QList<ActorRef> typers =
-        typersOf(m_container.read(chatTypingProvider)->state(), m_id, rootId);
-    m_typing->setTypers(typers);
-    m_typing->setVisible(!typers.isEmpty() && !gone);
-    const bool writable = !gone && conversation && state.root;
-    m_departed->setVisible(writable && departed);
-    m_composerSlot->setVisible(writable && !departed);
+    showFoot(typersOf(m_container.read(chatTypingProvider)->state(), m_id, rootId), gone,
+             !gone && conversation && state.root, departed);
     if (!state.root)
         return;
 
@@ -286,26 +243,25 @@ void ThreadScreen::update()
 
 void ThreadScreen::updateHeader(const std::optional<QString> &conversationName)
 {
-    if (m_header && m_headerName == conversationName)
+    if (m_headerMade && m_headerName == conversationName)
         return;
+    m_headerMade = true;
     m_headerName = conversationName;
-    delete m_header;
     ProviderContainer *container = &m_container;
     const QString conversation = Routes::conversation(m_id);
     if (m_desktop) {
-        m_header = new DesktopThreadHeader(
+        setHeader(new DesktopThreadHeader(
             conversationName,
             [container, conversation] { container->read(routeRequestsProvider)->go(conversation); },
-            this);
+            this));
     } else {
-        m_header = new ThreadHeader(
+        setHeader(new ThreadHeader(
             conversationName,
             [container, conversation] {
                 container->read(routeRequestsProvider)->popOr(conversation);
             },
-            this);
+            this));
     }
-    m_headerHolder->addWidget(m_header);
 }
 
 void ThreadScreen::showBody(BodyKind kind)
@@ -313,45 +269,43 @@ void ThreadScreen::showBody(BodyKind kind)
     if (m_bodyKind == kind)
         return;
     m_bodyKind = kind;
-    delete m_otherBody;
-    m_otherBody = nullptr;
     if (kind == BodyKind::list) {
-        m_bodyStack->setCurrentWidget(m_list);
+        showInBody(m_list);
         // A thread opens at its newest reply.
         QTimer::singleShot(0, this, [this] { toBottom(); });
         return;
     }
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    QWidget *area = m_list->parentWidget();
+    QWidget *area = bodyArea();
+    QWidget *view = nullptr;
     switch (kind) {
     case BodyKind::gone:
-        m_otherBody = new EmptyStateView(lucide::messageSquareOff, l10n.chatThreadUnavailable(),
-                                         DeviceCopy(l10n, m_desktop).threadGone(),
-                                         EmptyStateView::Action{l10n.chatBackToConversations(), 0,
-                                                                goTo(m_container, Routes::chat())},
-                                         std::nullopt, area);
-        m_otherBody->setObjectName(QStringLiteral("thread-gone"));
+        view = new EmptyStateView(lucide::messageSquareOff, l10n.chatThreadUnavailable(),
+                                  DeviceCopy(l10n, m_desktop).threadGone(),
+                                  EmptyStateView::Action{l10n.chatBackToConversations(), 0,
+                                                         goTo(m_container, Routes::chat())},
+                                  std::nullopt, area);
+        view->setObjectName(QStringLiteral("thread-gone"));
         break;
     case BodyKind::loading:
-        m_otherBody = new ThreadSkeleton(area);
+        view = new ThreadSkeleton(area);
         break;
     case BodyKind::failed:
     case BodyKind::offline: {
         ProviderContainer *container = &m_container;
-        m_otherBody = new FailureView(
+        view = new FailureView(
             kind == BodyKind::offline ? l10n.chatMessagesOffline() : l10n.chatThreadFailed(),
             [container, key = ThreadKey{m_id, m_rootId}] {
                 container->invalidate(threadControllerProvider(key));
             },
             area);
-        m_otherBody->setObjectName(QStringLiteral("thread-failed"));
+        view->setObjectName(QStringLiteral("thread-failed"));
         break;
     }
     case BodyKind::list:
         break;
     }
-    m_bodyStack->addWidget(m_otherBody);
-    m_bodyStack->setCurrentWidget(m_otherBody);
+    showInBody(view);
 }
 
 void ThreadScreen::updateRoot(const Message &root, bool departed)

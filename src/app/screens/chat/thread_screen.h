@@ -1,32 +1,29 @@
 #pragma once
 
+#include "app/screens/chat/chat_page.h"
 #include "features/chat/message.h"
 
 #include <QHash>
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
 class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace halvestra {
 
-class PbxInfoBanner;
 class PbxSpinner;
 class PbxText;
 class ProviderContainer;
 class ThreadRoot;
-class TypingLine;
 
 // The page of one thread, keyed by the id it was opened with: its header (a pane's close
 // button on the desktop, a back button on a phone), the message it started from, the count of
 // its replies and the replies themselves, newest at the bottom, older ones loading within
 // 320 px of the top; who is typing in it and, while writing is possible, the composer's place.
 // Its rows offer no thread of their own. The parent must already sit below a localisation scope.
-class ThreadScreen : public QWidget
+class ThreadScreen : public ChatPage
 {
     Q_OBJECT
 public:
@@ -34,9 +31,6 @@ public:
                  QWidget *parent = nullptr);
     ~ThreadScreen() override;
 
-    QWidget *header() const { return m_header; }
-    // The view in the body now: the reply list, or the gone, failure or skeleton view.
-    QWidget *body() const;
     QScrollArea *replyList() const { return m_list; }
     ThreadRoot *root() const { return m_root; }
     QString repliesHeader() const;
@@ -46,9 +40,6 @@ public:
     // The keys of the rows shown, oldest first.
     QStringList rowKeys() const { return m_order; }
     QWidget *rowWidget(const QString &key) const { return m_rows.value(key); }
-    TypingLine *typingLine() const { return m_typing; }
-    PbxInfoBanner *departedBanner() const { return m_departed; }
-    QWidget *composerSlot() const { return m_composerSlot; }
 
     // To the newest reply (the composer calls it after a send).
     void toBottom();
@@ -69,12 +60,9 @@ private:
     bool m_updatePending = false;
     bool m_desktop;
 
-    QVBoxLayout *m_headerHolder;
-    QWidget *m_header = nullptr;
+    bool m_headerMade = false;
     std::optional<QString> m_headerName;
 
-    QStackedLayout *m_bodyStack;
-    QWidget *m_otherBody = nullptr;
     std::optional<BodyKind> m_bodyKind;
     QScrollArea *m_list;
     QVBoxLayout *m_rootHolder;
@@ -88,10 +76,6 @@ private:
     QStringList m_order;
     // How far the view stood above the newest reply before the rows changed.
     int m_fromBottom = 0;
-
-    TypingLine *m_typing;
-    PbxInfoBanner *m_departed;
-    QWidget *m_composerSlot;
 };
 
 } // namespace halvestra
