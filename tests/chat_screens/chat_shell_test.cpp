@@ -12,13 +12,16 @@
 #include "app/screens/chat/typing_line.h"
 #include "design/desktop_icon_button.h"
 #include "design/pbx_theme_controller.h"
+#include "features/chat/active_conversation.h"
 #include "features/chat/chat_controller.h"
+#include "features/chat/native_chat_message_listener.h"
 #include "features/chat/outbox/chat_outbox.h"
 #include "features/chat/store/sqlite_collab_store.h"
 #include "features/desktop/desktop_preferences_controller.h"
 #include "runtime/navigation/routes.h"
 
 #include "support/account_fixture/usable_chat.h"
+#include "support/chat_notices/recording_chat_gateway.h"
 #include "support/fake_pbx/fake_pbx_chat_stream.h"
 
 #include <QFile>
@@ -31,13 +34,13 @@ namespace {
 class ChatShellTest : public DesktopShellTest
 {
 protected:
-    void prepare(AppOs os = AppOs::macos)
+    void prepare(AppOs os = AppOs::macos, std::vector<ProviderOverride> extra = {})
     {
         // Each test's chat starts from an empty cache: the sync position of an earlier test's
         // PBX would make this one's events look old.
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(defaultCollabStorePath() + QString::fromLatin1(suffix));
-        makeApp(os);
+        makeApp(os, std::move(extra));
         chat = std::make_unique<UsableChat>(*app);
         stream = std::make_unique<FakePbxChatStream>(app->pbx, chat->chat);
         FakePbxChat &store = chat->chat;
@@ -84,6 +87,15 @@ protected:
                 keys << rowKey(row);
         }
         return keys;
+    }
+    void waitUntilLive()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return stream->openStreams() == 1 &&
+                       chatController()->state().link == ChatLink::live;
+            },
+            10s));
     }
     ConversationScreen *conversation() const { return shown<ConversationScreen>(); }
     ThreadScreen *thread() const { return shown<ThreadScreen>(); }
@@ -242,6 +254,33 @@ TEST_F(ChatShellTest, TheThreadStandsBesideFrom1180AndInPlaceBelow)
         auto *header = conversation()->findChild<DesktopConversationHeader *>();
         return header && header->panelToggle()->selected() == false;
     }));
+}
+
+TEST_F(ChatShellTest, AColleaguesMessageRaisesNoNoticeWhileItsConversationIsOpen)
+{
+    auto gateway = std::make_shared<RecordingChatGateway>();
+    // The notices as the app's container sets them up, shown through the recording gateway.
+    prepare(AppOs::macos,
+            {chatPushGatewayProvider.overrideWithValue(std::shared_ptr<ChatPushGateway>(gateway)),
+             chatMessageListenerProvider.overrideWith(
+                 [](Ref &ref) -> std::shared_ptr<ChatMessageListener> {
+                     return std::make_shared<NativeChatMessageListener>(ref.container());
+                 })});
+    open(QSize(1280, 800), "en", Routes::conversation(group));
+    waitUntilLive();
+    ActiveConversation *active = container().read(activeConversationProvider);
+    ASSERT_TRUE(waitUntil([&] { return active->state() == group; }));
+    const QJsonObject whileOpen =
+        chat->chat.addMessage(group, anna, QStringLiteral("Seen right away"));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(keyOf(whileOpen)) != nullptr; }, 10s));
+    settle();
+    EXPECT_TRUE(gateway->shown.isEmpty());
+
+    go(Routes::conversation(direct));
+    ASSERT_TRUE(waitUntil([&] { return active->state() == direct; }));
+    chat->chat.addMessage(group, anna, QStringLiteral("Seen later"));
+    ASSERT_TRUE(waitUntil([&] { return gateway->shown.size() == 1; }, 10s));
+    EXPECT_EQ(gateway->shown.first().conversationId, group);
 }
 
 // Photographs under build/test-artifacts/chat-screens/ in both languages and themes.

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace halvestra {
@@ -47,6 +48,17 @@ ChatPage::ChatPage(ProviderContainer &container, QWidget *parent)
     slotColumn->setContentsMargins(0, 0, 0, 0);
     m_composerSlot->hide();
     column->addWidget(m_composerSlot);
+}
+
+void ChatPage::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
 }
 
 QWidget *ChatPage::body() const

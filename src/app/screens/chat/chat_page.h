@@ -35,6 +35,11 @@ public:
 protected:
     ChatPage(ProviderContainer &container, QWidget *parent);
 
+    // Takes the changes of one turn of the event loop in one refresh.
+    void scheduleRefresh();
+    // Shows the page as its state stands now.
+    virtual void refresh() = 0;
+
     // Replaces the header.
     void setHeader(QWidget *header);
     // Where the body's views are made.
@@ -48,6 +53,7 @@ protected:
     void showFoot(const QList<ActorRef> &typers, bool gone, bool writable, bool departed);
 
 private:
+    bool m_refreshPending = false;
     QVBoxLayout *m_headerHolder;
     QWidget *m_header = nullptr;
     QWidget *m_bodyArea;

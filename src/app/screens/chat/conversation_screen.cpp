@@ -64,8 +64,8 @@ ConversationScreen::ConversationScreen(ProviderContainer &container, QString con
     setProperty("desktopScreenKey", m_id);
     keepInBody(m_timeline);
 
-    connect(m_timeline, &ConversationTimeline::viewChanged, this, [this] { scheduleUpdate(); });
-    const auto changed = [this](const auto &) { scheduleUpdate(); };
+    connect(m_timeline, &ConversationTimeline::viewChanged, this, [this] { scheduleRefresh(); });
+    const auto changed = [this](const auto &) { scheduleRefresh(); };
     container.watch(this, chatPresenceProvider, changed);
     container.watch(this, chatTypingProvider, changed);
     container.watch(this, appForegroundProvider, changed);
@@ -81,7 +81,7 @@ ConversationScreen::ConversationScreen(ProviderContainer &container, QString con
         if (active)
             active->enter(id);
     });
-    update();
+    refresh();
 }
 
 ConversationScreen::~ConversationScreen()
@@ -97,20 +97,11 @@ void ConversationScreen::setLocation(const QString &location)
         return;
     m_location = location;
     m_timeline->setLocation(location);
-    scheduleUpdate();
+    scheduleRefresh();
 }
 
-void ConversationScreen::scheduleUpdate()
+void ConversationScreen::refresh()
 {
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
-    QTimer::singleShot(0, this, [this] { update(); });
-}
-
-void ConversationScreen::update()
-{
-    m_updatePending = false;
     const ChatState chat = m_container.read(chatControllerProvider)->state();
     const ConversationState state = m_container.read(conversationControllerProvider(m_id))->state();
     const std::optional<Conversation> conversation = chat.byId(m_id);

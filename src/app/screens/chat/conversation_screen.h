@@ -41,8 +41,7 @@ public:
 private:
     enum class BodyKind { timeline, gone, failed, offline, empty };
 
-    void scheduleUpdate();
-    void update();
+    void refresh() override;
     void updateHeader(const std::optional<Conversation> &conversation,
                       const std::optional<Person> &peer);
     void showBody(BodyKind kind, const std::optional<Conversation> &conversation);
@@ -54,7 +53,6 @@ private:
     ProviderContainer &m_container;
     QString m_id;
     QString m_location;
-    bool m_updatePending = false;
 
     bool m_headerMade = false;
     // What the header was made from: a new header only when one of them changes.

@@ -110,12 +110,12 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     connect(bar, &QScrollBar::rangeChanged, this,
             [this, bar](int, int max) { bar->setValue(max - m_fromBottom); });
 
-    const auto changed = [this](const auto &) { scheduleUpdate(); };
+    const auto changed = [this](const auto &) { scheduleRefresh(); };
     container.watch(this, chatControllerProvider, changed);
     container.watch(this, threadControllerProvider(ThreadKey{m_id, m_rootId}), changed);
     container.watch(this, collaborationProvider, changed);
     container.watch(this, chatTypingProvider, changed);
-    update();
+    refresh();
 }
 
 ThreadScreen::~ThreadScreen() = default;
@@ -141,17 +141,8 @@ void ThreadScreen::scrolled(int value)
             ignoreTaskError);
 }
 
-void ThreadScreen::scheduleUpdate()
+void ThreadScreen::refresh()
 {
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
-    QTimer::singleShot(0, this, [this] { update(); });
-}
-
-void ThreadScreen::update()
-{
-    m_updatePending = false;
     const ChatState chat = m_container.read(chatControllerProvider)->state();
     const ThreadState state =
         m_container.read(threadControllerProvider(ThreadKey{m_id, m_rootId}))->state();

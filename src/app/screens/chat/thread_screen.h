@@ -47,8 +47,7 @@ public:
 private:
     enum class BodyKind { list, gone, loading, failed, offline };
 
-    void scheduleUpdate();
-    void update();
+    void refresh() override;
     void updateHeader(const std::optional<QString> &conversationName);
     void showBody(BodyKind kind);
     void updateRoot(const Message &root, bool departed);
@@ -57,7 +56,6 @@ private:
     ProviderContainer &m_container;
     QString m_id;
     QString m_rootId;
-    bool m_updatePending = false;
     bool m_desktop;
 
     bool m_headerMade = false;
