@@ -14,6 +14,7 @@
 #include "design/notice.h"
 #include "design/pbx_button.h"
 #include "design/pbx_info_banner.h"
+#include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "features/chat/chat_enums.h"
@@ -25,6 +26,7 @@
 #include "support/wait_until.h"
 
 #include <QJsonArray>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -254,4 +256,37 @@ TEST_F(PhoneThreadScreenTest, ThePhoneShowsDaySeparatorsAndTheDayBeforeTheTime)
         << screen->root()->timeText().toStdString();
     EXPECT_NE(screen->header()->findChild<QAbstractButton *>(QStringLiteral("thread-back")),
               nullptr);
+}
+
+TEST_F(ThreadScreenTest, NearTheRootOlderRepliesLoadUnderASpinnerAndTheViewStays)
+{
+    pages->answerThread(root(10, 60), replies(10, seqRange(41, 70)), true);
+    open(10);
+    ASSERT_TRUE(waitUntil([&] { return showsList() && screen->rowKeys().size() == 30; }, 10s));
+    QScrollBar *bar = screen->replyList()->verticalScrollBar();
+    // It opens at the newest reply, and nothing older is asked for there.
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    EXPECT_EQ(pages->threadQueries().size(), 1);
+
+    // Within 320 px of the root: the older page is asked for, a spinner shows meanwhile.
+    pages->answerThreadWith(HttpResponse::ofMode(HttpResponse::Mode::hold), 1);
+    bar->setValue(300);
+    ASSERT_TRUE(waitUntil([&] { return pages->threadQueries().size() == 2; }, 10s));
+    EXPECT_TRUE(pages->threadQueries().last().contains(QStringLiteral("beforeSeq=41")))
+        << pages->threadQueries().last().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !screen->spinner()->isHidden(); }));
+    const QString newest = FakePbxConversation::idOf(70);
+    const int fromBottom = bar->maximum() - bar->value();
+    QJsonArray older;
+    for (const QJsonObject &reply : replies(10, seqRange(31, 40)))
+        older.append(reply);
+    pbx.server().releaseHeld(HttpResponse::json(QJsonObject{{QStringLiteral("root"), root(10, 60)},
+                                                            {QStringLiteral("items"), older},
+                                                            {QStringLiteral("hasMore"), false}}));
+    ASSERT_TRUE(waitUntil([&] { return screen->rowKeys().size() == 40; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return screen->spinner()->isHidden(); }));
+    // The replies the user was reading stay where they were.
+    EXPECT_TRUE(waitUntil([&] { return bar->maximum() - bar->value() == fromBottom; }))
+        << bar->maximum() - bar->value() << " vs " << fromBottom;
+    EXPECT_EQ(screen->rowKeys().last(), newest);
 }
