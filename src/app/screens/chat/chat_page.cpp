@@ -3,9 +3,13 @@
 #include "app/screens/chat/chat_offline_banner.h"
 #include "app/screens/chat/typing_line.h"
 #include "app/shell/phone_status_banner.h"
+#include "design/empty_state_view.h"
+#include "design/failure_view.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_info_banner.h"
 #include "l10n/app_localizations.h"
+#include "runtime/navigation/route_requests.h"
+#include "runtime/navigation/routes.h"
 
 #include <QStackedLayout>
 #include <QTimer>
@@ -15,6 +19,7 @@ namespace halvestra {
 
 ChatPage::ChatPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
+    , m_container(container)
 {
     const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
     auto *column = new QVBoxLayout(this);
@@ -90,6 +95,26 @@ void ChatPage::showInBody(QWidget *view)
         m_bodyStack->addWidget(view);
     }
     m_bodyStack->setCurrentWidget(view);
+}
+
+void ChatPage::showGone(const QString &title, const QString &body)
+{
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    auto *view = new EmptyStateView(lucide::messageSquareOff, title, body,
+                                    EmptyStateView::Action{l10n.chatBackToConversations(), 0,
+                                                           goTo(m_container, Routes::chat())},
+                                    std::nullopt, m_bodyArea);
+    view->setObjectName(QStringLiteral("page-gone"));
+    showInBody(view);
+}
+
+void ChatPage::showFailure(bool offline, const QString &failed, std::function<void()> retry)
+{
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    auto *view = new FailureView(offline ? l10n.chatMessagesOffline() : failed, std::move(retry),
+                                 m_bodyArea);
+    view->setObjectName(QStringLiteral("page-failed"));
+    showInBody(view);
 }
 
 void ChatPage::showFoot(const QList<ActorRef> &typers, bool gone, bool writable, bool departed)

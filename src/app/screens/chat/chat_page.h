@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -48,11 +50,16 @@ protected:
     void keepInBody(QWidget *list);
     // Shows the kept list, or a view of the moment in place of the one before.
     void showInBody(QWidget *view);
+    // The page's place is gone: the sentences and the way back to the conversations.
+    void showGone(const QString &title, const QString &body);
+    // The page could not load: the sentence (offline, or the page's own) and its retry.
+    void showFailure(bool offline, const QString &failed, std::function<void()> retry);
     // The foot follows the page: typers unless gone; for a known place to write, the departed
     // notice or the composer.
     void showFoot(const QList<ActorRef> &typers, bool gone, bool writable, bool departed);
 
 private:
+    ProviderContainer &m_container;
     bool m_refreshPending = false;
     QVBoxLayout *m_headerHolder;
     QWidget *m_header = nullptr;

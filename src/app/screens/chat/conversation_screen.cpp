@@ -5,7 +5,6 @@
 #include "app/screens/chat/desktop_conversation_header.h"
 #include "app/screens/files/file_sentences.h"
 #include "design/empty_state_view.h"
-#include "design/failure_view.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_snack_dialog.h"
 #include "features/chat/active_conversation.h"
@@ -200,38 +199,21 @@ void ConversationScreen::showBody(BodyKind kind, const std::optional<Conversatio
         return;
     }
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    QWidget *area = bodyArea();
-    QWidget *view = nullptr;
-    switch (kind) {
-    case BodyKind::gone:
-        view = new EmptyStateView(lucide::messageSquareOff, l10n.chatConversationGone(),
-                                  l10n.chatConversationGoneBody(),
-                                  EmptyStateView::Action{l10n.chatBackToConversations(), 0,
-                                                         goTo(m_container, Routes::chat())},
-                                  std::nullopt, area);
-        view->setObjectName(QStringLiteral("conversation-gone"));
-        break;
-    case BodyKind::failed:
-    case BodyKind::offline: {
-        ProviderContainer *container = &m_container;
-        view = new FailureView(
-            kind == BodyKind::offline ? l10n.chatMessagesOffline() : l10n.chatMessagesFailed(),
-            [container, id = m_id] { container->invalidate(conversationControllerProvider(id)); },
-            area);
-        view->setObjectName(QStringLiteral("conversation-failed"));
-        break;
-    }
-    case BodyKind::empty:
-        view = new EmptyStateView(lucide::messageSquare, l10n.chatConversationStarts(),
-                                  group ? l10n.chatFirstMessageToGroup()
-                                        : l10n.chatFirstMessageTo(name),
-                                  std::nullopt, std::nullopt, area);
+    if (kind == BodyKind::gone) {
+        showGone(l10n.chatConversationGone(), l10n.chatConversationGoneBody());
+    } else if (kind == BodyKind::empty) {
+        auto *view = new EmptyStateView(lucide::messageSquare, l10n.chatConversationStarts(),
+                                        group ? l10n.chatFirstMessageToGroup()
+                                              : l10n.chatFirstMessageTo(name),
+                                        std::nullopt, std::nullopt, bodyArea());
         view->setObjectName(QStringLiteral("conversation-empty"));
-        break;
-    case BodyKind::timeline:
-        break;
+        showInBody(view);
+    } else {
+        ProviderContainer *container = &m_container;
+        showFailure(kind == BodyKind::offline, l10n.chatMessagesFailed(), [container, id = m_id] {
+            container->invalidate(conversationControllerProvider(id));
+        });
     }
-    showInBody(view);
 }
 
 void ConversationScreen::takeJump()

@@ -6,8 +6,6 @@
 #include "app/screens/chat/thread_header.h"
 #include "app/screens/chat/thread_root.h"
 #include "app/screens/chat/thread_skeleton.h"
-#include "design/empty_state_view.h"
-#include "design/failure_view.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_rule.h"
 #include "design/pbx_spinner.h"
@@ -267,36 +265,17 @@ void ThreadScreen::showBody(BodyKind kind)
         return;
     }
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    QWidget *area = bodyArea();
-    QWidget *view = nullptr;
-    switch (kind) {
-    case BodyKind::gone:
-        view = new EmptyStateView(lucide::messageSquareOff, l10n.chatThreadUnavailable(),
-                                  DeviceCopy(l10n, m_desktop).threadGone(),
-                                  EmptyStateView::Action{l10n.chatBackToConversations(), 0,
-                                                         goTo(m_container, Routes::chat())},
-                                  std::nullopt, area);
-        view->setObjectName(QStringLiteral("thread-gone"));
-        break;
-    case BodyKind::loading:
-        view = new ThreadSkeleton(area);
-        break;
-    case BodyKind::failed:
-    case BodyKind::offline: {
+    if (kind == BodyKind::gone) {
+        showGone(l10n.chatThreadUnavailable(), DeviceCopy(l10n, m_desktop).threadGone());
+    } else if (kind == BodyKind::loading) {
+        showInBody(new ThreadSkeleton(bodyArea()));
+    } else {
         ProviderContainer *container = &m_container;
-        view = new FailureView(
-            kind == BodyKind::offline ? l10n.chatMessagesOffline() : l10n.chatThreadFailed(),
-            [container, key = ThreadKey{m_id, m_rootId}] {
-                container->invalidate(threadControllerProvider(key));
-            },
-            area);
-        view->setObjectName(QStringLiteral("thread-failed"));
-        break;
+        showFailure(kind == BodyKind::offline, l10n.chatThreadFailed(),
+                    [container, key = ThreadKey{m_id, m_rootId}] {
+                        container->invalidate(threadControllerProvider(key));
+                    });
     }
-    case BodyKind::list:
-        break;
-    }
-    showInBody(view);
 }
 
 void ThreadScreen::updateRoot(const Message &root, bool departed)
