@@ -7,7 +7,11 @@
 #include "app/screens/chat/conversation_screen.h"
 #include "app/screens/chat/conversation_timeline.h"
 #include "app/screens/chat/desktop_conversation_header.h"
+#include "app/screens/chat/edited_label.h"
+#include "app/screens/chat/mentioned_text.h"
+#include "app/screens/chat/message_bubble.h"
 #include "app/screens/chat/message_row.h"
+#include "app/screens/chat/reaction_chip.h"
 #include "app/screens/chat/thread_screen.h"
 #include "app/screens/chat/typing_line.h"
 #include "design/desktop_icon_button.h"
@@ -174,6 +178,34 @@ protected:
         settle();
         EXPECT_EQ(readMarks(group).count(lunchSeq), 1);
 
+        // A reaction reaches the PBX and its chip shows; a click on the chip takes it back.
+        const auto lunchMessage = [&] {
+            MessageRow *row = rowOf(keyOf(lunch));
+            return row ? row->row().bubble.message : std::nullopt;
+        };
+        ASSERT_TRUE(lunchMessage().has_value());
+        runSync(chatController()->toggleReaction(*lunchMessage(), ReactionKind::agree));
+        const QString reactionPath =
+            QStringLiteral("/api/v1/mobile/chat/conversations/%1/messages/%2/reactions/agree")
+                .arg(group, lunch.value(QStringLiteral("id")).toString());
+        EXPECT_EQ(app->pbx.server().requestsTo(reactionPath).size(), 1);
+        ReactionChip *chip = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                MessageRow *row = rowOf(keyOf(lunch));
+                chip = row ? row->findChild<ReactionChip *>() : nullptr;
+                return chip && chip->isVisible();
+            },
+            10s));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        ASSERT_TRUE(
+            waitUntil([&] { return app->pbx.server().requestsTo(reactionPath).size() == 2; }, 10s));
+        EXPECT_EQ(app->pbx.server().requestsTo(reactionPath).last().method, "DELETE");
+        EXPECT_TRUE(waitUntil([&] {
+            MessageRow *row = rowOf(keyOf(lunch));
+            return row && !row->findChild<ReactionChip *>();
+        }));
+
         // The root's thread opens beside the conversation.
         auto *threadButton = rowOf(rootKey)->findChild<QAbstractButton *>("thread-button");
         ASSERT_NE(threadButton, nullptr);
@@ -206,6 +238,33 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !thread()->typingLine()->isHidden(); }, 10s));
         EXPECT_TRUE(conversation()->typingLine()->isHidden());
         shoot(QStringLiteral("flow-thread-1280-") + QString::fromLatin1(language), u"chat-screens");
+
+        // An edit of the sent message shows in place with its mark; a delete leaves the notice.
+        const auto sentMessage = [&] {
+            MessageRow *row = rowOf(sentKey);
+            return row ? row->row().bubble.message : std::nullopt;
+        };
+        ASSERT_TRUE(sentMessage().has_value());
+        runSync(chatController()->editMessage(*sentMessage(), QStringLiteral("Thanks, all")));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                MessageRow *row = rowOf(sentKey);
+                return row && row->bubble()->text() &&
+                       row->bubble()->text()->plainText() == u"Thanks, all" &&
+                       row->findChild<EditedLabel *>() != nullptr;
+            },
+            10s));
+        runSync(chatController()->deleteMessage(*sentMessage()));
+        const QString deleted = QString::fromLatin1(language) == u"pl"
+                                    ? QStringLiteral("Wiadomość usunięta")
+                                    : QStringLiteral("Message deleted");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                MessageRow *row = rowOf(sentKey);
+                return row && row->bubble()->text() &&
+                       row->bubble()->text()->plainText() == deleted;
+            },
+            10s));
     }
 
     std::unique_ptr<UsableChat> chat;
