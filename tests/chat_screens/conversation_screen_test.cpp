@@ -229,6 +229,21 @@ TEST_F(ConversationScreenTest, AJumpForThisConversationLoadsAroundItsSeqAndMarks
     settle();
     // The window does not reach the newest message: no read mark.
     EXPECT_EQ(readMarks(), QList<qint64>{80});
+    // The target stands at the bottom of the list.
+    ConversationTimeline *timeline = screen->timeline();
+    const auto bottomOfTarget = [&] {
+        QWidget *row = timeline->rowWidget(FakePbxConversation::idOf(30));
+        return row ? row->geometry().bottom() + 1 : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return bottomOfTarget() == timeline->height(); }));
+
+    // Scrolled away, the same message asked for again stands at the bottom once more.
+    timeline->scrollBy(-200);
+    ASSERT_NE(bottomOfTarget(), timeline->height());
+    pages->answerMessages(seqRange(20, 40), true, true);
+    jump->request(x, 30);
+    EXPECT_TRUE(waitUntil([&] { return bottomOfTarget() == timeline->height(); }, 10s))
+        << bottomOfTarget() << " vs " << timeline->height();
 }
 
 TEST_F(ConversationScreenTest, ADepartedPeerLeavesABannerInsteadOfTheComposer)

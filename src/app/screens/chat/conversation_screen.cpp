@@ -224,6 +224,7 @@ void ConversationScreen::takeJump()
     const std::optional<qint64> seq = m_container.read(chatJumpProvider)->take(m_id);
     if (!seq)
         return;
+    m_timeline->forgetJump();
     unawaited(m_container.read(conversationControllerProvider(m_id))->loadAround(*seq),
               ignoreTaskError);
 }
