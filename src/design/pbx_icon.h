@@ -72,6 +72,8 @@ inline constexpr char32_t thumbsUp = 0xE18A;
 inline constexpr char32_t heart = 0xE0F2;
 inline constexpr char32_t messagesSquare = 0xE40D;
 inline constexpr char32_t forward = 0xE229;
+inline constexpr char32_t panelRight = 0xE431;
+inline constexpr char32_t userRoundX = 0xE46D;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

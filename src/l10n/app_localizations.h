@@ -333,6 +333,31 @@ public:
     QString chatCallFrom(const QString &name) const;
     QString chatCallTo(const QString &name) const;
     QString chatShowCallDetails() const;
+    // The conversation and thread pages and their headers (texts/chat_screen_texts.cpp).
+    QString chatConversationGone() const;
+    QString chatConversationGoneBody() const;
+    QString chatBackToConversations() const;
+    QString chatMessagesOffline() const;
+    QString chatMessagesFailed() const;
+    QString chatConversationStarts() const;
+    QString chatFirstMessageToGroup() const;
+    QString chatFirstMessageTo(const QString &name) const;
+    QString chatPeerDeparted() const;
+    QString chatAccountInactive() const;
+    QString chatCallPerson(const QString &name) const;
+    QString chatConversationDetails() const;
+    // "2 available" ("1 dostępna", "2 dostępne", "5 dostępnych").
+    QString chatAvailableCount(double count) const;
+    QString chatGroupFiles() const;
+    QString chatHidePanel() const;
+    QString chatShowDetailsPanel() const;
+    QString chatThread() const;
+    QString chatCloseThread() const;
+    QString chatThreadUnavailable() const;
+    QString chatThreadFailed() const;
+    QString chatThreadEmpty() const;
+    // "No replies", "1 reply", "12 replies".
+    QString chatThreadReplies(qint64 count) const;
     // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
     QString chatNoticeNewMessage() const;
     QString chatNoticeMention() const;

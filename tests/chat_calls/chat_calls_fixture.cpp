@@ -71,40 +71,6 @@ QString cacheFolder()
 
 } // namespace
 
-QCoro::Task<bool> RecordingChatGateway::requestPermission()
-{
-    ++permissionAsks;
-    co_return bool(granted);
-}
-
-QCoro::Task<std::optional<ChatOpenRequest>> RecordingChatGateway::takeOpenRequest()
-{
-    co_return std::optional<ChatOpenRequest>(launchRequest);
-}
-
-QCoro::Task<std::optional<QString>> RecordingChatGateway::token()
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> RecordingChatGateway::pushKey()
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> RecordingChatGateway::setActiveConversation()
-{
-    ++activeUpdates;
-    co_return;
-}
-
-QCoro::Task<void> RecordingChatGateway::showMessage(QString body, QString conversationId,
-                                                    QString title)
-{
-    shown.append({title, body, conversationId});
-    co_return;
-}
-
 GatedStore::GatedStore(std::shared_ptr<CollabStore> inner)
     : ForwardingCollabStore(std::move(inner))
 {}

@@ -16,6 +16,8 @@
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/thread_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/contacts/desktop_contacts_area.h"
 #include "app/screens/history/desktop_history_view.h"
@@ -43,10 +45,15 @@ PhoneState inCall()
 class DesktopLayoutsTest : public DesktopShellTest
 {
 protected:
-    // The placeholder screens shown now, as name and key.
+    // The detail screens shown now (the chat's own and the placeholders of those still to
+    // come), as name and key.
     QStringList screens() const
     {
         QStringList out;
+        for (auto *page : visible<ConversationScreen>())
+            out << QStringLiteral("ConversationScreen:") + desktopScreenKey(page);
+        for (auto *page : visible<ThreadScreen>())
+            out << QStringLiteral("ThreadScreen:") + desktopScreenKey(page);
         for (auto *page : visible<PlaceholderPage>())
             out << page->name() + u':' + desktopScreenKey(page);
         return out;

@@ -52,7 +52,7 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
     row->setSpacing(0);
 
     if (l.search) {
-        row->addWidget(new PaneScope(desktopDetailFor(l, nullptr), false,
+        row->addWidget(new PaneScope(desktopDetailFor(container, l, this), false,
                                      goTo(container, Routes::chat()), this));
         return;
     }
@@ -80,7 +80,7 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
 
     QWidget *main = nullptr;
     if (l.newGroup) {
-        main = new PaneScope(desktopDetailFor(l, nullptr), true, {}, this);
+        main = new PaneScope(desktopDetailFor(container, l, this), true, {}, this);
     } else if (!l.conversationId) {
         main = new DesktopEmptyPane(lucide::messageSquare, l10n.desktopChooseConversation(),
                                     l10n.desktopChooseConversationBody(), this);
@@ -88,17 +88,17 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
         DesktopLocation conversation;
         conversation.section = DesktopSection::chat;
         conversation.conversationId = l.conversationId;
-        main = new PaneScope(desktopDetailFor(conversation, nullptr), true, {}, this);
+        main = new PaneScope(desktopDetailFor(container, conversation, this), true, {}, this);
     } else {
-        main = new PaneScope(desktopDetailFor(l, nullptr), false, goTo(container, l.listRoute()),
-                             this);
+        main = new PaneScope(desktopDetailFor(container, l, this), false,
+                             goTo(container, l.listRoute()), this);
     }
     main->setObjectName(QStringLiteral("chat-main-pane"));
     row->addWidget(main, 1);
 
     if (threadOrDetails && l.conversationId && roomForSide) {
         row->addWidget(new Divider(this));
-        auto *side = new PaneScope(desktopDetailFor(l, nullptr), false,
+        auto *side = new PaneScope(desktopDetailFor(container, l, this), false,
                                    goTo(container, Routes::conversation(*l.conversationId)), this);
         side->setObjectName(QStringLiteral("chat-side-pane"));
         side->setFixedWidth(400);

@@ -2,7 +2,12 @@
 
 #include "app/desktop_shell/desktop_location.h"
 #include "app/pages/placeholder_page.h"
+#include "app/router/app_router.h"
+#include "app/router/router.h"
+#include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/thread_screen.h"
 #include "runtime/navigation/routes.h"
+#include "runtime/providers/provider_container.h"
 
 #include <QVariant>
 
@@ -25,7 +30,7 @@ QWidget *screen(const QString &name, const QString &key, const QString &location
 
 } // namespace
 
-QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
+QWidget *desktopDetailFor(ProviderContainer &container, const DesktopLocation &l, QWidget *parent)
 {
     if (!l.conversationId) {
         if (l.newGroup)
@@ -47,10 +52,12 @@ QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
     if (l.details)
         return screen(QStringLiteral("ConversationDetailsScreen"), id,
                       Routes::conversationDetails(id), parent);
-    if (!l.threadRootId)
-        return screen(QStringLiteral("ConversationScreen"), id, Routes::conversation(id), parent);
-    return screen(QStringLiteral("ThreadScreen"), *l.threadRootId,
-                  Routes::thread(id, *l.threadRootId), parent);
+    if (!l.threadRootId) {
+        auto *conversation = new ConversationScreen(container, id, parent);
+        conversation->setLocation(container.read(appRouterProvider)->router()->visibleLocation());
+        return conversation;
+    }
+    return new ThreadScreen(container, id, *l.threadRootId, parent);
 }
 
 QString desktopScreenKey(const QWidget *screen)

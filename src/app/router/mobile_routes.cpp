@@ -5,6 +5,8 @@
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/dialer_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/thread_screen.h"
 #include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/connect/address_screen.h"
 #include "app/screens/connect/confirm_pairing_screen.h"
@@ -150,6 +152,31 @@ GoRoute callDetail(ProviderContainer &container)
     return route;
 }
 
+// A conversation's page, keyed by its id so that another conversation starts fresh.
+GoRoute conversationPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::Pattern::conversation();
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        auto *screen = new ConversationScreen(container, match.param(QStringLiteral("id")), parent);
+        screen->setLocation(match.location);
+        return screen;
+    };
+    return route;
+}
+
+// A thread's page, keyed by the id it was opened with.
+GoRoute threadPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::Pattern::thread();
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new ThreadScreen(container, match.param(QStringLiteral("id")),
+                                match.param(QStringLiteral("rootId")), parent);
+    };
+    return route;
+}
+
 GoRoute pairingLink(ProviderContainer &container)
 {
     GoRoute route;
@@ -177,12 +204,11 @@ RouteTable mobileRoutes(ProviderContainer &container)
     shell.routes = {
         tab(Routes::chat(), QStringLiteral("ChatListScreen")),
         aboveShell(placeholder(Routes::newGroup(), QStringLiteral("NewGroupScreen"))),
-        aboveShell(
-            placeholder(Routes::Pattern::conversation(), QStringLiteral("ConversationScreen")),
-            [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
+        aboveShell(conversationPage(container),
+                   [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
         aboveShell(placeholder(Routes::Pattern::conversationDetails(),
                                QStringLiteral("ConversationDetailsScreen"))),
-        aboveShell(placeholder(Routes::Pattern::thread(), QStringLiteral("ThreadScreen")),
+        aboveShell(threadPage(container),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
         tab(Routes::files(), QStringLiteral("FilesRootScreen")),
         aboveShell(placeholder(Routes::Pattern::folder(), QStringLiteral("FolderScreen")),

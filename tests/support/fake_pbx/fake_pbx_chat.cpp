@@ -87,6 +87,17 @@ FakePbxChat::~FakePbxChat()
     m_pbx.server().dropRoutesOf(this);
 }
 
+void FakePbxChat::depart(const QString &personId)
+{
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        QJsonObject person = people[i].toObject();
+        if (person.value(QStringLiteral("id")).toString() != personId)
+            continue;
+        person.insert(QStringLiteral("state"), QStringLiteral("departed"));
+        people[i] = person;
+    }
+}
+
 QString FakePbxChat::addPerson(const QString &displayName, const QString &numberLabel,
                                const QString &presence)
 {

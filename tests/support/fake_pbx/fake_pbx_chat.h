@@ -51,6 +51,8 @@ public:
     QString addPerson(const QString &displayName, const QString &numberLabel,
                       const QString &presence = QStringLiteral("available"));
     QJsonObject personById(const QString &id) const;
+    // The person leaves the company: they read as departed wherever they appear from now on.
+    void depart(const QString &personId);
     // A status with chat on for the user's own actor, notice version 1 and small limits.
     QJsonObject chatOnStatus() const;
     // A conversation of the user with the given other members, recorded as created.

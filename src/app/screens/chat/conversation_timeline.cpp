@@ -202,6 +202,7 @@ void ConversationTimeline::refresh()
     }
     updateWidgets(highlightChanged ? QList<TimelineRow>() : previous);
     relayout();
+    Q_EMIT viewChanged();
 }
 
 void ConversationTimeline::reachBack(ChatTime start)
@@ -424,12 +425,16 @@ void ConversationTimeline::scrolled(const Extent &extent)
     if (atBottom)
         rejoinBottom();
     updateFloatingButton();
+    Q_EMIT viewChanged();
 }
 
 void ConversationTimeline::goToBottom()
 {
+    const bool changed = !m_atBottom;
     m_atBottom = true;
     rejoinBottom();
+    if (changed)
+        Q_EMIT viewChanged();
 }
 
 void ConversationTimeline::rejoinBottom()

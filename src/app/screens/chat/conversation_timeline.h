@@ -45,6 +45,8 @@ public:
 
     // Back to the newest row (after a send, or from "New messages").
     void goToBottom();
+    // A new jump is on its way: its target anchors again even when it is the one shown before.
+    void forgetJump() { m_jumpShown.reset(); }
     // Scrolls by `pixels` towards older rows (negative: towards newer), as a wheel does.
     void scrollBy(qreal pixels);
 
@@ -59,6 +61,10 @@ public:
     PbxSpinner *spinner() const { return m_spinner; }
     // Shown while the first page loads.
     ThreadSkeleton *skeleton() const { return m_skeleton; }
+
+Q_SIGNALS:
+    // After each refresh of the rows and each change of the at-bottom state.
+    void viewChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
