@@ -61,6 +61,7 @@ public:
     ThreadSkeleton *skeleton() const { return m_skeleton; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
