@@ -2,6 +2,8 @@
 
 #include "app/desktop_shell/desktop_location.h"
 #include "app/pages/placeholder_page.h"
+#include "app/screens/files/folder_screen.h"
+#include "app/screens/files/trash_screen.h"
 #include "runtime/navigation/routes.h"
 
 #include <QVariant>
@@ -25,7 +27,7 @@ QWidget *screen(const QString &name, const QString &key, const QString &location
 
 } // namespace
 
-QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
+QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent, ProviderContainer *container)
 {
     if (!l.conversationId) {
         if (l.newGroup)
@@ -34,6 +36,14 @@ QWidget *desktopDetailFor(const DesktopLocation &l, QWidget *parent)
             return screen(QStringLiteral("ChatSearchScreen"), {}, Routes::chatSearch(), parent);
         if (!l.spaceId)
             return nullptr;
+    }
+    if (l.spaceId && container) {
+        QWidget *files =
+            l.trash ? static_cast<QWidget *>(new TrashScreen(*container, *l.spaceId, parent))
+                    : new FolderScreen(*container, *l.spaceId, l.folder, 0, parent);
+        files->setProperty(keyProperty,
+                           l.trash ? *l.spaceId : *l.spaceId + u'/' + l.folder.value_or(topFolder));
+        return files;
     }
     if (l.spaceId) {
         if (l.trash)

@@ -27,7 +27,7 @@ QWidget *paneFor(ProviderContainer &container, const DesktopLocation &l, bool ca
         return new CallScreen(container, parent);
     }
     if (l.conversationId || l.newGroup || l.search || l.spaceId) {
-        QWidget *detail = desktopDetailFor(l, nullptr);
+        QWidget *detail = desktopDetailFor(l, nullptr, &container);
         if (!detail)
             detail = new QWidget;
         return new PaneScope(detail, false, goTo(container, l.listRoute()), parent);
