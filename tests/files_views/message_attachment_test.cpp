@@ -10,6 +10,7 @@
 #include "support/transfers/thumbnail_gate.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
@@ -241,19 +242,30 @@ TEST_F(MessageAttachmentTest, Photographs)
             column->addWidget(new MessageAttachment(
                 container, file("a", "Quarterly report.pdf"), [text] { return text; }, true,
                 &page));
-            column->addWidget(new MessageAttachment(
+            // The user's own card sits on the own bubble's fill.
+            auto *bubble = new QWidget(&page);
+            bubble->setAutoFillBackground(true);
+            QPalette fill = bubble->palette();
+            fill.setColor(QPalette::Window, theme.colors.ownBubble);
+            bubble->setPalette(fill);
+            auto *inside = new QVBoxLayout(bubble);
+            inside->addWidget(new MessageAttachment(
                 container, file("b", "Minutes of the board meeting in March.docx"),
-                [own] { return own; }, false, &page));
+                [own] { return own; }, false, bubble));
+            column->addWidget(bubble, 0, Qt::AlignLeft);
             NodeRef photo = file("photo", "Office.png", "image/png");
             photo.hasThumbnail = true;
-            column->addWidget(new MessageAttachment(
-                                  container, photo, [text] { return text; }, false, &page),
-                              0, Qt::AlignLeft);
+            auto *picture = new MessageAttachment(
+                container, photo, [text] { return text; }, false, &page);
+            column->addWidget(picture, 0, Qt::AlignLeft);
             column->addStretch();
             queue()->set({downloadOf("a", FileTransferStatus::running, 700),
                           downloadOf("photo", FileTransferStatus::running, 1024)});
             page.show();
             gate.open();
+            QTRY_COMPARE(picture->size(), QSize(220, 143));
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
             QCoreApplication::processEvents();
             const QString name = QStringLiteral("%1/attachments-%2-%3.png")
                                      .arg(dir, QString::fromUtf16(language),

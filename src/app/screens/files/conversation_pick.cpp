@@ -80,8 +80,11 @@ ConversationPick::ConversationPick(ProviderContainer &container, const AppLocali
     auto *title = newPbxText(l10n.filesSendInConversation(),
                              [](const PbxTheme &t) { return t.text.titleLarge; });
     title->setHeading(true);
-    title->setContentsMargins(16, 8, 16, 0);
-    column->addWidget(title);
+    auto *titleRow = new QWidget(this);
+    auto *titleLayout = new QVBoxLayout(titleRow);
+    titleLayout->setContentsMargins(16, 8, 16, 0);
+    titleLayout->addWidget(title);
+    column->addWidget(titleRow);
     m_bodySlot = new QWidget(this);
     auto *slot = new QVBoxLayout(m_bodySlot);
     slot->setContentsMargins(0, 0, 0, 0);

@@ -53,6 +53,16 @@ namespace {
 
 const QString conflict = QStringLiteral("COLLABORATION_CONFLICT");
 
+// The view with room around it.
+QWidget *inset(QWidget *view, QMargins margins, QWidget *parent)
+{
+    auto *frame = new QWidget(parent);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margins);
+    layout->addWidget(view);
+    return frame;
+}
+
 void reloadFolder(ProviderContainer *container, const FolderKey &key)
 {
     unawaited(container->read(folderControllerProvider(key))->load(), ignoreTaskError);
@@ -257,8 +267,7 @@ QWidget *FolderScreen::header()
     title->setObjectName(QStringLiteral("folder-title"));
     title->setMaxLines(2);
     title->setHeading(true);
-    title->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(title);
+    column->addWidget(inset(title, QMargins(20, 0, 20, 0), box));
     if (m_folderId && !state.breadcrumbs.isEmpty()) {
         m_trail = new FolderTrail(
             trailSteps(known ? spaceTitle(l10n, *known) : QString(), state.breadcrumbs),
@@ -273,18 +282,13 @@ QWidget *FolderScreen::header()
             return t.text.bodyMedium.withColor(t.colors.textMuted).tabular();
         });
         usage->setObjectName(QStringLiteral("folder-usage"));
-        usage->setContentsMargins(20, 4, 20, 8);
-        column->addWidget(usage);
+        column->addWidget(inset(usage, QMargins(20, 4, 20, 8), box));
     }
     if (!canWrite) {
         auto *banner =
             new PbxInfoBanner(l10n.filesReadOnly(), QString(), lucide::info, nullptr, false, box);
         banner->setObjectName(QStringLiteral("read-only-banner"));
-        auto *inset = new QWidget(box);
-        auto *insetLayout = new QVBoxLayout(inset);
-        insetLayout->setContentsMargins(16, 4, 16, 8);
-        insetLayout->addWidget(banner);
-        column->addWidget(inset);
+        column->addWidget(inset(banner, QMargins(16, 4, 16, 8), box));
     }
     return box;
 }
