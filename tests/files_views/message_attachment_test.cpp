@@ -249,9 +249,12 @@ TEST_F(MessageAttachmentTest, Photographs)
             fill.setColor(QPalette::Window, theme.colors.ownBubble);
             bubble->setPalette(fill);
             auto *inside = new QVBoxLayout(bubble);
-            inside->addWidget(new MessageAttachment(
+            inside->setContentsMargins(12, 8, 12, 8);
+            auto *ownCard = new MessageAttachment(
                 container, file("b", "Minutes of the board meeting in March.docx"),
-                [own] { return own; }, false, bubble));
+                [own] { return own; }, false, bubble);
+            ownCard->setFixedSize(ownCard->sizeHint());
+            inside->addWidget(ownCard);
             column->addWidget(bubble, 0, Qt::AlignLeft);
             NodeRef photo = file("photo", "Office.png", "image/png");
             photo.hasThumbnail = true;
