@@ -20,6 +20,8 @@
 #include "app/screens/chat/thread_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/contacts/desktop_contacts_area.h"
+#include "app/screens/files/folder_screen.h"
+#include "app/screens/files/trash_screen.h"
 #include "app/screens/history/desktop_history_view.h"
 #include "app/screens/history/history_screen.h"
 #include "app/shell/app_shell.h"
@@ -56,6 +58,10 @@ protected:
             out << QStringLiteral("ThreadScreen:") + desktopScreenKey(page);
         for (auto *page : visible<PlaceholderPage>())
             out << page->name() + u':' + desktopScreenKey(page);
+        for (auto *page : visible<FolderScreen>())
+            out << QStringLiteral("FolderScreen:") + desktopScreenKey(page);
+        for (auto *page : visible<TrashScreen>())
+            out << QStringLiteral("TrashScreen:") + desktopScreenKey(page);
         return out;
     }
     QWidget *within(const QString &name, const char *type) const

@@ -6,6 +6,8 @@
 #include "app/router/router.h"
 #include "app/screens/chat/conversation_screen.h"
 #include "app/screens/chat/thread_screen.h"
+#include "app/screens/files/folder_screen.h"
+#include "app/screens/files/trash_screen.h"
 #include "runtime/navigation/routes.h"
 #include "runtime/providers/provider_container.h"
 
@@ -41,12 +43,12 @@ QWidget *desktopDetailFor(ProviderContainer &container, const DesktopLocation &l
             return nullptr;
     }
     if (l.spaceId) {
-        if (l.trash)
-            return screen(QStringLiteral("TrashScreen"), *l.spaceId, Routes::trash(*l.spaceId),
-                          parent);
-        return screen(QStringLiteral("FolderScreen"),
-                      *l.spaceId + u'/' + l.folder.value_or(topFolder),
-                      Routes::folder(*l.spaceId, l.folder), parent);
+        QWidget *files =
+            l.trash ? static_cast<QWidget *>(new TrashScreen(container, *l.spaceId, parent))
+                    : new FolderScreen(container, *l.spaceId, l.folder, 0, parent);
+        files->setProperty(keyProperty,
+                           l.trash ? *l.spaceId : *l.spaceId + u'/' + l.folder.value_or(topFolder));
+        return files;
     }
     const QString &id = *l.conversationId;
     if (l.details)

@@ -6,6 +6,7 @@
 #include "app/screens/call/dialer_screen.h"
 #include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/files/files_root_screen.h"
 #include "app/screens/history/history_screen.h"
 #include "app/screens/queues/queues_screen.h"
 #include "app/screens/voicemail/voicemail_screen.h"
@@ -46,8 +47,7 @@ DesktopSectionScreen desktopSectionScreen(ProviderContainer &container, const De
     case DesktopSection::contacts:
         return {Routes::contacts(), new ContactsScreen(container, parent)};
     case DesktopSection::files:
-        return {Routes::files(),
-                new PlaceholderPage(QStringLiteral("FilesRootScreen"), Routes::files(), parent)};
+        return {Routes::files(), new FilesRootScreen(container, parent)};
     case DesktopSection::settings:
         return {Routes::account(), new DesktopSettingsScreen(container, parent)};
     case DesktopSection::calls:

@@ -1,6 +1,7 @@
 #include "app/files/native_file_pickers.h"
 
 #include "app/app_host.h"
+#include "channels/method_channel.h"
 #include "features/files/file_names.h"
 #include "platform/private_folder/private_folder.h"
 
@@ -11,8 +12,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QUuid>
-
-#include <stdexcept>
 
 namespace halvestra {
 
@@ -28,25 +27,28 @@ PickedFile pickedAt(const QString &path, const QString &mime)
 }
 
 // The image as a message carries it: a JPEG no wider than 2,560 px in the private temporary
-// folder. Throws when it cannot be read or written.
+// folder. A platform failure when it cannot be read or written.
 QString scaledForMessage(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error("the picked image cannot be read");
+        throw PlatformException(QStringLiteral("PICKER_FAILED"),
+                                QStringLiteral("the picked image cannot be read"));
     if (image.width() > messageMaxWidth)
         image = image.scaledToWidth(messageMaxWidth, Qt::SmoothTransformation);
     const QString folder = privateTempFolder();
     if (!ensurePrivateFolder(folder))
-        throw std::runtime_error("no private temporary folder");
+        throw PlatformException(QStringLiteral("PICKER_FAILED"),
+                                QStringLiteral("no private temporary folder"));
     const QString target =
         folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
     QImageWriter writer(target, "jpeg");
     writer.setQuality(messageQuality);
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        throw std::runtime_error("the scaled image cannot be written");
+        throw PlatformException(QStringLiteral("PICKER_FAILED"),
+                                QStringLiteral("the scaled image cannot be written"));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
 }

@@ -16,6 +16,9 @@
 #include "app/screens/connect/pairing_link_screen.h"
 #include "app/screens/connect/scan_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
+#include "app/screens/files/files_root_screen.h"
+#include "app/screens/files/folder_screen.h"
+#include "app/screens/files/trash_screen.h"
 #include "app/screens/history/call_detail_screen.h"
 #include "app/screens/history/history_screen.h"
 #include "app/screens/queues/queues_screen.h"
@@ -187,6 +190,33 @@ GoRoute pairingLink(ProviderContainer &container)
     return route;
 }
 
+// A folder of a space: the folder from the query, the depth the user tapped to it from the
+// navigation's extra value (0 without one).
+GoRoute folderPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::Pattern::folder();
+    route.build = [&container](const RouteMatch &m, QWidget *parent) -> QWidget * {
+        const QString folder = QStringLiteral("folder");
+        const int *depth = std::any_cast<int>(&m.extra);
+        return new FolderScreen(container, m.param(QStringLiteral("spaceId")),
+                                m.hasQueryValue(folder) ? std::optional(m.queryValue(folder))
+                                                        : std::nullopt,
+                                depth ? *depth : 0, parent);
+    };
+    return route;
+}
+
+GoRoute trashPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::Pattern::trash();
+    route.build = [&container](const RouteMatch &m, QWidget *parent) -> QWidget * {
+        return new TrashScreen(container, m.param(QStringLiteral("spaceId")), parent);
+    };
+    return route;
+}
+
 } // namespace
 
 RouteTable mobileRoutes(ProviderContainer &container)
@@ -210,10 +240,9 @@ RouteTable mobileRoutes(ProviderContainer &container)
                                QStringLiteral("ConversationDetailsScreen"))),
         aboveShell(threadPage(container),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
-        tab(Routes::files(), QStringLiteral("FilesRootScreen")),
-        aboveShell(placeholder(Routes::Pattern::folder(), QStringLiteral("FolderScreen")),
-                   [](const RouteMatch &m) { return m.location; }),
-        aboveShell(placeholder(Routes::Pattern::trash(), QStringLiteral("TrashScreen"))),
+        screenTab<FilesRootScreen>(container, Routes::files()),
+        aboveShell(folderPage(container), [](const RouteMatch &m) { return m.location; }),
+        aboveShell(trashPage(container)),
         screenTab<HistoryScreen>(container, Routes::history()),
         screenTab<VoicemailScreen>(container, Routes::voicemail()),
         screenTab<QueuesScreen>(container, Routes::queues()),

@@ -487,6 +487,16 @@ QWidget *ConversationTimeline::rowWidget(const QString &key) const
     return m_built.value(key);
 }
 
+bool ConversationTimeline::event(QEvent *event)
+{
+    // A row asked for another height (a file's picture arrived): measure the rows again.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
+        relayout();
+    }
+    return QWidget::event(event);
+}
+
 void ConversationTimeline::resizeEvent(QResizeEvent *)
 {
     m_skeleton->setGeometry(rect());

@@ -67,6 +67,7 @@ Q_SIGNALS:
     void viewChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 

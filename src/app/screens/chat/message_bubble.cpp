@@ -1,12 +1,12 @@
 #include "app/screens/chat/message_bubble.h"
 
-#include "app/screens/chat/attachment_stand_in.h"
 #include "app/screens/chat/delivery_status.h"
 #include "app/screens/chat/edited_label.h"
 #include "app/screens/chat/forwarded_header.h"
 #include "app/screens/chat/mentioned_text.h"
 #include "app/screens/chat/pending_attachment.h"
 #include "app/screens/chat/voice_message_content.h"
+#include "app/screens/files/message_attachment.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -144,7 +144,8 @@ void MessageBubble::build(const BubbleRow &row)
         m_parts << new VoiceMessageContent(*m_setting.container, *m, m_traits.filled, this);
     } else if (!m_traits.deleted) {
         for (const NodeRef &node : m_bubble.attachments)
-            m_parts << new AttachmentStandIn(node, text, this);
+            m_parts << new MessageAttachment(*m_setting.container, node, text, m_traits.loneFile,
+                                             this);
     }
     for (const OutboxAttachment &upload : m_bubble.uploads)
         m_parts << new PendingAttachment(*m_setting.container, upload, m_traits.pendingVoice, text,
@@ -256,6 +257,17 @@ QSize MessageBubble::sizeHint() const
 {
     const int w = preferredWidth(QWIDGETSIZE_MAX / 2);
     return QSize(w, heightForWidth(w));
+}
+
+bool MessageBubble::event(QEvent *event)
+{
+    // A part whose size changed (a file's picture that arrived) asks for room: the bubble lays
+    // its parts out again and asks its row for the new height.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void MessageBubble::resizeEvent(QResizeEvent *)

@@ -185,6 +185,16 @@ QSize MessageRow::sizeHint() const
     return QSize(480, heightForWidth(480));
 }
 
+bool MessageRow::event(QEvent *event)
+{
+    // The bubble's height changed: place it again and tell the list.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
 void MessageRow::resizeEvent(QResizeEvent *)
 {
     arrange(width(), true);

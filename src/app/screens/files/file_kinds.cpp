@@ -1,5 +1,8 @@
 #include "app/screens/files/file_kinds.h"
 
+#include "app/screens/files/file_glyphs.h"
+#include "design/pbx_icon.h"
+
 namespace halvestra {
 
 std::optional<QString> fileKindLabel(const QString &name)
@@ -32,6 +35,29 @@ FileIcon fileIconFor(const std::optional<QString> &mime, bool folder)
         type.contains(u"presentation"))
         return FileIcon::textDocument;
     return FileIcon::genericFile;
+}
+
+char32_t fileIconGlyph(FileIcon icon)
+{
+    switch (icon) {
+    case FileIcon::folder:
+        return lucide::folder;
+    case FileIcon::image:
+        return lucide::image;
+    case FileIcon::audio:
+        return lucide::music;
+    case FileIcon::video:
+        return lucide::video;
+    case FileIcon::spreadsheet:
+        return lucide::fileSpreadsheet;
+    case FileIcon::archive:
+        return lucide::fileArchive;
+    case FileIcon::textDocument:
+        return lucide::fileText;
+    case FileIcon::genericFile:
+        break;
+    }
+    return lucide::file;
 }
 
 } // namespace halvestra

@@ -26,4 +26,7 @@ std::optional<QString> fileKindLabel(const QString &name);
 // counts as the empty one.
 FileIcon fileIconFor(const std::optional<QString> &mime, bool folder = false);
 
+// The glyph an icon is drawn with.
+char32_t fileIconGlyph(FileIcon icon);
+
 } // namespace halvestra
