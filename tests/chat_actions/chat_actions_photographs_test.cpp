@@ -60,8 +60,9 @@ protected:
                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
         EXPECT_TRUE(window.grab().save(dir + QLatin1Char('/') + name));
         // Nothing of the top route reaches past the window.
-        if (PbxOverlayRoute *top = PbxOverlayLayer::of(&window)->topRoute())
+        if (PbxOverlayRoute *top = PbxOverlayLayer::of(&window)->topRoute()) {
             EXPECT_TRUE(window.rect().contains(top->content()->geometry())) << name.toStdString();
+        }
     }
     PbxOverlayRoute *top() { return PbxOverlayLayer::of(&window)->topRoute(); }
     void closeTop()

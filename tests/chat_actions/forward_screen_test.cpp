@@ -13,6 +13,7 @@
 #include "design/pbx_text.h"
 #include "design/pbx_text_area.h"
 #include "design/pbx_theme.h"
+#include "features/chat/chat_api.h"
 #include "l10n/app_localizations.h"
 #include "runtime/async/unawaited.h"
 
@@ -98,8 +99,11 @@ protected:
     QString counter() { return textOf(QStringLiteral("forward-counter")); }
     QString textOf(const QString &name)
     {
-        auto *view = screen()->findChild<PbxText *>(name);
-        return view && view->isVisibleTo(screen()) ? view->text() : QString();
+        // Views a rebuild replaced are hidden until they are deleted.
+        for (PbxText *view : screen()->findChildren<PbxText *>(name))
+            if (!view->isHidden())
+                return view->text();
+        return QString();
     }
     QStringList notReached()
     {
@@ -171,8 +175,11 @@ TEST_F(ForwardScreenTest, TheSearchFoldsAndHiddenTicksAreStillSent)
     ASSERT_EQ(screen()->targetRows().size(), 1);
     search(QStringLiteral("  nobody  "));
     EXPECT_TRUE(screen()->targetRows().isEmpty());
-    EXPECT_EQ(textOf(QStringLiteral("forward-not-found")),
-              QStringLiteral("No conversation or person \"nobody\"."));
+    // A view added to the shown page is shown on the next turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(QStringLiteral("forward-not-found")) ==
+               QStringLiteral("No conversation or person \"nobody\".");
+    }));
     search(QStringLiteral("   "));
     EXPECT_EQ(screen()->targetRows().size(), 8);
     search(QStringLiteral("cara"));
@@ -207,8 +214,7 @@ TEST_F(ForwardScreenTest, ACommentIsSentAsTypedUnlessItIsBlank)
         ASSERT_TRUE(waitUntil([&] { return closed; }, 20s));
         const QJsonObject body = chat.forwardRequests.last();
         EXPECT_EQ(body.contains(QStringLiteral("comment")), c.sent.has_value());
-        if (c.sent)
-            EXPECT_EQ(body.value(QStringLiteral("comment")).toString(), *c.sent);
+        EXPECT_EQ(body.value(QStringLiteral("comment")).toString(), c.sent.value_or(QString()));
         EXPECT_EQ(body.value(QStringLiteral("source")).toObject(),
                   QJsonObject({{QStringLiteral("conversationId"), y},
                                {QStringLiteral("messageId"), source.value(QStringLiteral("id"))}}));

@@ -6,8 +6,6 @@
 
 #include "chat_timeline/chat_actors.h"
 
-#include <QTimeZone>
-
 #include <gtest/gtest.h>
 
 using namespace halvestra;
@@ -16,7 +14,7 @@ namespace {
 
 const QString me = QStringLiteral("actor-me");
 const QString anna = QStringLiteral("actor-anna");
-const QDateTime now(QDate(2026, 3, 5), QTime(12, 0), QTimeZone::UTC);
+const QDateTime now(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
 
 Message ownText(qint64 hoursAgo)
 {
