@@ -29,6 +29,7 @@
 #include "runtime/text/search_folding.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QUuid>
@@ -104,10 +105,10 @@ ForwardScreen::ForwardScreen(ProviderContainer &container, Message message,
     PbxText *title =
         line(l10n.chatForwardTitle(), [](const PbxTheme &t) { return t.text.titleMedium; });
     title->setHeading(true);
-    bar->addWidget(title, 1);
+    bar->addWidget(title, 1, Qt::AlignVCenter);
     m_counter = line({}, [](const PbxTheme &t) { return t.text.bodySmall; });
     m_counter->setObjectName(QStringLiteral("forward-counter"));
-    bar->addWidget(m_counter);
+    bar->addWidget(m_counter, 0, Qt::AlignVCenter);
     page->addLayout(bar);
 
     auto *area = new QScrollArea;
@@ -424,7 +425,7 @@ QCoro::Task<void> showForwardScreen(QWidget *context, ProviderContainer &contain
         route);
     route->setContent(new DesktopTitleBarInset(screen));
     layer->adopt(route);
-    screen->searchField()->setFocus(Qt::OtherFocusReason);
+    screen->searchField()->edit()->setFocus(Qt::OtherFocusReason);
     co_await route->result();
 }
 

@@ -41,6 +41,17 @@ PbxBox *card()
     return box;
 }
 
+// The bubble alone, without the page behind its rounded corners.
+QPixmap photograph(QWidget *view)
+{
+    const qreal dpr = view->devicePixelRatioF();
+    QPixmap image(view->size() * dpr);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 // The bubble as it looked when pressed, its top part only when it is taller than the limit.
 class PreviewImage : public QWidget
 {
@@ -171,7 +182,7 @@ QCoro::Task<PbxActionsResult> showMessagePopover(QWidget *context, MessagePopove
         v->addWidget(box, 0, side);
         v->addSpacing(headerGap);
     }
-    const QPixmap image = content.preview ? content.preview->grab() : QPixmap();
+    const QPixmap image = content.preview ? photograph(content.preview) : QPixmap();
     v->addWidget(new PreviewImage(image, content.anchor.width(), layer->height() * 2 / 5), 0, side);
     if (!content.actions.isEmpty()) {
         v->addSpacing(10);
