@@ -367,9 +367,14 @@ TEST_F(PhoneActionsTest, OthersMessageOpensThePopoverWithItsNote)
     EXPECT_TRUE(window.rect().adjusted(16, 8, -16, -8).contains(top()->content()->geometry()))
         << top()->content()->geometry().y() << " " << top()->content()->geometry().height();
 
-    // Escape closes it with nothing chosen.
+    // Escape closes it with nothing chosen; its picture fades out over the page and goes.
     QTest::keyClick(top(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return top() == nullptr; }));
+    const auto leaving = [&] {
+        return window.findChild<QWidget *>(QStringLiteral("message-popover-leaving"));
+    };
+    EXPECT_NE(leaving(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return leaving() == nullptr; }));
 
     showActions(at);
     QGuiApplication::clipboard()->clear();

@@ -99,6 +99,27 @@ private:
     QList<PbxBox *> m_cards;
 };
 
+// The closed popover's last picture, fading out over the page; it takes no input.
+void fadeOut(const QPixmap &picture, QWidget *window, QRect where)
+{
+    auto *ghost = new PreviewImage(picture, where.width(), where.height());
+    ghost->setObjectName(QStringLiteral("message-popover-leaving"));
+    ghost->setParent(window);
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setGeometry(where);
+    auto *fade = new QGraphicsOpacityEffect(ghost);
+    ghost->setGraphicsEffect(fade);
+    auto *out = new QPropertyAnimation(fade, "opacity", ghost);
+    out->setDuration(int(fadeTime.count()));
+    out->setEasingCurve(pbxStandardEasing());
+    out->setStartValue(1.0);
+    out->setEndValue(0.0);
+    QObject::connect(out, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
+    ghost->show();
+    ghost->raise();
+    out->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 class MessagePopoverRoute : public PbxOverlayRoute
 {
 public:
@@ -240,6 +261,10 @@ QCoro::Task<PbxActionsResult> showMessagePopover(QWidget *context, MessagePopove
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
     route->setFocus(Qt::OtherFocusReason);
 
+    // The route leaves the screen at once when it closes; its picture fades in its place.
+    QPointer<QWidget> window(layer->parentWidget());
+    QObject::connect(route, &PbxOverlayRoute::closed, window,
+                     [route, window] { fadeOut(route->grab(), window, route->geometry()); });
     const std::optional<std::any> result = co_await route->result();
     co_return pbxActionsResult(result);
 }
