@@ -380,6 +380,11 @@ TEST_F(PhoneActionsTest, OthersMessageOpensThePopoverWithItsNote)
     QGuiApplication::clipboard()->clear();
     choose(QStringLiteral("Copy text"));
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == "Hello there"; }));
+
+    // The header's reaction closes the popover with its kind, which is toggled on the PBX.
+    showActions(row(keyOf(hello)));
+    choose(QStringLiteral("Add reaction: Thanks"));
+    ASSERT_TRUE(waitUntil([&] { return hasReaction(keyOf(hello), ReactionKind::thanks); }, 20s));
 }
 
 TEST_F(PhoneActionsTest, ATallBubbleIsCutAtTwoFifthsOfTheScreen)

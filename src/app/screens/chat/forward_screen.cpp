@@ -313,7 +313,7 @@ void ForwardScreen::rebuildBody()
             auto *banner = new PbxInfoBanner(
                 {},
                 l10n.chatForwardNotReached(conversation ? conversation->displayName() : QString()),
-                lucide::circleExclamation, nullptr, true);
+                lucide::circleExclamation);
             banner->setObjectName(QStringLiteral("forward-not-reached"));
             m_results->addWidget(banner);
         }
