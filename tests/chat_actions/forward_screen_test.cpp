@@ -233,9 +233,14 @@ TEST_F(ForwardScreenTest, APartialFailureIsRetriedWithTheSameIdUntilEveryTargetH
     screen()->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !screen()->failed().isEmpty(); }, 20s));
     EXPECT_EQ(screen()->failed(), QStringList{others[2]});
-    EXPECT_EQ(textOf(QStringLiteral("forward-done")),
-              QStringLiteral("Forwarded to 2 conversations."));
-    EXPECT_EQ(notReached(), QStringList{QStringLiteral("It did not reach Eve. Try again.")});
+    // Views added to the shown page are shown on the next turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(QStringLiteral("forward-done")) ==
+               QStringLiteral("Forwarded to 2 conversations.");
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return notReached() == QStringList{QStringLiteral("It did not reach Eve. Try again.")};
+    })) << notReached().join(u'|').toStdString();
     EXPECT_EQ(screen()->sendButton()->text(), QStringLiteral("Retry"));
     EXPECT_TRUE(counter().isEmpty());
 
@@ -279,8 +284,10 @@ TEST_F(ForwardScreenTest, AWholeRequestFailureListsEveryTarget)
         EXPECT_FALSE(screen()->sending());
         EXPECT_EQ(textOf(QStringLiteral("forward-error")), c.error);
         EXPECT_EQ(screen()->failed(), (QStringList{x, y}));
-        EXPECT_EQ(notReached(), (QStringList{QStringLiteral("It did not reach Anna. Try again."),
-                                             QStringLiteral("It did not reach Ben. Try again.")}));
+        const QStringList bothNotReached{QStringLiteral("It did not reach Anna. Try again."),
+                                         QStringLiteral("It did not reach Ben. Try again.")};
+        EXPECT_TRUE(waitUntil([&] { return notReached() == bothNotReached; }))
+            << notReached().join(u'|').toStdString();
         EXPECT_TRUE(textOf(QStringLiteral("forward-done")).isEmpty());
         PbxOverlayLayer::of(&window)->topRoute()->dismiss();
         ASSERT_TRUE(waitUntil([&] { return closed; }));
