@@ -267,6 +267,31 @@ TEST_F(MessageActionsTest, EditFillsTheThreadsComposerAndThreadHandsOver)
     ASSERT_TRUE(waitUntil([&] { return threadReplies == 1; }));
 }
 
+TEST_F(MessageActionsTest, EditIsOfferedForADayAfterSendingByTheAppsClock)
+{
+    const QJsonObject mine =
+        chat.receive(y, {{QStringLiteral("clientMessageId"), QStringLiteral("own-3")},
+                         {QStringLiteral("text"), QStringLiteral("Typo")}});
+    const QDateTime sent = QDateTime::fromString(mine.value(QStringLiteral("createdAt")).toString(),
+                                                 Qt::ISODateWithMs);
+    open();
+    ASSERT_NE(rowOf(mine), nullptr);
+    struct Case
+    {
+        std::chrono::seconds after;
+        bool offersEdit;
+    };
+    for (const Case &c : {Case{23h, true}, Case{24h, false}}) {
+        SCOPED_TRACE(c.after.count());
+        app.clock.setNow(sent.addSecs(c.after.count()));
+        showActions(row(keyOf(mine)));
+        EXPECT_EQ(rowLabels().first().startsWith(QStringLiteral("Edit")), c.offersEdit)
+            << rowLabels().join(u'|').toStdString();
+        top()->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return top() == nullptr; }));
+    }
+}
+
 TEST_F(MessageActionsTest, RetryAndDiscardWorkOnTheOutboxFile)
 {
     open();
