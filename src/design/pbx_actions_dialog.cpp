@@ -35,8 +35,15 @@ using namespace dialog_parts;
 
 namespace {
 
+// A header's value, kept apart from the row indexes a route of this list closes with.
+struct HeaderValue
+{
+    std::any value;
+};
+
 QWidget *actionsColumn(bool phone, const QList<PbxActionView> &actions,
-                       const PbxActionsExtras &extras, QPointer<PbxOverlayRoute> *routeRef,
+                       const PbxActionsExtras &extras,
+                       const std::shared_ptr<QPointer<PbxOverlayRoute>> &routeRef,
                        QList<QWidget *> *rows, PbxButton **cancel, const QString &cancelLabel)
 {
     auto *column = new QWidget;
@@ -70,11 +77,11 @@ QWidget *actionsColumn(bool phone, const QList<PbxActionView> &actions,
         if (phone) {
             auto *h = new QVBoxLayout;
             h->setContentsMargins(12, 0, 12, 8);
-            h->addWidget(extras.header());
+            h->addWidget(extras.header(pbxHeaderCloser(routeRef)));
             v->addLayout(h);
             v->addWidget(new EdgeLine(0));
         } else {
-            v->addWidget(extras.header());
+            v->addWidget(extras.header(pbxHeaderCloser(routeRef)));
             v->addSpacing(8);
         }
     }
@@ -125,14 +132,31 @@ QWidget *actionsColumn(bool phone, const QList<PbxActionView> &actions,
 
 } // namespace
 
-QCoro::Task<std::optional<int>>
+PbxActionsResult pbxActionsResult(const std::optional<std::any> &closedWith)
+{
+    if (!closedWith)
+        return {};
+    if (const auto *fromHeader = std::any_cast<HeaderValue>(&*closedWith))
+        return PbxActionsResult{std::nullopt, fromHeader->value};
+    return PbxActionsResult{pbxChosenIndex(closedWith), {}};
+}
+
+PbxRouteCloser pbxHeaderCloser(const std::shared_ptr<QPointer<PbxOverlayRoute>> &route)
+{
+    return [route](std::any value) {
+        if (*route && !(*route)->isClosed())
+            (*route)->close(HeaderValue{std::move(value)});
+    };
+}
+
+QCoro::Task<PbxActionsResult>
 showPbxDesktopActionsAt(QWidget *context, QList<PbxActionView> actions, PbxActionsExtras extras)
 {
     auto routeRef = std::make_shared<QPointer<PbxOverlayRoute>>();
     QList<QWidget *> rows;
     PbxButton *cancel = nullptr;
     QWidget *column =
-        actionsColumn(false, actions, extras, routeRef.get(), &rows, &cancel, cancelText(context));
+        actionsColumn(false, actions, extras, routeRef, &rows, &cancel, cancelText(context));
     DialogRoute *route = openRoute(context, Frame::desktopDialog, QSize(400, 0), column,
                                    QMargins(12, 16, 12, 12), true);
     *routeRef = route;
@@ -143,11 +167,11 @@ showPbxDesktopActionsAt(QWidget *context, QList<PbxActionView> actions, PbxActio
     else
         cancel->setFocus(Qt::OtherFocusReason);
     const std::optional<std::any> result = co_await route->result();
-    co_return pbxChosenIndex(result);
+    co_return pbxActionsResult(result);
 }
 
-QCoro::Task<std::optional<int>> showPbxActionsAt(QWidget *context, QList<PbxActionView> actions,
-                                                 PbxActionsExtras extras)
+QCoro::Task<PbxActionsResult> showPbxActionsAt(QWidget *context, QList<PbxActionView> actions,
+                                               PbxActionsExtras extras)
 {
     if (desktopChoices())
         co_return co_await showPbxDesktopActionsAt(context, actions, extras);
@@ -155,11 +179,11 @@ QCoro::Task<std::optional<int>> showPbxActionsAt(QWidget *context, QList<PbxActi
     QList<QWidget *> rows;
     PbxButton *cancel = nullptr;
     QWidget *column =
-        actionsColumn(true, actions, extras, routeRef.get(), &rows, &cancel, cancelText(context));
+        actionsColumn(true, actions, extras, routeRef, &rows, &cancel, cancelText(context));
     DialogRoute *route = openChoiceSheet(context, column, true, cancel);
     *routeRef = route;
     const std::optional<std::any> result = co_await route->result();
-    co_return pbxChosenIndex(result);
+    co_return pbxActionsResult(result);
 }
 
 } // namespace halvestra

@@ -74,6 +74,9 @@ inline constexpr char32_t messagesSquare = 0xE40D;
 inline constexpr char32_t forward = 0xE229;
 inline constexpr char32_t panelRight = 0xE431;
 inline constexpr char32_t userRoundX = 0xE46D;
+inline constexpr char32_t rotateCcw = 0xE148;
+inline constexpr char32_t paperclip = 0xE12D;
+inline constexpr char32_t fileX = 0xE0CD;
 } // namespace lucide
 
 // Draws one Lucide glyph at the given size, centred in rect.

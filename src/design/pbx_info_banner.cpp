@@ -41,10 +41,12 @@ PbxInfoBanner::PbxInfoBanner(const QString &title, const QString &body, char32_t
     auto *text = new PbxText;
     text->setStyleFn([](const PbxTheme &t) { return t.text.bodyMedium; });
     // Title and body wrap as one paragraph; the body's muted colour follows the theme.
-    text->setSpansFn([title, body](const PbxTheme &t) {
+    // A banner of a body alone starts with the body, not with the space after a title.
+    const QString gap = title.isEmpty() ? QString() : QStringLiteral(" ");
+    text->setSpansFn([title, body, gap](const PbxTheme &t) {
         QList<PbxTextSpan> spans{PbxTextSpan{title, 600, {}}};
         if (!body.isEmpty())
-            spans.append(PbxTextSpan{QStringLiteral(" ") + body, {}, t.colors.textMuted});
+            spans.append(PbxTextSpan{gap + body, {}, t.colors.textMuted});
         return spans;
     });
     column->addWidget(text);
@@ -53,7 +55,7 @@ PbxInfoBanner::PbxInfoBanner(const QString &title, const QString &body, char32_t
         column->addWidget(action, 0, Qt::AlignLeft);
     }
     row->addLayout(column, 1);
-    setAccessibleName(body.isEmpty() ? title : title + QStringLiteral(" ") + body);
+    setAccessibleName(body.isEmpty() ? title : title + gap + body);
     setPbxAccessibleRole(this, PbxAccessibleRole::container);
 }
 

@@ -358,6 +358,37 @@ public:
     QString chatThreadEmpty() const;
     // "No replies", "1 reply", "12 replies".
     QString chatThreadReplies(qint64 count) const;
+    // Message actions and the forward screen (texts/chat_actions_texts.cpp).
+    QString chatActionEdit() const;
+    QString chatActionEditDetail() const;
+    QString chatActionForward() const;
+    QString chatActionReplyInThread() const;
+    QString chatActionCopy() const;
+    QString chatActionCopyText() const;
+    QString chatActionRetry() const;
+    QString chatActionDeleteMessage() const;
+    QString chatActionDelete() const;
+    QString chatActionsOthersNote() const;
+    QString chatCopied() const;
+    QString chatReactionNoConnection() const;
+    QString chatForwardTitle() const;
+    QString chatForwardClose() const;
+    QString chatForwardSelected(qint64 count) const;
+    QString chatForwardFrom(const QString &author, const QString &sentAt) const;
+    QString chatForwardFilesOff() const;
+    QString chatForwardOffline() const;
+    QString chatForwardSearchHint() const;
+    QString chatForwardRecent() const;
+    QString chatForwardLimit() const;
+    QString chatForwardNotFound(const QString &query) const;
+    QString chatForwardComment() const;
+    QString chatForwardNote() const;
+    QString chatForwardedTo(qint64 count) const;
+    QString chatForwardNotReached(const QString &title) const;
+    QString chatForwardTo(qint64 count) const;
+    QString chatForwardChoose() const;
+    QString chatForwardReadOnly() const;
+    QString chatForwardGroupMembers(qint64 count) const;
     // Chat notices (texts/chat_notice_texts.cpp); they never carry the message itself.
     QString chatNoticeNewMessage() const;
     QString chatNoticeMention() const;

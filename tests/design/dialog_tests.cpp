@@ -376,7 +376,8 @@ TEST_F(DialogTest, ActionListsInBothForms)
         EXPECT_EQ(focused()->accessibleName(), "Forward, to a chat");
         QTest::keyClick(focused(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return pending->done; }));
-        EXPECT_EQ(*pending->value, std::optional<int>(1));
+        EXPECT_EQ(pending->value->row, std::optional<int>(1));
+        EXPECT_FALSE(pending->value->header.has_value());
     }
     {
         RunningSystem os("windows");
@@ -384,7 +385,7 @@ TEST_F(DialogTest, ActionListsInBothForms)
         ASSERT_NE(button(QStringLiteral("Cancel")), nullptr);
         button(QStringLiteral("Cancel"))->click();
         ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
-        EXPECT_FALSE(cancelled->value->has_value());
+        EXPECT_TRUE(cancelled->value->dismissed());
     }
     {
         RunningSystem os("ios");
@@ -399,7 +400,51 @@ TEST_F(DialogTest, ActionListsInBothForms)
         EXPECT_GE(row->height(), 52);
         QTest::mouseClick(row, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return pending->done; }));
-        EXPECT_EQ(*pending->value, std::optional<int>(0));
+        EXPECT_EQ(pending->value->row, std::optional<int>(0));
+    }
+}
+
+// A header view can end the list with a value of its own, in the dialog and in the sheet; the
+// typed form hands it back beside the rows' values.
+TEST_F(DialogTest, ActionListHeadersCloseWithTheirOwnValue)
+{
+    const QList<PbxActionView> actions{{QStringLiteral("Copy"), 0xE09E, false, {}}};
+    const auto headerWithButton = [](PbxRouteCloser close) -> QWidget * {
+        auto *pick = new PbxButton(PbxButtonKind::outlined, QStringLiteral("Pick seven"));
+        QObject::connect(pick, &PbxButton::clicked, pick, [close] { close(7); });
+        return pick;
+    };
+    for (const char *osName : {"windows", "android"}) {
+        SCOPED_TRACE(osName);
+        RunningSystem os(osName);
+        auto pending = start(showPbxActionsAt(window.get(), actions,
+                                              PbxActionsExtras{{}, {}, {}, headerWithButton}));
+        ASSERT_NE(button(QStringLiteral("Pick seven")), nullptr);
+        button(QStringLiteral("Pick seven"))->click();
+        ASSERT_TRUE(waitUntil([&] { return pending->done; }));
+        EXPECT_FALSE(pending->value->row.has_value());
+        ASSERT_EQ(pending->value->header.type(), typeid(int));
+        EXPECT_EQ(std::any_cast<int>(pending->value->header), 7);
+        EXPECT_FALSE(pending->value->dismissed());
+    }
+    {
+        RunningSystem os("windows");
+        const std::vector<PbxAction<QString>> typed{
+            PbxAction<QString>(QStringLiteral("copy"), QStringLiteral("Copy"), 0xE09E)};
+        auto fromHeader = start(showPbxActionsWithHeader<int>(
+            window.get(), typed, PbxActionsExtras{{}, {}, {}, headerWithButton}));
+        button(QStringLiteral("Pick seven"))->click();
+        ASSERT_TRUE(waitUntil([&] { return fromHeader->done; }));
+        ASSERT_TRUE(fromHeader->value->has_value());
+        EXPECT_EQ(std::get<1>(**fromHeader->value), 7);
+
+        auto fromRow = start(showPbxActionsWithHeader<int>(
+            window.get(), typed, PbxActionsExtras{{}, {}, {}, headerWithButton}));
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return fromRow->done; }));
+        ASSERT_TRUE(fromRow->value->has_value());
+        EXPECT_EQ(std::get<0>(**fromRow->value), QStringLiteral("copy"));
     }
 }
 

@@ -784,10 +784,9 @@ HttpResponse FakePbxChat::markRead(Conversation &conversation, const HttpRequest
 HttpResponse FakePbxChat::forward(const HttpRequest &request)
 {
     const QJsonObject body = request.json().toObject();
+    forwardRequests.append(body);
     const QString clientId = body.value(QStringLiteral("clientMessageId")).toString();
-    if (m_forwards.contains(clientId))
-        return HttpResponse::json(
-            QJsonObject{{QStringLiteral("results"), m_forwards.value(clientId)}});
+    QMap<QString, QJsonObject> &earlier = m_forwards[clientId];
     const QJsonObject source = body.value(QStringLiteral("source")).toObject();
     Conversation *from = find(source.value(QStringLiteral("conversationId")).toString());
     const QJsonObject *original =
@@ -796,35 +795,49 @@ HttpResponse FakePbxChat::forward(const HttpRequest &request)
         return notFound();
     const QJsonObject copied = *original;
     const QString self = me.value(QStringLiteral("id")).toString();
+    const auto failed = [](const QJsonValue &target, const QJsonObject &error) {
+        return QJsonObject{{QStringLiteral("conversationId"), target},
+                           {QStringLiteral("status"), QStringLiteral("failed")},
+                           {QStringLiteral("error"), error}};
+    };
     QJsonArray results;
     for (const QJsonValue &target : body.value(QStringLiteral("targets")).toArray()) {
-        Conversation *into = find(target.toString());
-        if (!into) {
-            results.append(QJsonObject{{QStringLiteral("conversationId"), target},
-                                       {QStringLiteral("status"), QStringLiteral("failed")},
-                                       {QStringLiteral("error"),
-                                        QJsonObject{{QStringLiteral("code"),
-                                                     QStringLiteral("COLLABORATION_NOT_FOUND")}}}});
+        const QString targetId = target.toString();
+        // A target the same forward already reached gets its first copy again, never a second.
+        const QJsonObject before = earlier.value(targetId);
+        if (before.value(QStringLiteral("status")).toString() == u"sent") {
+            results.append(before);
             continue;
         }
-        QJsonObject forwarded{
-            {QStringLiteral("text"), copied.value(QStringLiteral("text"))},
-            {QStringLiteral("forwardedFrom"),
-             QJsonObject{{QStringLiteral("authorName"),
-                          copied[QStringLiteral("author")][QStringLiteral("displayName")]},
-                         {QStringLiteral("sentAt"), copied.value(QStringLiteral("createdAt"))}}}};
-        QJsonObject result{{QStringLiteral("conversationId"), target},
-                           {QStringLiteral("status"), QStringLiteral("sent")},
-                           {QStringLiteral("message"), postMessage(*into, self, forwarded)}};
-        if (body.contains(QStringLiteral("comment"))) {
-            result.insert(
-                QStringLiteral("comment"),
-                postMessage(*into, self,
-                            {{QStringLiteral("text"), body.value(QStringLiteral("comment"))}}));
+        Conversation *into = find(targetId);
+        QList<QJsonObject> &scripted = forwardFailures[targetId];
+        QJsonObject result;
+        if (!scripted.isEmpty()) {
+            result = failed(target, scripted.takeFirst());
+        } else if (!into) {
+            result = failed(target, QJsonObject{{QStringLiteral("code"),
+                                                 QStringLiteral("COLLABORATION_NOT_FOUND")}});
+        } else {
+            QJsonObject forwarded{
+                {QStringLiteral("text"), copied.value(QStringLiteral("text"))},
+                {QStringLiteral("forwardedFrom"),
+                 QJsonObject{
+                     {QStringLiteral("authorName"),
+                      copied[QStringLiteral("author")][QStringLiteral("displayName")]},
+                     {QStringLiteral("sentAt"), copied.value(QStringLiteral("createdAt"))}}}};
+            result = QJsonObject{{QStringLiteral("conversationId"), target},
+                                 {QStringLiteral("status"), QStringLiteral("sent")},
+                                 {QStringLiteral("message"), postMessage(*into, self, forwarded)}};
+            if (body.contains(QStringLiteral("comment"))) {
+                result.insert(
+                    QStringLiteral("comment"),
+                    postMessage(*into, self,
+                                {{QStringLiteral("text"), body.value(QStringLiteral("comment"))}}));
+            }
         }
+        earlier.insert(targetId, result);
         results.append(result);
     }
-    m_forwards.insert(clientId, results);
     return HttpResponse::json(QJsonObject{{QStringLiteral("results"), results}});
 }
 

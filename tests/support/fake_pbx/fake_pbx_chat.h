@@ -43,6 +43,11 @@ public:
 
     // What the app told the PBX without a lasting effect.
     QList<QJsonObject> typingPosts; // {"conversationId", "body"}
+    // Every forward request's body, in order.
+    QList<QJsonObject> forwardRequests;
+    // Per target conversation, the error objects its next forwards fail with, one per request;
+    // a target without one is forwarded to.
+    QMap<QString, QList<QJsonObject>> forwardFailures;
     QList<QJsonObject> pushRegistrations;
     // Hears every event as it is recorded in the feed.
     std::function<void(const QJsonObject &event)> recorded;
@@ -146,6 +151,7 @@ private:
     QList<Mention> m_mentions;
     // Reactions by message id: kind -> actor ids.
     QMap<QString, QMap<QString, QStringList>> m_reactions;
-    QMap<QString, QJsonArray> m_forwards; // clientMessageId -> results
+    // clientMessageId -> target -> its result; a failed target is tried again when asked again.
+    QMap<QString, QMap<QString, QJsonObject>> m_forwards;
     QList<Fault> m_faults;
 };
