@@ -1,12 +1,12 @@
 #include "app/screens/chat/thread_root.h"
 
 #include "app/screens/chat/actor_avatar.h"
-#include "app/screens/chat/attachment_stand_in.h"
 #include "app/screens/chat/edited_label.h"
 #include "app/screens/chat/forwarded_header.h"
 #include "app/screens/chat/mentioned_text.h"
 #include "app/screens/chat/reaction_chips.h"
 #include "app/screens/chat/voice_message_content.h"
+#include "app/screens/files/message_attachment.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
 #include "design/press_hold.h"
@@ -89,7 +89,9 @@ ThreadRoot::ThreadRoot(const Message &root, const Setting &setting, QWidget *par
     } else {
         if (!deleted) {
             for (const NodeRef &node : root.attachments)
-                column->addWidget(new AttachmentStandIn(node, textColor, this), 0, Qt::AlignLeft);
+                column->addWidget(
+                    new MessageAttachment(*setting.container, node, textColor, false, this), 0,
+                    Qt::AlignLeft);
             if (root.forwardedFrom)
                 column->addWidget(new ForwardedHeader(*root.forwardedFrom, std::nullopt, this));
         }
