@@ -3,11 +3,13 @@
 
 #include "app/desktop_shell/desktop_search_dialog.h"
 #include "features/chat/chat_controller.h"
+#include "features/chat/store/sqlite_collab_store.h"
 #include "features/contacts/directory_lists.h"
 #include "features/phone/phone_number_format.h"
 #include "runtime/async/unawaited.h"
 
 #include "support/account_fixture/usable_chat.h"
+#include "support/run_sync.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +25,8 @@ protected:
     void SetUp() override
     {
         DesktopSearchTest::SetUp();
+        // The chat cache lives at its usual place for the whole binary: each test starts empty.
+        runSync(SqliteCollabStore().wipe());
         makeApp(false);
         chat = std::make_unique<UsableChat>(*app);
         const QString anna = chat->chat.addPerson(QStringLiteral("Anna Nowak"), "102");

@@ -3,6 +3,7 @@
 #include "app/screens/chat/conversation_header.h"
 #include "app/screens/chat/conversation_timeline.h"
 #include "app/screens/chat/desktop_conversation_header.h"
+#include "app/screens/chat/message_actions.h"
 #include "app/screens/files/file_sentences.h"
 #include "design/empty_state_view.h"
 #include "design/pbx_icon.h"
@@ -13,6 +14,7 @@
 #include "features/chat/chat_presence_controller.h"
 #include "features/chat/chat_typing_controller.h"
 #include "features/chat/conversation/chat_jump.h"
+#include "features/chat/conversation/composer_state.h"
 #include "features/chat/conversation/conversation_controller.h"
 #include "features/files/transfer_controller.h"
 #include "l10n/app_localizations.h"
@@ -135,19 +137,33 @@ void ConversationScreen::refresh()
     showFoot(typersOf(m_container.read(chatTypingProvider)->state(), m_id, std::nullopt), gone,
              !gone && conversation, departed);
 
-    // Reactions only while writing here is possible.
+    // Reactions only while writing here is possible; the actions offer what writing allows.
     const bool canReact = !departed;
     if (m_canReact != canReact) {
         m_canReact = canReact;
         if (canReact) {
-            ProviderContainer *container = &m_container;
-            m_timeline->setOnReact([container](const Message &message, ReactionKind kind) {
-                unawaited(container->read(chatControllerProvider)->toggleReaction(message, kind),
+            m_timeline->setOnReact([this](const Message &message, ReactionKind kind) {
+                unawaited(toggleMessageReaction(this, m_container, message, kind),
                           ignoreTaskError);
             });
         } else {
             m_timeline->setOnReact({});
         }
+        m_timeline->setOnActions(
+            [this, canReact](const TimelineBubble &bubble, const BubbleAnchor &anchor) {
+                const std::optional<Message> &message = bubble.message;
+                std::function<void()> openThread;
+                if (message) {
+                    ProviderContainer *container = &m_container;
+                    openThread = [container, id = m_id, root = message->threadRootId.value_or(
+                                                            message->id)] {
+                        container->read(routeRequestsProvider)->push(Routes::thread(id, root));
+                    };
+                }
+                unawaited(showMessageActions(this, m_container, bubble, canReact,
+                                             composerKey(m_id), anchor, openThread),
+                          ignoreTaskError);
+            });
     }
 }
 

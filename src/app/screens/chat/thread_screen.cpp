@@ -2,6 +2,7 @@
 
 #include "app/screens/chat/day_separator.h"
 #include "app/screens/chat/desktop_thread_header.h"
+#include "app/screens/chat/message_actions.h"
 #include "app/screens/chat/message_row.h"
 #include "app/screens/chat/thread_header.h"
 #include "app/screens/chat/thread_root.h"
@@ -14,6 +15,7 @@
 #include "features/chat/chat_controller.h"
 #include "features/chat/chat_typing_controller.h"
 #include "features/chat/collaboration_controller.h"
+#include "features/chat/conversation/composer_state.h"
 #include "features/chat/conversation/thread_controller.h"
 #include "features/chat/conversation/timeline_rows.h"
 #include "features/chat/outbox/chat_outbox.h"
@@ -193,11 +195,15 @@ void ThreadScreen::refresh()
     setting.now = m_container.read(appClockProvider)->now();
     ProviderContainer *container = &m_container;
     if (!departed) {
-        setting.onReact = [container](const Message &message, ReactionKind kind) {
-            unawaited(container->read(chatControllerProvider)->toggleReaction(message, kind),
-                      ignoreTaskError);
+        setting.onReact = [this](const Message &message, ReactionKind kind) {
+            unawaited(toggleMessageReaction(this, m_container, message, kind), ignoreTaskError);
         };
     }
+    setting.onActions = [this, departed](const TimelineBubble &bubble, const BubbleAnchor &anchor) {
+        unawaited(showMessageActions(this, m_container, bubble, !departed,
+                                     composerKey(m_id, m_rootId), anchor),
+                  ignoreTaskError);
+    };
     setting.onRetry = [container](const QString &clientMessageId) {
         unawaited(container->read(chatControllerProvider)->outbox().retry(clientMessageId),
                   ignoreTaskError);
@@ -291,9 +297,13 @@ void ThreadScreen::updateRoot(const Message &root, bool departed)
         setting.myActorId = status->actor->id;
     setting.desktop = m_desktop;
     setting.departed = departed;
-    ProviderContainer *container = &m_container;
-    setting.onReact = [container, root](ReactionKind kind) {
-        unawaited(container->read(chatControllerProvider)->toggleReaction(root, kind),
+    setting.onReact = [this, root](ReactionKind kind) {
+        unawaited(toggleMessageReaction(this, m_container, root, kind), ignoreTaskError);
+    };
+    setting.onActions = [this, root, departed, myActorId = setting.myActorId] {
+        const TimelineBubble bubble = timelineBubbles({root}, {}, myActorId).constFirst();
+        unawaited(showMessageActions(this, m_container, bubble, !departed,
+                                     composerKey(m_id, m_rootId)),
                   ignoreTaskError);
     };
     m_root = new ThreadRoot(root, setting, this);
