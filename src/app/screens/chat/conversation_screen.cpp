@@ -143,8 +143,7 @@ void ConversationScreen::refresh()
         m_canReact = canReact;
         if (canReact) {
             m_timeline->setOnReact([this](const Message &message, ReactionKind kind) {
-                unawaited(toggleMessageReaction(this, m_container, message, kind),
-                          ignoreTaskError);
+                unawaited(toggleMessageReaction(this, m_container, message, kind), ignoreTaskError);
             });
         } else {
             m_timeline->setOnReact({});
@@ -155,13 +154,13 @@ void ConversationScreen::refresh()
                 std::function<void()> openThread;
                 if (message) {
                     ProviderContainer *container = &m_container;
-                    openThread = [container, id = m_id, root = message->threadRootId.value_or(
-                                                            message->id)] {
+                    openThread = [container, id = m_id,
+                                  root = message->threadRootId.value_or(message->id)] {
                         container->read(routeRequestsProvider)->push(Routes::thread(id, root));
                     };
                 }
-                unawaited(showMessageActions(this, m_container, bubble, canReact,
-                                             composerKey(m_id), anchor, openThread),
+                unawaited(showMessageActions(this, m_container, bubble, canReact, composerKey(m_id),
+                                             anchor, openThread),
                           ignoreTaskError);
             });
     }

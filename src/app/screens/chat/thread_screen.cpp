@@ -302,9 +302,9 @@ void ThreadScreen::updateRoot(const Message &root, bool departed)
     };
     setting.onActions = [this, root, departed, myActorId = setting.myActorId] {
         const TimelineBubble bubble = timelineBubbles({root}, {}, myActorId).constFirst();
-        unawaited(showMessageActions(this, m_container, bubble, !departed,
-                                     composerKey(m_id, m_rootId)),
-                  ignoreTaskError);
+        unawaited(
+            showMessageActions(this, m_container, bubble, !departed, composerKey(m_id, m_rootId)),
+            ignoreTaskError);
     };
     m_root = new ThreadRoot(root, setting, this);
     m_rootHolder->addWidget(m_root);
