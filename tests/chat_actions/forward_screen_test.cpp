@@ -68,12 +68,14 @@ protected:
     {
         start();
         window.show();
-        closed = false;
+        // The screen may still be closing when the test has gone: the flag outlives the test.
+        closed = std::make_shared<bool>(false);
         unawaited(
-            [](ForwardScreenTest *self, Message m) -> QCoro::Task<void> {
-                co_await showForwardScreen(&self->window, self->app.container(), m);
-                self->closed = true;
-            }(this, message.value_or(Message::fromJson(source))),
+            [](QWidget *window, ProviderContainer &container, Message m,
+               std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+                co_await showForwardScreen(window, container, m);
+                *ended = true;
+            }(&window, app.container(), message.value_or(Message::fromJson(source)), closed),
             ignoreTaskError);
         ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
     }
@@ -133,7 +135,7 @@ protected:
     QStringList others;
     QString departed;
     QJsonObject source;
-    bool closed = false;
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
     bool started = false;
 };
 
@@ -187,7 +189,7 @@ TEST_F(ForwardScreenTest, TheSearchFoldsAndHiddenTicksAreStillSent)
     // Anna and the group are hidden, still counted and still sent.
     EXPECT_EQ(counter(), QStringLiteral("3 of 5 selected"));
     screen()->sendButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return closed; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return *closed; }, 20s));
     ASSERT_EQ(chat.forwardRequests.size(), 1);
     EXPECT_EQ(chat.forwardRequests.first().value(QStringLiteral("targets")).toArray(),
               QJsonArray({x, group, others[0]}));
@@ -211,7 +213,7 @@ TEST_F(ForwardScreenTest, ACommentIsSentAsTypedUnlessItIsBlank)
         tap(x);
         screen()->commentField()->setPlainText(c.typed);
         screen()->sendButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return closed; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return *closed; }, 20s));
         const QJsonObject body = chat.forwardRequests.last();
         EXPECT_EQ(body.contains(QStringLiteral("comment")), c.sent.has_value());
         EXPECT_EQ(body.value(QStringLiteral("comment")).toString(), c.sent.value_or(QString()));
@@ -245,7 +247,7 @@ TEST_F(ForwardScreenTest, APartialFailureIsRetriedWithTheSameIdUntilEveryTargetH
     EXPECT_TRUE(counter().isEmpty());
 
     screen()->sendButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return closed; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return *closed; }, 20s));
     EXPECT_EQ(snackText(), QStringLiteral("Forwarded to 3 conversations."));
     ASSERT_EQ(chat.forwardRequests.size(), 2);
     for (const QJsonObject &body : chat.forwardRequests)
@@ -290,7 +292,7 @@ TEST_F(ForwardScreenTest, AWholeRequestFailureListsEveryTarget)
             << notReached().join(u'|').toStdString();
         EXPECT_TRUE(textOf(QStringLiteral("forward-done")).isEmpty());
         PbxOverlayLayer::of(&window)->topRoute()->dismiss();
-        ASSERT_TRUE(waitUntil([&] { return closed; }));
+        ASSERT_TRUE(waitUntil([&] { return *closed; }));
     }
 }
 
