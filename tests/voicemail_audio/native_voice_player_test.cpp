@@ -1,14 +1,14 @@
 #include "platform/audio/native_voice_player.h"
 #include "platform/webrtc/native_voice_recorder.h"
 
+#include "played_sound.h"
+
 #include "support/pulse_audio/media_file.h"
 #include "support/pulse_audio/test_sinks.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -27,25 +27,6 @@ constexpr double kMicHz = 1000;
 constexpr double kHeardDb = -20;
 constexpr double kSilentDb = -50;
 
-double recentToneDb(SourceRecording &recording, double hz, int ms = 200)
-{
-    const std::vector<qint16> &samples = recording.samples();
-    const std::size_t span = std::size_t(ms) * SourceRecording::rate / 1000;
-    if (samples.size() < span)
-        return -200;
-    return toneDb(samples, samples.size() - span, samples.size(), hz, SourceRecording::rate);
-}
-
-bool outputListed(const QString &sink)
-{
-    return waitUntil([&] {
-        for (const QAudioDevice &device : QMediaDevices::audioOutputs())
-            if (device.id() == sink.toUtf8())
-                return true;
-        return false;
-    });
-}
-
 } // namespace
 
 class NativeVoicePlayerTest : public ::testing::Test
@@ -60,7 +41,7 @@ protected:
         out = std::make_unique<TestSink>(QStringLiteral("voice_out"));
         if (!out->loaded())
             GTEST_SKIP() << "no PulseAudio server to play into";
-        if (!outputListed(out->name()))
+        if (!qtListsOutput(out->name().toUtf8()))
             GTEST_SKIP() << "Qt Multimedia does not list the test's sink";
         note = folder.filePath(QStringLiteral("note.m4a"));
         ASSERT_TRUE(writeToneFile(note, kNoteHz, 3000));

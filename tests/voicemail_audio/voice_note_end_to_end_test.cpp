@@ -14,6 +14,8 @@
 #include "platform/network/network_watch.h"
 #include "platform/webrtc/native_voice_recorder.h"
 
+#include "played_sound.h"
+
 #include "support/account_fixture/signed_in_app.h"
 #include "support/account_fixture/usable_chat.h"
 #include "support/fake_pbx/fake_pbx_files.h"
@@ -23,13 +25,11 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMediaDevices>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -41,25 +41,6 @@ namespace {
 
 constexpr double kToneHz = 1000;
 constexpr double kHeardDb = -30;
-
-bool outputListed(const QString &sink)
-{
-    return waitUntil([&] {
-        for (const QAudioDevice &device : QMediaDevices::audioOutputs())
-            if (device.id() == sink.toUtf8())
-                return true;
-        return false;
-    });
-}
-
-double recentToneDb(SourceRecording &recording)
-{
-    const std::vector<qint16> &samples = recording.samples();
-    const std::size_t span = std::size_t(SourceRecording::rate / 5);
-    if (samples.size() < span)
-        return -200;
-    return toneDb(samples, samples.size() - span, samples.size(), kToneHz, SourceRecording::rate);
-}
 
 } // namespace
 
@@ -86,7 +67,7 @@ protected:
         out = std::make_unique<TestSink>(QStringLiteral("note_out"));
         if (!mic->loaded() || !out->loaded())
             GTEST_SKIP() << "no PulseAudio server to record from";
-        if (!outputListed(out->name()))
+        if (!qtListsOutput(out->name().toUtf8()))
             GTEST_SKIP() << "Qt Multimedia does not list the test's sink";
         runSync(SqliteCollabStore().wipe());
         QDir(uploadsFolder()).removeRecursively();
@@ -224,7 +205,7 @@ TEST_F(VoiceNoteEndToEndTest, ARecordedToneTravelsThroughThePbxAndIsHeardWhenPla
     SourceRecording heard(out->monitor());
     ASSERT_TRUE(heard.started());
     runSync(playback()->toggle(message));
-    EXPECT_TRUE(waitUntil([&] { return recentToneDb(heard) > kHeardDb; }, 20s))
-        << "loudest recent tone " << recentToneDb(heard) << " dB";
+    EXPECT_TRUE(waitUntil([&] { return recentToneDb(heard, kToneHz) > kHeardDb; }, 20s))
+        << "loudest recent tone " << recentToneDb(heard, kToneHz) << " dB";
     EXPECT_GT(QFileInfo(cached).size(), 0);
 }

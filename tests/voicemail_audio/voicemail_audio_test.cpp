@@ -2,16 +2,16 @@
 #include "features/voicemail/voicemail_playback_controller.h"
 #include "platform/audio/native_voicemail_player.h"
 
+#include "played_sound.h"
+
 #include "support/account_fixture/signed_in_app.h"
 #include "support/fake_pbx/fake_pbx_voicemail.h"
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QtEndian>
 
@@ -110,12 +110,7 @@ protected:
         if (!sink->ready())
             GTEST_SKIP() << "no PulseAudio server to play into";
         // The new sink shows up among the outputs once Qt has heard of it.
-        if (!waitUntil([&] {
-                for (const QAudioDevice &device : QMediaDevices::audioOutputs())
-                    if (device.id() == sink->deviceId())
-                        return true;
-                return false;
-            }))
+        if (!qtListsOutput(sink->deviceId()))
             GTEST_SKIP() << "Qt Multimedia does not list the test's sink";
         native = std::make_shared<NativeVoicemailPlayer>(sink->deviceId());
         app = std::make_unique<SignedInApp>(
