@@ -65,10 +65,15 @@ protected:
         }
     }
     PbxOverlayRoute *top() { return PbxOverlayLayer::of(&window)->topRoute(); }
+    // Closes the top route; a forward screen's waiter ends before the test goes on, so none is
+    // left suspended when the program ends.
     void closeTop()
     {
         top()->dismiss();
         ASSERT_TRUE(waitUntil([&] { return top() == nullptr; }));
+        if (forwardEnded) {
+            ASSERT_TRUE(waitUntil([&] { return *forwardEnded; }));
+        }
     }
     MessageRow *rowOf(const QJsonObject &message)
     {
@@ -79,12 +84,20 @@ protected:
     ForwardScreen *forwardScreen() { return top() ? top()->findChild<ForwardScreen *>() : nullptr; }
     void openForward(const Message &message)
     {
-        unawaited(showForwardScreen(&window, app.container(), message), ignoreTaskError);
+        forwardEnded = std::make_shared<bool>(false);
+        unawaited(
+            [](QWidget *window, ProviderContainer &container, Message m,
+               std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+                co_await showForwardScreen(window, container, m);
+                *ended = true;
+            }(&window, app.container(), message, forwardEnded),
+            ignoreTaskError);
         ASSERT_TRUE(waitUntil([&] { return forwardScreen() != nullptr; }));
     }
 
     QWidget window;
     ConversationTimeline *timeline = nullptr;
+    std::shared_ptr<bool> forwardEnded;
 };
 
 TEST_P(ChatActionsPhotographs, DialogPopoverAndForward)
