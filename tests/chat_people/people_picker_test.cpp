@@ -472,7 +472,7 @@ TEST_F(ChatPeopleTest, ThePaneCloseGoesBackToTheChat)
     pane->resize(700, 800);
     window.show();
     QSignalSpy went(app.container().read(routeRequestsProvider).get(), &RouteRequests::goRequested);
-    screen->close();
+    screen->closePage();
     ASSERT_EQ(went.size(), 1);
     EXPECT_EQ(went.first().first().toString(), Routes::chat());
 }

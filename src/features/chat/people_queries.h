@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 

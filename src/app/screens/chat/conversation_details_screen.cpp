@@ -394,7 +394,8 @@ QCoro::Task<void> ConversationDetailsScreen::rename()
                 [chat, id, title, version] { return chat->rename(id, title, version); });
             if (!failure)
                 co_return std::nullopt;
-            co_return self ? chatErrorMessage(AppLocalizations::of(self), *failure) : QString();
+            co_return self ? chatErrorMessage(AppLocalizations::of(self.data()), *failure)
+                           : QString();
         },
         c->title.value_or(QString()));
     co_await std::move(sheet);

@@ -93,7 +93,10 @@ NewConversationSheet::NewConversationSheet(ProviderContainer &container, PbxPane
     fields->setContentsMargins(16, 4, 16, 8);
     fields->setSpacing(8);
     m_search = new PeopleSearchField(container, l10n.chatNewConversationHint(),
-                                     [this](const QString &query) { m_results->setQuery(query); });
+                                     [this](const QString &query) {
+                                         m_query = query;
+                                         m_results->setQuery(query);
+                                     });
     fields->addWidget(m_search);
     m_notice = new Notice({}, true);
     m_notice->setObjectName(QStringLiteral("new-conversation-error"));
@@ -127,8 +130,7 @@ NewConversationSheet::NewConversationSheet(ProviderContainer &container, PbxPane
 
 QList<QWidget *> NewConversationSheet::leading()
 {
-    if (!m_results || !m_results->query().isEmpty() ||
-        !groupsOpenToUser(m_container.read(collaborationProvider)->state()))
+    if (!m_query.isEmpty() || !groupsOpenToUser(m_container.read(collaborationProvider)->state()))
         return {};
     PbxListRow *entry = makeNewGroupEntry(AppLocalizations::of(this), [this] { newGroup(); });
     m_newGroupEntry = entry;

@@ -49,6 +49,7 @@ private:
 
     ProviderContainer &m_container;
     PbxPanelHandle m_handle;
+    QString m_query;
     std::optional<QString> m_opening;
     std::optional<QString> m_error;
     PeopleSearchField *m_search;

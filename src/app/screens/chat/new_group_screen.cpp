@@ -31,8 +31,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace halvestra {
@@ -141,7 +143,7 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(8, 0, 8, 0);
     auto *closeButton =
-        new DesktopIconButton(lucide::x, l10n.chatPeopleClose(), [this] { close(); });
+        new DesktopIconButton(lucide::x, l10n.chatPeopleClose(), [this] { closePage(); });
     closeButton->setObjectName(QStringLiteral("new-group-close"));
     bar->addWidget(closeButton);
     PbxText *title =
@@ -161,10 +163,13 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
     m_name = nameField->edit();
     m_name->setObjectName(QStringLiteral("new-group-name"));
     // The button follows the name, and only the button: the rows stay as they are.
-    connect(m_name, &QLineEdit::textChanged, this, [this] { update(); });
+    connect(m_name, &QLineEdit::textChanged, this, [this] { refreshFooter(); });
     fields->addWidget(new PbxLabeled(l10n.chatGroupName(), nameField));
-    m_search = new PeopleSearchField(container, l10n.chatGroupSearchHint(),
-                                     [this](const QString &query) { m_results->setQuery(query); });
+    m_search =
+        new PeopleSearchField(container, l10n.chatGroupSearchHint(), [this](const QString &query) {
+            m_query = query;
+            m_results->setQuery(query);
+        });
     connect(m_name, &QLineEdit::returnPressed, this,
             [this] { m_search->field()->edit()->setFocus(Qt::TabFocusReason); });
     fields->addWidget(m_search);
@@ -195,7 +200,7 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
     connect(m_button, &QAbstractButton::clicked, this, [this] { create(); });
     footer->addWidget(m_button);
     page->addLayout(footer);
-    update();
+    refreshFooter();
 }
 
 qint64 NewGroupScreen::limit() const
@@ -243,7 +248,7 @@ QList<QWidget *> NewGroupScreen::leading()
         column->addWidget(new ChipWrap(m_chips));
         views << section;
     }
-    if (m_results && m_results->query().isEmpty()) {
+    if (m_query.isEmpty()) {
         auto *team = new PbxGroupHeader(l10n.chatGroupTeam(), QMargins(16, 12, 16, 4));
         team->setObjectName(QStringLiteral("team-header"));
         views << team;
@@ -264,10 +269,10 @@ void NewGroupScreen::toggle(const Person &person)
         m_error = AppLocalizations::of(this).chatGroupLimit(limit());
     }
     m_results->refresh();
-    update();
+    refreshFooter();
 }
 
-void NewGroupScreen::update()
+void NewGroupScreen::refreshFooter()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     m_notice->setNotice(m_error.value_or(QString()), true);
@@ -283,7 +288,7 @@ void NewGroupScreen::create()
         return;
     m_creating = true;
     m_error.reset();
-    update();
+    refreshFooter();
     unawaited(createGroup(m_name->text().trimmed(), chosenIds()), ignoreTaskError);
 }
 
@@ -310,10 +315,10 @@ QCoro::Task<void> NewGroupScreen::createGroup(QString title, QStringList memberI
     }
     m_creating = false;
     m_error = chatErrorMessage(AppLocalizations::of(this), *failure);
-    update();
+    refreshFooter();
 }
 
-void NewGroupScreen::close()
+void NewGroupScreen::closePage()
 {
     std::shared_ptr<RouteRequests> routes = m_container.read(routeRequestsProvider);
     if (PaneScope::of(this))

@@ -44,20 +44,21 @@ public:
     // The chips of the chosen people, in order.
     QList<QWidget *> chips() const;
     // The close control: back to the chat area inside a desktop pane, else the page closes.
-    void close();
+    void closePage();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void update();
+    void refreshFooter();
     void create();
     QCoro::Task<void> createGroup(QString title, QStringList memberIds);
     QList<QWidget *> leading();
 
     ProviderContainer &m_container;
     QList<Person> m_chosen;
+    QString m_query;
     bool m_creating = false;
     std::optional<QString> m_error;
     QWidget *m_bar;
