@@ -123,8 +123,9 @@ TEST_F(ConversationDetailsTest, TheDirectHeaderAndCallRowFollowThePeer)
         const QList<QWidget *> call = visible(screen, u"details-call"_s);
         EXPECT_EQ(call.size(), c.call ? 1 : 0) << name.toStdString();
         // The phone is not ready in this run: the row is there but greyed.
-        if (!call.isEmpty())
+        if (!call.isEmpty()) {
             EXPECT_FALSE(call.first()->isEnabled());
+        }
         delete screen;
     }
 }

@@ -62,7 +62,8 @@ protected:
     }
     NewConversationSheet *sheet()
     {
-        auto *made = new NewConversationSheet(app.container(), PbxPanelHandle(nullptr), &window);
+        auto *made = new NewConversationSheet(app.container(), PbxPanelHandle(nullptr),
+                                              lookupAppLocalizations(u"en"), &window);
         made->resize(480, 700);
         window.show();
         made->show();
@@ -161,7 +162,11 @@ TEST_F(ChatPeopleTest, EveryoneLeftOutSaysNoResultsOnlyForATypedQuery)
 {
     signedIn();
     auto *results = new PeopleResults(
-        app.container(), [](const Person &p) { return new PersonRow(p, {}); }, {}, &window);
+        app.container(),
+        [](const Person &p, QWidget *parent) {
+            return new PersonRow(p, {}, nullptr, std::nullopt, parent);
+        },
+        {}, &window);
     window.show();
     results->setLeftOut({anna, ben, cara});
     ASSERT_TRUE(waitUntil([&] { return !noticeOf(results, u"people-empty"_s).isEmpty(); }));
@@ -251,7 +256,11 @@ TEST_F(ChatPeopleTest, FailuresShowTheirTextAndTryAgainAsksForThatQueryOnly)
         const QString query = u"An"_s + QString::number(round++);
         chat.failWith("GET", "/v1/mobile/chat/people", c.response, 1);
         auto *results = new PeopleResults(
-            app.container(), [](const Person &p) { return new PersonRow(p, {}); }, {}, &window);
+            app.container(),
+            [](const Person &p, QWidget *parent) {
+                return new PersonRow(p, {}, nullptr, std::nullopt, parent);
+            },
+            {}, &window);
         window.show();
         results->setQuery(query);
         ASSERT_TRUE(
@@ -467,7 +476,7 @@ TEST_F(ChatPeopleTest, CreatingTurnsTheButtonOffAndAFailureTurnsItOnAgain)
 
 TEST_F(ChatPeopleTest, ThePaneCloseGoesBackToTheChat)
 {
-    auto *screen = new NewGroupScreen(app.container());
+    auto *screen = new NewGroupScreen(app.container(), &window);
     auto *pane = new PaneScope(screen, false, {}, &window);
     pane->resize(700, 800);
     window.show();

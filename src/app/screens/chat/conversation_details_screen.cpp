@@ -196,7 +196,7 @@ void ConversationDetailsScreen::rebuild()
     const Conversation c = *found;
     const bool group = c.kind == ConversationKind::group;
     const bool owner = c.role == MemberRole::owner;
-    m_page->addWidget(new PhoneProblemBanner(m_container, QMargins(16, 0, 16, 8)));
+    m_page->addWidget(new PhoneProblemBanner(m_container, QMargins(16, 0, 16, 8), this));
 
     auto *area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
@@ -307,7 +307,7 @@ void ConversationDetailsScreen::rebuild()
             unawaited(remove(member), ignoreTaskError);
         };
         column->addWidget(
-            new ConversationMembersView(m_container, m_id, owner, ownActorId(), actions));
+            new ConversationMembersView(m_container, m_id, owner, ownActorId(), actions, body));
         auto *leaveButton = new PbxButton(PbxButtonKind::outlined, l10n.chatDetailsLeave());
         leaveButton->setObjectName(QStringLiteral("details-leave"));
         leaveButton->setForegroundFn([](const PbxTheme &t) { return t.colors.danger; });
@@ -446,10 +446,12 @@ QCoro::Task<void> ConversationDetailsScreen::addPeople(QList<ConversationMember>
     for (const ConversationMember &member : members)
         leftOut.insert(member.id);
     ProviderContainer &container = m_container;
-    auto panel = showPbxPanel<Person>(this, [&container, leftOut](const PbxPanelHandle &handle) {
-        return new AddMemberSheet(container, leftOut,
-                                  [handle](const Person &person) { handle.close(person); });
-    });
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    auto panel =
+        showPbxPanel<Person>(this, [&container, &l10n, leftOut](const PbxPanelHandle &handle) {
+            return new AddMemberSheet(container, l10n, leftOut,
+                                      [handle](const Person &person) { handle.close(person); });
+        });
     const std::optional<Person> picked = co_await std::move(panel);
     if (!picked || !self)
         co_return;

@@ -161,10 +161,12 @@ void ConversationMembersView::rebuild()
     m_body->addWidget(new PbxGroupCard(rows, 64));
 }
 
-AddMemberSheet::AddMemberSheet(ProviderContainer &container, QSet<QString> leftOut,
-                               std::function<void(const Person &)> onPicked, QWidget *parent)
+AddMemberSheet::AddMemberSheet(ProviderContainer &container, const AppLocalizations &language,
+                               QSet<QString> leftOut, std::function<void(const Person &)> onPicked,
+                               QWidget *parent)
     : QWidget(parent)
 {
+    setLocalizationScope(this, language);
     setObjectName(QStringLiteral("add-member-sheet"));
     const AppLocalizations &l10n = AppLocalizations::of(this);
     auto *column = new QVBoxLayout(this);
@@ -176,13 +178,17 @@ AddMemberSheet::AddMemberSheet(ProviderContainer &container, QSet<QString> leftO
     title->setHeading(true);
     title->setContentsMargins(16, 8, 16, 0);
     column->addWidget(title);
-    auto *search = new PeopleSearchField(container, std::nullopt,
-                                         [this](const QString &q) { m_results->setQuery(q); });
+    auto *search = new PeopleSearchField(
+        container, std::nullopt, [this](const QString &q) { m_results->setQuery(q); }, this);
     search->setContentsMargins(16, 0, 16, 0);
     column->addWidget(search);
-    m_results = new PeopleResults(container, [onPicked](const Person &person) {
-        return new PersonRow(person, [onPicked, person] { onPicked(person); });
-    });
+    m_results = new PeopleResults(
+        container,
+        [onPicked](const Person &person, QWidget *parent) {
+            return new PersonRow(
+                person, [onPicked, person] { onPicked(person); }, nullptr, std::nullopt, parent);
+        },
+        {}, this);
     m_results->setLeftOut(std::move(leftOut));
     column->addWidget(m_results, 1);
 }

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace halvestra {
 
+class AppLocalizations;
 class PeopleResults;
 class PbxText;
 class ProviderContainer;
@@ -51,8 +52,9 @@ class AddMemberSheet : public QWidget
 {
     Q_OBJECT
 public:
-    AddMemberSheet(ProviderContainer &container, QSet<QString> leftOut,
-                   std::function<void(const Person &)> onPicked, QWidget *parent = nullptr);
+    AddMemberSheet(ProviderContainer &container, const AppLocalizations &language,
+                   QSet<QString> leftOut, std::function<void(const Person &)> onPicked,
+                   QWidget *parent = nullptr);
     PeopleResults *results() const { return m_results; }
 
 private:

@@ -60,11 +60,12 @@ bool groupsOpenToUser(const CollaborationState &collaboration)
 } // namespace
 
 NewConversationSheet::NewConversationSheet(ProviderContainer &container, PbxPanelHandle handle,
-                                           QWidget *parent)
+                                           const AppLocalizations &language, QWidget *parent)
     : QWidget(parent)
     , m_container(container)
     , m_handle(std::move(handle))
 {
+    setLocalizationScope(this, language);
     setObjectName(QStringLiteral("new-conversation-sheet"));
     const AppLocalizations &l10n = AppLocalizations::of(this);
     auto *page = new QVBoxLayout(this);
@@ -92,11 +93,13 @@ NewConversationSheet::NewConversationSheet(ProviderContainer &container, PbxPane
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(16, 4, 16, 8);
     fields->setSpacing(8);
-    m_search = new PeopleSearchField(container, l10n.chatNewConversationHint(),
-                                     [this](const QString &query) {
-                                         m_query = query;
-                                         m_results->setQuery(query);
-                                     });
+    m_search = new PeopleSearchField(
+        container, l10n.chatNewConversationHint(),
+        [this](const QString &query) {
+            m_query = query;
+            m_results->setQuery(query);
+        },
+        this);
     fields->addWidget(m_search);
     m_notice = new Notice({}, true);
     m_notice->setObjectName(QStringLiteral("new-conversation-error"));
@@ -106,14 +109,14 @@ NewConversationSheet::NewConversationSheet(ProviderContainer &container, PbxPane
 
     m_results = new PeopleResults(
         container,
-        [this](const Person &person) {
+        [this](const Person &person, QWidget *parent) {
             auto *spinner = m_opening == person.id ? new PbxSpinner : nullptr;
             if (spinner)
                 spinner->setFixedSize(20, 20);
             return new PersonRow(
-                person, [this, person] { open(person); }, spinner);
+                person, [this, person] { open(person); }, spinner, std::nullopt, parent);
         },
-        [this] { return leading(); });
+        [this](QWidget *) { return leading(); }, this);
     page->addWidget(m_results, 1);
 
     auto *footer = new QWidget;
@@ -196,8 +199,9 @@ void NewConversationSheet::newGroup()
 
 QCoro::Task<void> showNewConversationSheet(QWidget *context, ProviderContainer &container)
 {
-    auto panel = showPbxPanel<bool>(context, [&container](const PbxPanelHandle &handle) {
-        auto *sheet = new NewConversationSheet(container, handle);
+    const AppLocalizations &l10n = AppLocalizations::of(context);
+    auto panel = showPbxPanel<bool>(context, [&container, &l10n](const PbxPanelHandle &handle) {
+        auto *sheet = new NewConversationSheet(container, handle, l10n);
         sheet->searchField()->setFocus(Qt::OtherFocusReason);
         return sheet;
     });

@@ -11,6 +11,7 @@
 
 namespace halvestra {
 
+class AppLocalizations;
 class ChatPeopleQueries;
 class Notice;
 class PeopleResults;
@@ -29,7 +30,7 @@ class NewConversationSheet : public QWidget
     Q_OBJECT
 public:
     NewConversationSheet(ProviderContainer &container, PbxPanelHandle handle,
-                         QWidget *parent = nullptr);
+                         const AppLocalizations &language, QWidget *parent = nullptr);
 
     const std::optional<QString> &opening() const { return m_opening; }
     const std::optional<QString> &error() const { return m_error; }

@@ -90,8 +90,8 @@ private:
 class ChosenChip : public PbxBox
 {
 public:
-    ChosenChip(const Person &person, std::function<void()> onRemove)
-        : PbxBox([](const PbxTheme &t) { return t.colors.primarySoft; }, 10)
+    ChosenChip(const Person &person, std::function<void()> onRemove, QWidget *parent)
+        : PbxBox([](const PbxTheme &t) { return t.colors.primarySoft; }, 10, parent)
         , m_onRemove(std::move(onRemove))
     {
         setObjectName(QStringLiteral("chosen-chip"));
@@ -153,7 +153,7 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
     bar->addWidget(title, 1, Qt::AlignVCenter);
     bar->addSpacing(closeButton->sizeHint().width());
     page->addWidget(m_bar);
-    page->addWidget(new PhoneProblemBanner(container, QMargins(16, 0, 16, 8)));
+    page->addWidget(new PhoneProblemBanner(container, QMargins(16, 0, 16, 8), this));
 
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(16, 4, 16, 8);
@@ -165,11 +165,13 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
     // The button follows the name, and only the button: the rows stay as they are.
     connect(m_name, &QLineEdit::textChanged, this, [this] { refreshFooter(); });
     fields->addWidget(new PbxLabeled(l10n.chatGroupName(), nameField));
-    m_search =
-        new PeopleSearchField(container, l10n.chatGroupSearchHint(), [this](const QString &query) {
+    m_search = new PeopleSearchField(
+        container, l10n.chatGroupSearchHint(),
+        [this](const QString &query) {
             m_query = query;
             m_results->setQuery(query);
-        });
+        },
+        this);
     connect(m_name, &QLineEdit::returnPressed, this,
             [this] { m_search->field()->edit()->setFocus(Qt::TabFocusReason); });
     fields->addWidget(m_search);
@@ -177,14 +179,14 @@ NewGroupScreen::NewGroupScreen(ProviderContainer &container, QWidget *parent)
 
     m_results = new PeopleResults(
         container,
-        [this](const Person &person) {
+        [this](const Person &person, QWidget *parent) {
             const bool chosen = std::any_of(m_chosen.cbegin(), m_chosen.cend(),
                                             [&](const Person &p) { return p.id == person.id; });
             return new PersonRow(
                 person, [this, person] { toggle(person); }, new PbxSelectionMark(chosen, true),
-                chosen);
+                chosen, parent);
         },
-        [this] { return leading(); });
+        [this](QWidget *parent) { return leading(parent); }, this);
     page->addWidget(m_results, 1);
 
     auto *footer = new QVBoxLayout;
@@ -227,13 +229,13 @@ QList<QWidget *> NewGroupScreen::chips() const
     return shown;
 }
 
-QList<QWidget *> NewGroupScreen::leading()
+QList<QWidget *> NewGroupScreen::leading(QWidget *parent)
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     QList<QWidget *> views;
     m_chips.clear();
     if (!m_chosen.isEmpty()) {
-        auto *section = new QWidget;
+        auto *section = new QWidget(parent);
         section->setObjectName(QStringLiteral("chosen-people"));
         auto *column = new QVBoxLayout(section);
         column->setContentsMargins(16, 8, 16, 8);
@@ -244,7 +246,8 @@ QList<QWidget *> NewGroupScreen::leading()
         caption->setObjectName(QStringLiteral("chosen-count"));
         column->addWidget(caption);
         for (const Person &person : m_chosen)
-            m_chips << new ChosenChip(person, [this, person] { toggle(person); });
+            m_chips << new ChosenChip(
+                person, [this, person] { toggle(person); }, section);
         column->addWidget(new ChipWrap(m_chips));
         views << section;
     }

@@ -54,7 +54,7 @@ private:
     void refreshFooter();
     void create();
     QCoro::Task<void> createGroup(QString title, QStringList memberIds);
-    QList<QWidget *> leading();
+    QList<QWidget *> leading(QWidget *parent);
 
     ProviderContainer &m_container;
     QList<Person> m_chosen;

@@ -57,7 +57,7 @@ PeopleSearchField::PeopleSearchField(ProviderContainer &container,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_field = new PbxSearchField(
-        hint.value_or(AppLocalizations::of(this).chatPeopleSearchHint()),
+        hint ? *hint : AppLocalizations::of(this).chatPeopleSearchHint(),
         [this](const QString &text) {
             // The timer is a member: it is cancelled with the field.
             m_pending = m_container.read(appClockProvider)->singleShot(pause, [this, text] {
@@ -165,7 +165,7 @@ void PeopleResults::refresh()
         return;
     }
     if (m_leading)
-        for (QWidget *view : m_leading())
+        for (QWidget *view : m_leading(this))
             m_column->addWidget(view);
     if (!people.hasValue()) {
         auto *notice = new Notice(failureText(l10n, people.error), true);
@@ -183,7 +183,7 @@ void PeopleResults::refresh()
     for (const Person &person : *people.value) {
         if (m_leftOut.contains(person.id))
             continue;
-        m_column->addWidget(m_rowBuilder(person));
+        m_column->addWidget(m_rowBuilder(person, this));
         ++shown;
     }
     if (shown == 0) {

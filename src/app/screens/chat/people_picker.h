@@ -63,8 +63,8 @@ class PeopleResults : public QWidget
 {
     Q_OBJECT
 public:
-    using RowBuilder = std::function<PersonRow *(const Person &)>;
-    using LeadingBuilder = std::function<QList<QWidget *>()>;
+    using RowBuilder = std::function<PersonRow *(const Person &, QWidget *parent)>;
+    using LeadingBuilder = std::function<QList<QWidget *>(QWidget *parent)>;
 
     PeopleResults(ProviderContainer &container, RowBuilder rowBuilder, LeadingBuilder leading = {},
                   QWidget *parent = nullptr);
