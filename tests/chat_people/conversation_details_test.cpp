@@ -48,7 +48,7 @@ protected:
     static QString shown(QWidget *root, const QString &name)
     {
         for (PbxText *text : root->findChildren<PbxText *>(name))
-            if (!text->isHidden())
+            if (text->isVisibleTo(root))
                 return text->text();
         return {};
     }
@@ -56,7 +56,7 @@ protected:
     {
         QList<QWidget *> found;
         for (QWidget *w : root->findChildren<QWidget *>(name))
-            if (!w->isHidden())
+            if (w->isVisibleTo(root))
                 found << w;
         return found;
     }
@@ -108,8 +108,6 @@ TEST_F(ConversationDetailsTest, TheDirectHeaderAndCallRowFollowThePeer)
         chat.addConversation(u"direct"_s, {person});
     }
     start(2 + int(cases.size()));
-    ASSERT_TRUE(waitUntil(
-        [&] { return app.container().read(chatPresenceProvider)->state().size() >= 4; }, 20s));
     round = 0;
     for (const Case &c : cases) {
         const QString name = u"Peer "_s + QString::number(round++);
@@ -119,7 +117,9 @@ TEST_F(ConversationDetailsTest, TheDirectHeaderAndCallRowFollowThePeer)
                 id = conversation.id;
         ASSERT_FALSE(id.isEmpty());
         ConversationDetailsScreen *screen = open(id);
-        EXPECT_EQ(shown(screen, u"details-subtitle"_s), c.subtitle) << name.toStdString();
+        // The live people arrive after the conversations.
+        EXPECT_TRUE(waitUntil([&] { return shown(screen, u"details-subtitle"_s) == c.subtitle; }))
+            << name.toStdString() << " " << shown(screen, u"details-subtitle"_s).toStdString();
         const QList<QWidget *> call = visible(screen, u"details-call"_s);
         EXPECT_EQ(call.size(), c.call ? 1 : 0) << name.toStdString();
         // The phone is not ready in this run: the row is there but greyed.

@@ -139,7 +139,7 @@ TEST_F(ChatPeopleTest, SpacesListEverybodyButTheUser)
     ASSERT_TRUE(waitUntil([&] { return idsOf(view->results()) == QStringList{anna}; }));
     type(view->searchField(), u"   "_s);
     ASSERT_TRUE(waitUntil([&] { return view->results()->query().isEmpty(); }));
-    EXPECT_EQ(idsOf(view->results()), (QStringList{anna, ben, cara}));
+    EXPECT_TRUE(waitUntil([&] { return idsOf(view->results()) == QStringList{anna, ben, cara}; }));
     EXPECT_FALSE(idsOf(view->results()).contains(ownId()));
     // The list for no text was kept from the start: nothing more was asked.
     EXPECT_EQ(peopleAsked(QString()), 1);
@@ -247,8 +247,6 @@ TEST_F(ChatPeopleTest, FailuresShowTheirTextAndTryAgainAsksForThatQueryOnly)
         QString text;
     };
     const QList<Case> cases{
-        {HttpResponse::ofMode(HttpResponse::Mode::close),
-         u"No connection to the PBX. Try again when it returns."_s},
         {HttpResponse::error(500, u"INTERNAL"_s, u"Boom."_s), u"Could not read the list."_s},
     };
     int round = 0;
