@@ -358,7 +358,8 @@ TEST_F(ChatPeopleTest, TheNewGroupEntryFollowsGroupCreationAndTheQuery)
 
 TEST_F(ChatPeopleTest, TheDefaultLimitRefusesThe256thPerson)
 {
-    NewGroupScreen *screen = groupScreen();
+    // Not shown: the choices alone are under test, not 256 rebuilds of the chips.
+    auto *screen = new NewGroupScreen(app.container(), &window);
     EXPECT_EQ(screen->limit(), 256);
     for (int i = 0; i < 256; ++i) {
         Person person;

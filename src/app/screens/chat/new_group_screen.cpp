@@ -271,7 +271,11 @@ void NewGroupScreen::toggle(const Person &person)
     } else {
         m_error = AppLocalizations::of(this).chatGroupLimit(limit());
     }
-    m_results->refresh();
+    // A hidden screen builds its rows and chips when it is shown again.
+    if (isVisible())
+        m_results->refresh();
+    else
+        m_rowsStale = true;
     refreshFooter();
 }
 
@@ -333,6 +337,10 @@ void NewGroupScreen::closePage()
 void NewGroupScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_rowsStale) {
+        m_rowsStale = false;
+        m_results->refresh();
+    }
     m_bar->setFixedHeight(PaneScope::of(this) ? 64 : 44);
 }
 

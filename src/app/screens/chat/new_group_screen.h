@@ -60,6 +60,7 @@ private:
     QList<Person> m_chosen;
     QString m_query;
     bool m_creating = false;
+    bool m_rowsStale = false;
     std::optional<QString> m_error;
     QWidget *m_bar;
     QLineEdit *m_name;
