@@ -1,6 +1,7 @@
 #include "app/screens/chat/conversation_details_screen.h"
 
 #include "app/screens/chat/actor_avatar.h"
+#include "app/screens/chat/cleared_layout.h"
 #include "app/screens/chat/conversation_members_view.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/desktop_icon_button.h"
@@ -46,19 +47,6 @@
 namespace halvestra {
 
 namespace {
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
 
 // A row of the details card: icon, label, and a chevron when it does something.
 PbxListRow *detailRow(char32_t icon, const QString &label, std::function<void()> onTap,
@@ -156,7 +144,7 @@ void ConversationDetailsScreen::buildGone()
 void ConversationDetailsScreen::rebuild()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    clear(m_page);
+    clearLayout(m_page);
     const std::optional<Conversation> found = conversation();
     m_gone = !found;
     const bool desktop = m_container.read(platformCapabilitiesProvider).isDesktop();

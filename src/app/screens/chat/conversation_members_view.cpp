@@ -1,6 +1,7 @@
 #include "app/screens/chat/conversation_members_view.h"
 
 #include "app/screens/chat/actor_avatar.h"
+#include "app/screens/chat/cleared_layout.h"
 #include "app/screens/chat/people_picker.h"
 #include "design/name_and_number.h"
 #include "design/notice.h"
@@ -24,17 +25,6 @@
 namespace halvestra {
 
 namespace {
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QWidget *addRow(const AppLocalizations &l10n, std::function<void()> onTap)
 {
@@ -97,7 +87,7 @@ void ConversationMembersView::rebuild()
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const auto members =
         m_container.read(conversationMemberListProvider(m_conversationId))->state();
-    clear(m_body);
+    clearLayout(m_body);
     m_count->setText(members.hasValue() && !members.loading
                          ? l10n.chatDetailsMembers(double(members.value->size()))
                          : QString());

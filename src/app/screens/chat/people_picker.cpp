@@ -1,6 +1,7 @@
 #include "app/screens/chat/people_picker.h"
 
 #include "app/screens/chat/actor_avatar.h"
+#include "app/screens/chat/cleared_layout.h"
 #include "app/screens/contacts/presence_style.h"
 #include "design/notice.h"
 #include "design/pbx_accessibility.h"
@@ -20,18 +21,6 @@
 namespace halvestra {
 
 namespace {
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // The row whose tap is being handled may be among them.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QString failureText(const AppLocalizations &l10n, const std::exception_ptr &error)
 {
@@ -159,7 +148,7 @@ void PeopleResults::refresh()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const ChatPeopleQueries::People people = m_container.read(chatPeopleProvider)->read(m_query);
-    clear(m_column);
+    clearLayout(m_column);
     if (!people.hasValue() && !people.hasError()) {
         m_column->addWidget(new SkeletonRows(8, false, false, true));
         return;
