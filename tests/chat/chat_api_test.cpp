@@ -591,11 +591,11 @@ TEST_F(ChatApiWire, MarkReadReadsItsReplyLeniently)
 TEST_F(ChatApiWire, FailuresOfThePbxPassUnchanged)
 {
     chat.failWith("PATCH", "/v1/mobile/chat/conversations/*",
-                  HttpResponse::error(409, "COLLABORATION_VERSION_CONFLICT", "Stale."), 1);
+                  HttpResponse::error(409, "COLLABORATION_CONFLICT", "Stale."), 1);
     auto error = apiErrorOf([&] { runSync(api.updateConversation(group, "x", {}, 0)); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->statusCode(), 409);
-    EXPECT_EQ(error->code(), QStringLiteral("COLLABORATION_VERSION_CONFLICT"));
+    EXPECT_EQ(error->code(), QStringLiteral("COLLABORATION_CONFLICT"));
     EXPECT_EQ(error->message(), QStringLiteral("Stale."));
 
     // The fake's own refusals are the same.

@@ -16,7 +16,9 @@
 #include "app/pages/placeholder_page.h"
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/chat/conversation_details_screen.h"
 #include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/new_group_screen.h"
 #include "app/screens/chat/thread_screen.h"
 #include "app/screens/contacts/contacts_screen.h"
 #include "app/screens/contacts/desktop_contacts_area.h"
@@ -56,6 +58,10 @@ protected:
             out << QStringLiteral("ConversationScreen:") + desktopScreenKey(page);
         for (auto *page : visible<ThreadScreen>())
             out << QStringLiteral("ThreadScreen:") + desktopScreenKey(page);
+        for (auto *page : visible<ConversationDetailsScreen>())
+            out << QStringLiteral("ConversationDetailsScreen:") + desktopScreenKey(page);
+        for (auto *page : visible<NewGroupScreen>())
+            out << QStringLiteral("NewGroupScreen:") + desktopScreenKey(page);
         for (auto *page : visible<PlaceholderPage>())
             out << page->name() + u':' + desktopScreenKey(page);
         for (auto *page : visible<FolderScreen>())

@@ -65,7 +65,7 @@ void DesktopCommands::run(DesktopCommand command)
             return;
         go(Routes::chat());
         if (m_host)
-            showNewConversationSheet(m_host, m_container);
+            unawaited(showNewConversationSheet(m_host, m_container), ignoreTaskError);
         return;
     case DesktopCommand::openChat:
         if (collaboration.chatEnabled)

@@ -6,11 +6,13 @@
 #include "app/desktop_shell/desktop_phone_dock.h"
 #include "app/desktop_shell/pane_scope.h"
 #include "app/pages/placeholder_page.h"
+#include "app/screens/chat/new_conversation_sheet.h"
 #include "design/desktop_icon_button.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_theme.h"
 #include "features/chat/collaboration_summary.h"
 #include "l10n/app_localizations.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/navigation/routes.h"
 
@@ -63,9 +65,12 @@ DesktopChatArea::DesktopChatArea(ProviderContainer &container, const DesktopLoca
     const CollaborationSummary chat = container.read(collaborationSummaryProvider)->state();
     QList<QWidget *> actions;
     if (chat.chatUsable()) {
-        // The new-conversation panel arrives with the chat screens.
         auto *create = new DesktopIconButton(
-            lucide::penSquare, l10n.shellNewConversation(), [] {}, 20, this);
+            lucide::penSquare, l10n.shellNewConversation(),
+            [this, &container] {
+                unawaited(showNewConversationSheet(this, container), ignoreTaskError);
+            },
+            20, this);
         create->setObjectName(QStringLiteral("new-conversation"));
         actions.append(create);
     }

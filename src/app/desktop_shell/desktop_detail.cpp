@@ -4,7 +4,9 @@
 #include "app/pages/placeholder_page.h"
 #include "app/router/app_router.h"
 #include "app/router/router.h"
+#include "app/screens/chat/conversation_details_screen.h"
 #include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/new_group_screen.h"
 #include "app/screens/chat/thread_screen.h"
 #include "app/screens/files/folder_screen.h"
 #include "app/screens/files/trash_screen.h"
@@ -36,7 +38,7 @@ QWidget *desktopDetailFor(ProviderContainer &container, const DesktopLocation &l
 {
     if (!l.conversationId) {
         if (l.newGroup)
-            return screen(QStringLiteral("NewGroupScreen"), {}, Routes::newGroup(), parent);
+            return new NewGroupScreen(container, parent);
         if (l.search)
             return screen(QStringLiteral("ChatSearchScreen"), {}, Routes::chatSearch(), parent);
         if (!l.spaceId)
@@ -51,9 +53,11 @@ QWidget *desktopDetailFor(ProviderContainer &container, const DesktopLocation &l
         return files;
     }
     const QString &id = *l.conversationId;
-    if (l.details)
-        return screen(QStringLiteral("ConversationDetailsScreen"), id,
-                      Routes::conversationDetails(id), parent);
+    if (l.details) {
+        auto *details = new ConversationDetailsScreen(container, id, parent);
+        details->setProperty(keyProperty, id);
+        return details;
+    }
     if (!l.threadRootId) {
         auto *conversation = new ConversationScreen(container, id, parent);
         conversation->setLocation(container.read(appRouterProvider)->router()->visibleLocation());

@@ -5,7 +5,9 @@
 #include "app/screens/call/call_screen.h"
 #include "app/screens/call/dialer_screen.h"
 #include "app/screens/call/transfer_screen.h"
+#include "app/screens/chat/conversation_details_screen.h"
 #include "app/screens/chat/conversation_screen.h"
+#include "app/screens/chat/new_group_screen.h"
 #include "app/screens/chat/thread_screen.h"
 #include "app/screens/conferences/conferences_screen.h"
 #include "app/screens/connect/address_screen.h"
@@ -156,6 +158,26 @@ GoRoute callDetail(ProviderContainer &container)
 }
 
 // A conversation's page, keyed by its id so that another conversation starts fresh.
+GoRoute newGroupPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::newGroup();
+    route.build = [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new NewGroupScreen(container, parent);
+    };
+    return route;
+}
+
+GoRoute detailsPage(ProviderContainer &container)
+{
+    GoRoute route;
+    route.path = Routes::Pattern::conversationDetails();
+    route.build = [&container](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new ConversationDetailsScreen(container, match.param(QStringLiteral("id")), parent);
+    };
+    return route;
+}
+
 GoRoute conversationPage(ProviderContainer &container)
 {
     GoRoute route;
@@ -233,11 +255,10 @@ RouteTable mobileRoutes(ProviderContainer &container)
     };
     shell.routes = {
         tab(Routes::chat(), QStringLiteral("ChatListScreen")),
-        aboveShell(placeholder(Routes::newGroup(), QStringLiteral("NewGroupScreen"))),
+        aboveShell(newGroupPage(container)),
         aboveShell(conversationPage(container),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("id")); }),
-        aboveShell(placeholder(Routes::Pattern::conversationDetails(),
-                               QStringLiteral("ConversationDetailsScreen"))),
+        aboveShell(detailsPage(container)),
         aboveShell(threadPage(container),
                    [](const RouteMatch &m) { return m.param(QStringLiteral("rootId")); }),
         screenTab<FilesRootScreen>(container, Routes::files()),

@@ -1,5 +1,6 @@
 #include "app/shell/app_shell.h"
 
+#include "app/screens/chat/new_conversation_sheet.h"
 #include "app/shell/app_tabs.h"
 #include "app/shell/calls_summary_loader.h"
 #include "app/shell/phone_status_banner.h"
@@ -15,6 +16,7 @@
 #include "features/chat/collaboration_summary.h"
 #include "features/queues/queue_work_controller.h"
 #include "l10n/app_localizations.h"
+#include "runtime/async/unawaited.h"
 #include "runtime/navigation/route_requests.h"
 #include "runtime/navigation/routes.h"
 
@@ -118,7 +120,9 @@ void AppShell::rebuildChrome()
         collaboration.ownActor && !collaboration.noticePending) {
         auto *button = PbxButton::iconButton(lucide::penSquare, l10n.shellNewConversation());
         button->setToolTip(l10n.shellNewConversation());
-        // Opens the new-conversation panel once the chat screens exist.
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            unawaited(showNewConversationSheet(this, *m_container), ignoreTaskError);
+        });
         m_newConversation = button;
         actions.append(button);
     }

@@ -17,17 +17,17 @@ QList<ChatPerson> chatPeopleOf(const ChatPeople &people)
     return listed;
 }
 
-const ControllerProvider<ChatPeopleController> chatPeopleProvider(
+const ControllerProvider<ChatPeopleIndexController> chatPeopleIndexProvider(
     [](Ref &ref) {
         ProviderContainer &container = ref.container();
-        auto controller = std::make_unique<ChatPeopleController>(
+        auto controller = std::make_unique<ChatPeopleIndexController>(
             chatPeopleOf(container.read(chatPresenceProvider)->state()));
-        ChatPeopleController *people = controller.get();
+        ChatPeopleIndexController *people = controller.get();
         container.watch(people, chatPresenceProvider,
                         [people](const ChatPeople &next) { people->set(chatPeopleOf(next)); });
         return controller;
     },
-    ProviderOptions{true, "chatPeopleProvider"});
+    ProviderOptions{true, "chatPeopleIndexProvider"});
 
 namespace {
 

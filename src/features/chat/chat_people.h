@@ -22,9 +22,9 @@ struct ChatPerson
 };
 // The chat core's people (`chatPresenceProvider`) in its order, by actor id. Freed when nobody
 // watches it, so the people load only while a view that may offer "Message" is shown.
-using ChatPeopleController = ValueController<QList<ChatPerson>>;
+using ChatPeopleIndexController = ValueController<QList<ChatPerson>>;
 QList<ChatPerson> chatPeopleOf(const ChatPeople &people);
-extern const ControllerProvider<ChatPeopleController> chatPeopleProvider;
+extern const ControllerProvider<ChatPeopleIndexController> chatPeopleIndexProvider;
 // Opens (or creates) the direct conversation with an actor through the chat controller and
 // gives its id; failures are ApiExceptions, and without a collaboration link it fails as if
 // the PBX did not answer.

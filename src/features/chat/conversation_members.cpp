@@ -18,15 +18,19 @@ QCoro::Task<QList<ConversationMember>> fetchMembers(std::shared_ptr<ApiClient> c
     co_return co_await std::move(fetching);
 }
 
+std::unique_ptr<FutureController<QList<ConversationMember>>> membersOf(Ref &ref, const QString &id)
+{
+    auto client = ref.watch(collaborationClientProvider);
+    return std::make_unique<FutureController<QList<ConversationMember>>>(
+        [client, id] { return fetchMembers(client, id); });
+}
+
 } // namespace
 
 const ControllerFamily<FutureController<QList<ConversationMember>>, QString>
-    conversationMembersProvider(
-        [](Ref &ref, const QString &conversationId) {
-            auto client = ref.watch(collaborationClientProvider);
-            return std::make_unique<FutureController<QList<ConversationMember>>>(
-                [client, conversationId] { return fetchMembers(client, conversationId); });
-        },
-        ProviderOptions{false, "conversationMembers"});
+    conversationMembersProvider(membersOf, ProviderOptions{false, "conversationMembers"});
+
+const ControllerFamily<FutureController<QList<ConversationMember>>, QString>
+    conversationMemberListProvider(membersOf, ProviderOptions{true, "conversationMemberList"});
 
 } // namespace halvestra

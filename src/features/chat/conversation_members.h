@@ -12,5 +12,9 @@ namespace halvestra {
 // for the whole run; empty without a client.
 extern const ControllerFamily<FutureController<QList<ConversationMember>>, QString>
     conversationMembersProvider;
+// The same list for a view that shows it: freed when no view watches it, fetched again when
+// invalidated, and never retried on its own.
+extern const ControllerFamily<FutureController<QList<ConversationMember>>, QString>
+    conversationMemberListProvider;
 
 } // namespace halvestra

@@ -54,7 +54,7 @@ HttpResponse notFound()
 
 HttpResponse conflict()
 {
-    return HttpResponse::error(409, QStringLiteral("COLLABORATION_VERSION_CONFLICT"),
+    return HttpResponse::error(409, QStringLiteral("COLLABORATION_CONFLICT"),
                                QStringLiteral("The version is no longer current."));
 }
 
@@ -433,6 +433,8 @@ void FakePbxChat::installRoutes()
             [this, handler](const HttpRequest &request) {
                 if (m_pbx.down)
                     return HttpResponse::ofMode(HttpResponse::Mode::close);
+                if (request.method == "GET" && request.path.endsWith(u"/chat/people"))
+                    peopleRequests.append(request.query);
                 if (auto fault = faultFor(request))
                     return *fault;
                 if (m_pbx.rejectSessions || !m_pbx.sessions.contains(m_pbx.tokenOf(request)))

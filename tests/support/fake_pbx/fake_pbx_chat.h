@@ -49,6 +49,8 @@ public:
     // a target without one is forwarded to.
     QMap<QString, QList<QJsonObject>> forwardFailures;
     QList<QJsonObject> pushRegistrations;
+    // The query string of every people request, in order ("" without one).
+    QStringList peopleRequests;
     // Hears every event as it is recorded in the feed.
     std::function<void(const QJsonObject &event)> recorded;
 

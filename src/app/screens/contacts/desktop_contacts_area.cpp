@@ -112,7 +112,7 @@ DesktopContactsArea::DesktopContactsArea(ProviderContainer &container, QWidget *
     container.watch(this, teamProvider, again);
     container.watch(this, clientContactsProvider, again);
     container.watch(this, desktopHistoryProvider, again);
-    container.watch(this, chatPeopleProvider, again);
+    container.watch(this, chatPeopleIndexProvider, again);
     container.select(
         this, phoneControllerProvider, [](const PhoneState &s) { return s.canDial(); }, again);
     container.select(
@@ -374,7 +374,8 @@ QWidget *DesktopContactsArea::renderDetail()
                 continue;
             std::optional<ChatPerson> person;
             if (m_container.read(collaborationSummaryProvider)->state().chatUsable()) {
-                for (const ChatPerson &candidate : m_container.read(chatPeopleProvider)->state()) {
+                for (const ChatPerson &candidate :
+                     m_container.read(chatPeopleIndexProvider)->state()) {
                     if (candidate.subscriberNumber == member.primaryNumber) {
                         person = candidate;
                         break;

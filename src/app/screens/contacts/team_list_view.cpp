@@ -107,8 +107,8 @@ void TeamListView::watchChatPeople(bool usable)
                 m_peopleByNumber.insert(*person.subscriberNumber, person);
         }
     };
-    index(m_container.read(chatPeopleProvider)->state());
-    m_people = m_container.watch(this, chatPeopleProvider, [this, index](const auto &people) {
+    index(m_container.read(chatPeopleIndexProvider)->state());
+    m_people = m_container.watch(this, chatPeopleIndexProvider, [this, index](const auto &people) {
         index(people);
         render();
     });

@@ -145,9 +145,9 @@ DesktopVoicemailPane::DesktopVoicemailPane(ProviderContainer &container,
             voicemailCallBack(*at, message);
     });
     reach->addWidget(m_callBack, 1);
-    const std::optional<ChatPerson> person =
-        voicemailChatPerson(message, container.read(collaborationSummaryProvider)->state(),
-                            [&container] { return container.read(chatPeopleProvider)->state(); });
+    const std::optional<ChatPerson> person = voicemailChatPerson(
+        message, container.read(collaborationSummaryProvider)->state(),
+        [&container] { return container.read(chatPeopleIndexProvider)->state(); });
     if (person) {
         m_write = new PbxButton(PbxButtonKind::outlined, l10n.voicemailWrite(), this);
         m_write->setGlyph(lucide::messageSquare);

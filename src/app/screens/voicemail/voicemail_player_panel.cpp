@@ -159,11 +159,11 @@ void VoicemailPlayerPanel::showWriteButton()
     const std::optional<ChatPerson> person = voicemailChatPerson(
         m_message, m_container.read(collaborationSummaryProvider)->state(), [&] {
             peopleRead = true;
-            return m_container.read(chatPeopleProvider)->state();
+            return m_container.read(chatPeopleIndexProvider)->state();
         });
     // The chat people are followed only while this message may have one.
     if (peopleRead && !m_people.isOpen())
-        m_people = m_container.watch(this, chatPeopleProvider,
+        m_people = m_container.watch(this, chatPeopleIndexProvider,
                                      [this](const QList<ChatPerson> &) { showWriteButton(); });
     else if (!peopleRead)
         m_people.close();
