@@ -189,8 +189,13 @@ void Composer::showQuery(std::optional<MentionQuery> query)
 {
     m_query = std::move(query);
     if (!m_query) {
-        delete m_picker;
+        // A pick closes the picker from inside its own row.
+        if (m_picker) {
+            m_picker->hide();
+            m_picker->deleteLater();
+        }
         m_picker = nullptr;
+        refresh();
         return;
     }
     if (!m_picker) {
@@ -200,6 +205,7 @@ void Composer::showQuery(std::optional<MentionQuery> query)
         m_aboveColumn->insertWidget(1, m_picker);
     }
     m_picker->setQuery(m_query->query);
+    refresh();
 }
 
 void Composer::stateChanged(const ComposerState &previous, const ComposerState &next)
@@ -240,7 +246,11 @@ void Composer::refresh()
     }
 
     if (!m_chips || m_chips->mentions() != state.mentions) {
-        delete m_chips;
+        // A chip's own button may be what removes them.
+        if (m_chips) {
+            m_chips->hide();
+            m_chips->deleteLater();
+        }
         m_chips = nullptr;
         if (!state.mentions.isEmpty()) {
             m_chips = new MentionChips(
