@@ -269,6 +269,8 @@ public:
     QString composerChangeSaved() const;
     QString composerEditNeedsConnection() const;
     QString composerKeyHint() const;
+    QString composerRecordFailed() const;
+    QString composerRecordingTooShort() const;
     QString mentionPickerTitle() const;
     QString mentionPickerQuery(const QString &query) const;
     QString mentionPickerNoMatch(const QString &query) const;

@@ -10,6 +10,8 @@
 #include "app/screens/chat/mention_chips.h"
 #include "app/screens/chat/mention_picker.h"
 #include "app/screens/chat/thread_screen.h"
+#include "app/screens/chat/voice_recorder_bar.h"
+#include "app/screens/chat/voice_round_button.h"
 #include "design/desktop_icon_button.h"
 #include "design/notice.h"
 #include "design/pbx_list_row.h"
@@ -20,10 +22,12 @@
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/conversation/composer_controller.h"
 #include "features/chat/store/collab_store.h"
+#include "features/chat/voice/voice_gateway.h"
 #include "l10n/app_localizations.h"
 #include "l10n/device_copy.h"
 
 #include "support/run_sync.h"
+#include "support/voice/scripted_voice_devices.h"
 #include "support/wait_until.h"
 
 #include <QCheckBox>
@@ -51,6 +55,10 @@ protected:
 class ComposerTest : public ConversationFixture
 {
 protected:
+    ComposerTest() = default;
+    explicit ComposerTest(std::vector<ProviderOverride> more)
+        : ConversationFixture(std::move(more))
+    {}
     void SetUp() override
     {
         setPbxTheme(&page, PbxTheme::light());
@@ -72,6 +80,7 @@ protected:
         QJsonObject limits = status.value(QStringLiteral("limits")).toObject();
         limits.insert(QStringLiteral("maxMessageBytes"), maxMessageBytes);
         status.insert(QStringLiteral("limits"), limits);
+        status.insert(QStringLiteral("filesEnabled"), true);
         chat.status = status;
         signedIn();
         chatController();
@@ -156,6 +165,24 @@ protected:
     QString group;
     QString trio;
     QString self;
+};
+
+// With a scripted microphone.
+class RecordingComposerTest : public ComposerTest
+{
+protected:
+    RecordingComposerTest()
+        : RecordingComposerTest(std::make_shared<ScriptedVoiceRecorder>())
+    {}
+
+    std::shared_ptr<ScriptedVoiceRecorder> recorder;
+
+private:
+    explicit RecordingComposerTest(std::shared_ptr<ScriptedVoiceRecorder> scripted)
+        : ComposerTest({voiceRecorderProvider.overrideWith(
+              [scripted](Ref &) -> std::shared_ptr<VoiceRecorder> { return scripted; })})
+        , recorder(scripted)
+    {}
 };
 
 } // namespace
@@ -490,4 +517,41 @@ TEST_F(ComposerTest, TheConversationPageHoldsTheComposer)
     ASSERT_NE(screen->composer(), nullptr);
     EXPECT_EQ(screen->composer()->key(), group);
     delete screen;
+}
+
+TEST_F(RecordingComposerTest, TheRecorderBarTakesTheFramesPlace)
+{
+    open(group);
+    DesktopIconButton *record = composer->frame()->recordButton();
+    ASSERT_TRUE(record->isVisible());
+    EXPECT_EQ(record->toolTip(), "Record a voice message");
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return composer->recorderBar() != nullptr; }));
+    EXPECT_FALSE(composer->frame()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !recorder->recording.isEmpty(); }));
+    const QString file = recorder->recording;
+
+    // Deleting leaves no file and brings the frame back.
+    QTest::mouseClick(composer->recorderBar()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return composer->recorderBar() == nullptr; }));
+    EXPECT_TRUE(composer->frame()->isVisible());
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A send at once is too short to keep.
+    QTest::mouseClick(composer->frame()->recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return composer->recorderBar() != nullptr; }));
+    composer->recorderBar()->sendButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return snack() == "The recording was too short, so it was not sent."; }));
+    EXPECT_EQ(composer->recorderBar(), nullptr);
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(posted(group).isEmpty());
+}
+
+TEST_F(ComposerTest, RecordIsOfferedOnlyForAnEmptyConversationComposer)
+{
+    open(group);
+    EXPECT_TRUE(composer->frame()->recordButton()->isVisible());
+    type(QStringLiteral("text"));
+    EXPECT_FALSE(composer->frame()->recordButton()->isVisible());
 }

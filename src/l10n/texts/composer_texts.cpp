@@ -54,6 +54,18 @@ QString AppLocalizations::composerKeyHint() const
                  .pl = u"Enter wysyła, Shift i Enter dodaje nową linię."});
 }
 
+QString AppLocalizations::composerRecordFailed() const
+{
+    return text({.en = u"The message could not be recorded. Try again.",
+                 .pl = u"Nie udało się nagrać wiadomości. Spróbuj ponownie."});
+}
+
+QString AppLocalizations::composerRecordingTooShort() const
+{
+    return text({.en = u"The recording was too short, so it was not sent.",
+                 .pl = u"Nagranie było za krótkie, więc go nie wysłano."});
+}
+
 QString AppLocalizations::mentionPickerTitle() const
 {
     return text({.en = u"Mention someone in this conversation", .pl = u"Wspomnij osobę z rozmowy"});

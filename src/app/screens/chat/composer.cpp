@@ -4,6 +4,7 @@
 #include "app/screens/chat/desktop_composer_frame.h"
 #include "app/screens/chat/mention_chips.h"
 #include "app/screens/chat/mention_picker.h"
+#include "app/screens/chat/voice_recorder_bar.h"
 #include "design/desktop_icon_button.h"
 #include "design/notice.h"
 #include "design/pbx_accessibility.h"
@@ -15,6 +16,7 @@
 #include "features/chat/collaboration_controller.h"
 #include "features/chat/conversation/composer_controller.h"
 #include "features/chat/outbox/outbox_not_saved_exception.h"
+#include "features/chat/voice/voice_recording_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/chat_messages.h"
 #include "l10n/device_copy.h"
@@ -145,6 +147,10 @@ Composer::Composer(ProviderContainer &container, QString conversationId,
     container.select(
         this, chatControllerProvider,
         [id = m_id](const ChatState &state) { return state.byId(id); }, changed);
+    container.watch(this, voiceRecordingProvider, [this](const auto &) {
+        followRecording();
+        refresh();
+    });
     container.listen(this, composerProvider(m_key),
                      [this](const ComposerState &previous, const ComposerState &next) {
                          stateChanged(previous, next);
@@ -238,6 +244,14 @@ void Composer::refresh()
     m_frame->setCanSend(!state.isEmpty() && !overLimit);
     m_frame->setOnCancelEdit(editing ? std::function<void()>([this] { controller()->cancelEdit(); })
                                      : std::function<void()>());
+    const VoiceRecordingState recording = m_container.read(voiceRecordingProvider)->state();
+    const bool busyElsewhere =
+        recording.phase != VoiceRecordingPhase::idle && !recording.activeFor(m_key);
+    const bool showRecord = !editing && inputs.filesEnabled && state.isEmpty() && !busyElsewhere;
+    m_frame->setOnRecord(showRecord && !thread ? std::function<void()>([this] {
+        unawaited(record(), ignoreTaskError);
+    })
+                                               : std::function<void()>());
     m_editingBar->setVisible(editing);
     m_tooLong->setVisible(overLimit);
     if (m_also && m_also->isChecked() != state.alsoInConversation) {
@@ -342,6 +356,84 @@ QCoro::Task<void> Composer::saveEdit()
         showPbxSnack(this, l10n.chatErrorEditWindowClosed());
     else
         showPbxSnack(this, chatErrorMessage(l10n, *failure));
+}
+
+void Composer::followRecording()
+{
+    const bool recording = m_container.read(voiceRecordingProvider)->state().activeFor(m_key);
+    if (recording == (m_recorder != nullptr))
+        return;
+    if (recording) {
+        m_recorder = new VoiceRecorderBar(
+            m_container, [this] { unawaited(sendRecording(), ignoreTaskError); },
+            [this] {
+                unawaited(m_container.read(voiceRecordingProvider)->cancel(), ignoreTaskError);
+            },
+            false, this);
+        m_recorder->setObjectName(QStringLiteral("composer-recorder"));
+        m_recorder->setContentsMargins(16, 8, 16, 8);
+        layout()->addWidget(m_recorder);
+    } else {
+        // The bar's own send or delete may be what ended the recording.
+        m_recorder->hide();
+        m_recorder->deleteLater();
+        m_recorder = nullptr;
+    }
+    m_frame->setVisible(!recording);
+}
+
+QCoro::Task<void> Composer::record()
+{
+    QPointer<Composer> self(this);
+    const VoiceStartResult result = co_await m_container.read(voiceRecordingProvider)->start(m_key);
+    if (!self)
+        co_return;
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    switch (result) {
+    case VoiceStartResult::started:
+        break;
+    case VoiceStartResult::inCall:
+        showPbxSnack(this, l10n.chatVoiceInCall());
+        break;
+    case VoiceStartResult::denied:
+        showPbxSnack(this, l10n.onDevice().chatVoiceDenied());
+        break;
+    case VoiceStartResult::failed:
+        showPbxSnack(this, l10n.composerRecordFailed());
+        break;
+    }
+}
+
+QCoro::Task<void> Composer::sendRecording()
+{
+    QPointer<Composer> self(this);
+    const std::optional<RecordedVoice> voice =
+        co_await m_container.read(voiceRecordingProvider)->finish();
+    if (!self)
+        co_return;
+    if (!voice) {
+        showPbxSnack(this, AppLocalizations::of(this).composerRecordingTooShort());
+        co_return;
+    }
+    const std::optional<Conversation> conversation = inputsOf(m_container, m_id).conversation;
+    if (!conversation)
+        co_return;
+    bool queued = false;
+    bool notSaved = false;
+    try {
+        queued = co_await controller()->sendVoice(*voice, *conversation);
+    } catch (const OutboxNotSavedException &) {
+        notSaved = true;
+    }
+    if (!self)
+        co_return;
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    if (notSaved)
+        showPbxSnack(this, l10n.onDevice().chatNotSaved());
+    else if (!queued)
+        showPbxSnack(this, l10n.chatErrorFallback());
+    else if (m_onSent)
+        m_onSent();
 }
 
 } // namespace halvestra

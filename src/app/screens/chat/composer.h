@@ -22,6 +22,7 @@ class MentionChips;
 class MentionPicker;
 class Notice;
 class ProviderContainer;
+class VoiceRecorderBar;
 
 // The writing area at the foot of a conversation or thread page. Everything that outlives the
 // view (the draft, the mentions, the attachments, the edit, the thread choice) lives in the
@@ -47,6 +48,8 @@ public:
     // None in a conversation.
     QCheckBox *alsoToConversation() const { return m_also; }
     const QString &key() const { return m_key; }
+    // In the frame's place while this composer records; none otherwise.
+    VoiceRecorderBar *recorderBar() const { return m_recorder; }
 
     // The picker's pick: the typed "@" and query become the label and a space.
     void pickMention(const ComposerMention &mention);
@@ -62,6 +65,10 @@ private:
     void setField(const QString &text, bool caretAtEnd);
     QCoro::Task<void> send();
     QCoro::Task<void> saveEdit();
+    QCoro::Task<void> record();
+    QCoro::Task<void> sendRecording();
+    // The recorder bar stands in the frame's place while this composer records.
+    void followRecording();
 
     ProviderContainer &m_container;
     QString m_id;
@@ -80,6 +87,7 @@ private:
     Notice *m_tooLong;
     QCheckBox *m_also = nullptr;
     DesktopComposerFrame *m_frame;
+    VoiceRecorderBar *m_recorder = nullptr;
 };
 
 } // namespace halvestra
