@@ -33,8 +33,6 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace halvestra;
@@ -140,21 +138,6 @@ protected:
                 mine.append(message);
         }
         return mine;
-    }
-    // The cache refuses every new outbox row from now on.
-    void refuseOutboxRows()
-    {
-        runSync(store()->read(QStringLiteral("open")));
-        QSqlDatabase db;
-        for (const QString &name : QSqlDatabase::connectionNames()) {
-            if (name.startsWith(u"collab-cache-"))
-                db = QSqlDatabase::database(name, false);
-        }
-        ASSERT_TRUE(db.isOpen());
-        QSqlQuery trigger(db);
-        ASSERT_TRUE(trigger.exec(
-            QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON outbox "
-                           "BEGIN SELECT RAISE(ABORT, 'the disk refused the row'); END")));
     }
 
     BarePage page;
