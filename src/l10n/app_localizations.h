@@ -258,6 +258,25 @@ public:
     QString chatErrorFallback() const;
     // The word of the mention that notifies everyone in a conversation.
     QString chatMentionEveryone() const;
+    // The composer and its mention picker (texts/composer_texts.cpp).
+    QString composerWriteTo(const QString &name) const;
+    QString composerAttach() const;
+    QString composerRecord() const;
+    QString composerSend() const;
+    QString composerEditing() const;
+    QString composerCancelEdit() const;
+    QString composerAlsoToConversation() const;
+    QString composerChangeSaved() const;
+    QString composerEditNeedsConnection() const;
+    QString composerKeyHint() const;
+    QString composerRecordFailed() const;
+    QString composerRecordingTooShort() const;
+    QString mentionPickerTitle() const;
+    QString mentionPickerQuery(const QString &query) const;
+    QString mentionPickerNoMatch(const QString &query) const;
+    QString mentionEveryoneNotifies(double count) const;
+    QString mentionChipsLead() const;
+    QString mentionRemove(const QString &label) const;
     // Views every chat page shares (texts/chat_views_texts.cpp).
     QString chatOfflineBanner() const;
     QString chatLinkUnavailableTitle() const;

@@ -12,8 +12,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace halvestra;
@@ -67,21 +65,6 @@ protected:
         conversation.id = x;
         conversation.spaceId = QStringLiteral("space-x");
         return conversation;
-    }
-    // The cache refuses every new outbox row from now on.
-    void refuseOutboxRows()
-    {
-        runSync(store()->read(QStringLiteral("open")));
-        QSqlDatabase db;
-        for (const QString &name : QSqlDatabase::connectionNames()) {
-            if (name.startsWith(u"collab-cache-"))
-                db = QSqlDatabase::database(name, false);
-        }
-        ASSERT_TRUE(db.isOpen());
-        QSqlQuery trigger(db);
-        ASSERT_TRUE(trigger.exec(
-            QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON outbox "
-                           "BEGIN SELECT RAISE(ABORT, 'the disk refused the row'); END")));
     }
     QList<OutboxEntry> outbox() { return runSync(store()->outbox()); }
 };

@@ -11,6 +11,9 @@
 #include "support/run_sync.h"
 #include "support/wait_until.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <algorithm>
 
 using namespace halvestra;
@@ -120,6 +123,21 @@ QList<qint64> ConversationFixture::cachedSeqs(const QString &conversationId)
     QList<qint64> seqs = seqsOf(runSync(store()->messages(conversationId, 100000, std::nullopt)));
     std::sort(seqs.begin(), seqs.end());
     return seqs;
+}
+
+void ConversationFixture::refuseOutboxRows()
+{
+    runSync(store()->read(QStringLiteral("open")));
+    QSqlDatabase db;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(u"collab-cache-"))
+            db = QSqlDatabase::database(name, false);
+    }
+    ASSERT_TRUE(db.isOpen());
+    QSqlQuery trigger(db);
+    ASSERT_TRUE(
+        trigger.exec(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON outbox "
+                                    "BEGIN SELECT RAISE(ABORT, 'the disk refused the row'); END")));
 }
 
 void ConversationFixture::offline()

@@ -45,6 +45,8 @@ protected:
     QList<QJsonObject> messagesOf(const QList<qint64> &seqs) const;
     // The seqs the cache holds for the conversation, ascending.
     QList<qint64> cachedSeqs(const QString &conversationId);
+    // The cache refuses every new outbox row from now on.
+    void refuseOutboxRows();
     // Every message request of x fails without an HTTP answer from now on.
     void offline();
 

@@ -1,6 +1,7 @@
 #include "app/screens/chat/chat_page.h"
 
 #include "app/screens/chat/chat_offline_banner.h"
+#include "app/screens/chat/composer.h"
 #include "app/screens/chat/typing_line.h"
 #include "app/shell/phone_status_banner.h"
 #include "design/empty_state_view.h"
@@ -46,7 +47,7 @@ ChatPage::ChatPage(ProviderContainer &container, QWidget *parent)
     m_departed->setContentsMargins(16, 0, 16, 12);
     m_departed->hide();
     column->addWidget(m_departed);
-    // Another change puts the composer in here.
+    // The page puts its composer in here.
     m_composerSlot = new QWidget(this);
     m_composerSlot->setObjectName(QStringLiteral("composer-slot"));
     auto *slotColumn = new QVBoxLayout(m_composerSlot);
@@ -69,6 +70,15 @@ void ChatPage::scheduleRefresh()
 QWidget *ChatPage::body() const
 {
     return m_bodyStack->currentWidget();
+}
+
+void ChatPage::placeComposer(const QString &conversationId,
+                             const std::optional<QString> &threadRootId,
+                             std::function<void()> onSent)
+{
+    m_composer =
+        new Composer(m_container, conversationId, threadRootId, std::move(onSent), m_composerSlot);
+    m_composerSlot->layout()->addWidget(m_composer);
 }
 
 void ChatPage::setHeader(QWidget *header)

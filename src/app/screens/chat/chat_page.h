@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -13,6 +14,7 @@ class QVBoxLayout;
 namespace halvestra {
 
 class PbxInfoBanner;
+class Composer;
 class ProviderContainer;
 class TypingLine;
 
@@ -33,6 +35,8 @@ public:
     PbxInfoBanner *departedBanner() const { return m_departed; }
     // The place of the composer under the list; shown only while writing here is possible.
     QWidget *composerSlot() const { return m_composerSlot; }
+    // The composer in its place; none until the page has placed it.
+    Composer *composer() const { return m_composer; }
 
 protected:
     ChatPage(ProviderContainer &container, QWidget *parent);
@@ -42,6 +46,9 @@ protected:
     // Shows the page as its state stands now.
     virtual void refresh() = 0;
 
+    // Makes the composer of this page (a thread's when a root is given) in its place.
+    void placeComposer(const QString &conversationId, const std::optional<QString> &threadRootId,
+                       std::function<void()> onSent);
     // Replaces the header.
     void setHeader(QWidget *header);
     // Where the body's views are made.
@@ -70,6 +77,7 @@ private:
     TypingLine *m_typing;
     PbxInfoBanner *m_departed;
     QWidget *m_composerSlot;
+    Composer *m_composer = nullptr;
 };
 
 } // namespace halvestra

@@ -64,6 +64,7 @@ ConversationScreen::ConversationScreen(ProviderContainer &container, QString con
     setObjectName(QStringLiteral("conversation-screen"));
     setProperty("desktopScreenKey", m_id);
     keepInBody(m_timeline);
+    placeComposer(m_id, std::nullopt, [this] { m_timeline->goToBottom(); });
 
     connect(m_timeline, &ConversationTimeline::viewChanged, this, [this] { scheduleRefresh(); });
     const auto changed = [this](const auto &) { scheduleRefresh(); };

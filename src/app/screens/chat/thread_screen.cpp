@@ -102,6 +102,12 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     listColumn->addStretch(1);
     m_list->setWidget(content);
     keepInBody(m_list);
+    // After a reply the list shows its newest end once the reply is laid out.
+    placeComposer(m_id, m_rootId, [this] {
+        QTimer::singleShot(0, m_list, [list = m_list] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        });
+    });
 
     QScrollBar *bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &ThreadScreen::scrolled);
