@@ -1,6 +1,7 @@
 #include "app/screens/chat/forward_screen.h"
 
 #include "app/desktop/desktop_title_bar_inset.h"
+#include "app/screens/chat/cleared_layout.h"
 #include "app/screens/chat/forward_target_row.h"
 #include "design/desktop_icon_button.h"
 #include "design/pbx_box.h"
@@ -38,19 +39,6 @@
 namespace halvestra {
 
 namespace {
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A row may be the one whose tap is still being handled.
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
 
 PbxText *line(const QString &text, std::function<PbxTextStyle(const PbxTheme &)> style,
               int maxLines = 0)
@@ -222,7 +210,7 @@ void ForwardScreen::rebuild()
 void ForwardScreen::rebuildPreview()
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    clear(m_preview);
+    clearLayout(m_preview);
     auto *card = new PbxBox([](const PbxTheme &t) { return t.colors.muted; }, 12);
     card->setObjectName(QStringLiteral("forward-preview"));
     auto *inCard = new QVBoxLayout(card);
@@ -256,7 +244,7 @@ void ForwardScreen::rebuildPreview()
     }
     m_preview->addWidget(card);
 
-    clear(m_banners);
+    clearLayout(m_banners);
     if (off)
         m_banners->addWidget(new PbxInfoBanner({}, l10n.chatForwardFilesOff(), lucide::fileX));
     if (m_container.read(chatControllerProvider)->state().link == ChatLink::offline)
@@ -275,7 +263,7 @@ void ForwardScreen::rebuildBody()
     m_counter->setVisible(!m_counter->text().isEmpty());
 
     m_picking->setVisible(!resultMode);
-    clear(m_targets);
+    clearLayout(m_targets);
     if (!resultMode) {
         int shown = 0;
         for (const Conversation &conversation : chat.conversations) {
@@ -299,7 +287,7 @@ void ForwardScreen::rebuildBody()
         }
     }
 
-    clear(m_results);
+    clearLayout(m_results);
     if (resultMode) {
         if (m_forwarded > 0) {
             PbxText *done = line(l10n.chatForwardedTo(m_forwarded), [](const PbxTheme &t) {
