@@ -181,7 +181,8 @@ TEST_F(ConversationDetailsTest, AFailedChangeShowsItsSentence)
     ASSERT_TRUE(waitUntil([&] { return screen->error().has_value(); }, 20s));
     EXPECT_EQ(*screen->error(), u"You do not have permission for this. Ask your administrator if "
                                 u"you need it."_s);
-    EXPECT_EQ(visible(screen, u"details-error"_s).size(), 1);
+    // The sentence is laid out on the next turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return visible(screen, u"details-error"_s).size() == 1; }));
 }
 
 TEST_F(ConversationDetailsTest, LeavingElsewhereTurnsTheScreenIntoTheGoneView)

@@ -15,6 +15,7 @@
 #include "design/pbx_list_row.h"
 #include "design/pbx_options_dialog.h"
 #include "design/pbx_panel_dialog.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_text_dialog.h"
@@ -186,18 +187,11 @@ void ConversationDetailsScreen::rebuild()
     const bool owner = c.role == MemberRole::owner;
     m_page->addWidget(new PhoneProblemBanner(m_container, QMargins(16, 0, 16, 8), this));
 
-    auto *area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(16);
-    area->setWidget(body);
-    m_page->addWidget(area, 1);
+    m_page->addWidget(pbxScrollColumn(body, nullptr), 1);
 
     // The header block.
     const ChatPeople people = m_container.read(chatPresenceProvider)->state();

@@ -11,6 +11,7 @@
 #include "design/pbx_labeled.h"
 #include "design/pbx_overlay_layer.h"
 #include "design/pbx_overlay_route.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_search_field.h"
 #include "design/pbx_snack_dialog.h"
 #include "design/pbx_spinner.h"
@@ -99,18 +100,11 @@ ForwardScreen::ForwardScreen(ProviderContainer &container, Message message,
     bar->addWidget(m_counter, 0, Qt::AlignVCenter);
     page->addLayout(bar);
 
-    auto *area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(12);
-    area->setWidget(body);
-    page->addWidget(area, 1);
+    page->addWidget(pbxScrollColumn(body, nullptr), 1);
 
     m_preview = new QVBoxLayout;
     column->addLayout(m_preview);

@@ -6,6 +6,7 @@
 #include "design/notice.h"
 #include "design/pbx_accessibility.h"
 #include "design/pbx_button.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_search_field.h"
 #include "design/pbx_theme.h"
 #include "design/skeleton_rows.h"
@@ -101,13 +102,7 @@ PeopleResults::PeopleResults(ProviderContainer &container, RowBuilder rowBuilder
     setObjectName(QStringLiteral("people-results"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -115,8 +110,7 @@ PeopleResults::PeopleResults(ProviderContainer &container, RowBuilder rowBuilder
     m_column->setSpacing(0);
     outer->addLayout(m_column);
     outer->addStretch(1);
-    area->setWidget(body);
-    layout->addWidget(area);
+    layout->addWidget(pbxScrollColumn(body, this));
     container.watch(this, chatPeopleProvider, [this](const auto &) { refresh(); });
     refresh();
 }

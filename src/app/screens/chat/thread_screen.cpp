@@ -9,6 +9,7 @@
 #include "app/screens/chat/thread_skeleton.h"
 #include "design/pbx_icon.h"
 #include "design/pbx_rule.h"
+#include "design/pbx_scroll_column.h"
 #include "design/pbx_spinner.h"
 #include "design/pbx_text.h"
 #include "design/pbx_theme.h"
@@ -56,14 +57,7 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     setProperty("desktopScreenKey", m_rootId);
     const AppLocalizations &l10n = AppLocalizations::of(parent ? parent : this);
 
-    m_list = new QScrollArea(bodyArea());
-    m_list->setObjectName(QStringLiteral("thread-replies"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *listColumn = new QVBoxLayout(content);
     listColumn->setContentsMargins(0, 0, 0, 8);
     listColumn->setSpacing(0);
@@ -100,7 +94,8 @@ ThreadScreen::ThreadScreen(ProviderContainer &container, QString conversationId,
     listColumn->addLayout(m_rowColumn);
     // A short thread sits under the header.
     listColumn->addStretch(1);
-    m_list->setWidget(content);
+    m_list = pbxScrollColumn(content, bodyArea());
+    m_list->setObjectName(QStringLiteral("thread-replies"));
     keepInBody(m_list);
     // After a reply the list shows its newest end once the reply is laid out.
     placeComposer(m_id, m_rootId, [this] {
